@@ -1,0 +1,3 @@
+#include "command/command_line.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

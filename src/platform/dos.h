@@ -1,0 +1,145 @@
+// The DOS services the program relies on, provided on this host.
+//
+// Names are DOS names (drive, "\" or "/" separators, CP437 characters);
+// results are DOS IoResult codes. Like the run-time library of a DOS
+// compiler, every file operation is either trapped (a failure ends the
+// program with the run-time error report, whose exit code is the error
+// number) or untrapped (its result is left pending, to be taken once with
+// TakeIoResult).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+using IoResult = std::int16_t;
+
+inline constexpr IoResult kOk = 0;
+inline constexpr IoResult kFileNotFound = 2;
+inline constexpr IoResult kPathNotFound = 3;
+inline constexpr IoResult kTooManyOpenFiles = 4;
+inline constexpr IoResult kAccessDenied = 5;
+inline constexpr IoResult kReadPastEnd = 100;
+inline constexpr IoResult kDiskFull = 101;
+inline constexpr IoResult kFileNotOpen = 103;
+inline constexpr IoResult kHardwareFailure = 162;
+
+enum class Trap { off, on };
+
+// ---- files of fixed-size records -------------------------------------------
+
+struct RecordFile {
+    std::string name; // the DOS name given to Assign
+    std::size_t recordSize = 0;
+    int handle = -1;            // host descriptor; -1 while closed
+    std::uint64_t position = 0; // current record, counted from 0
+    std::uint64_t sizeBytes = 0;
+    std::vector<std::uint8_t> buffer; // read-ahead of whole records
+    std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
+    std::size_t bufferLength = 0;
+};
+
+void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize);
+// Opens an existing file for reading and writing, positioned at record 0.
+void Reset(RecordFile& file, Trap trap);
+// Creates the file, or empties an existing one, open for reading and writing.
+void Rewrite(RecordFile& file, Trap trap);
+void Seek(RecordFile& file, std::uint64_t record, Trap trap);
+// Reads the record at the position and advances; a short record is 100.
+void Read(RecordFile& file, void* record, Trap trap);
+void Write(RecordFile& file, const void* record, Trap trap);
+// True when the position is at or past the number of whole records.
+bool Eof(RecordFile& file, Trap trap);
+// Number of whole records in the file.
+std::uint64_t RecordCount(RecordFile& file, Trap trap);
+// Waits until this process holds the file alone (an advisory lock that the
+// board's programs on this host share); released when the file is closed.
+void Lock(RecordFile& file, Trap trap);
+void Close(RecordFile& file, Trap trap);
+bool IsOpen(const RecordFile& file);
+
+// ---- text files (CP437 bytes, CR LF line ends) -------------------------------
+
+struct TextFile {
+    std::string name;
+    int handle = -1;
+    std::string pending; // written but not yet handed to the host
+};
+
+void Assign(TextFile& file, std::string_view dosName);
+void Rewrite(TextFile& file, Trap trap);
+// Writes the line and CR LF straight through, so a failure shows at once;
+// a line that could not be written is dropped.
+void WriteLine(TextFile& file, std::string_view line, Trap trap);
+void Flush(TextFile& file, Trap trap);
+void Close(TextFile& file, Trap trap);
+
+// ---- directory services ------------------------------------------------------
+
+void Erase(std::string_view dosName, Trap trap);
+void MkDir(std::string_view dosName, Trap trap);
+void ChDir(std::string_view dosName, Trap trap);
+
+// DOS attribute bits.
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSysFile = 0x04;
+inline constexpr std::uint8_t kVolumeId = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+inline constexpr std::uint8_t kAnyFile = 0x3F;
+
+struct SearchRec {
+    std::uint8_t attr = 0;
+    std::uint64_t size = 0;
+    std::string name; // as the host has it, in CP437
+};
+
+// Finds the first entry matching the name (wildcards * and ? in its last
+// component) whose kind the mask admits. Returns 0 when found, else the DOS
+// error: 2 nothing matches, 3 a directory on the way is missing.
+IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found = nullptr);
+
+// The pending result of the last untrapped operation; taking it clears it.
+IoResult TakeIoResult();
+
+// ---- drives, date, command line, process --------------------------------------
+
+std::uint8_t CurrentDrive();                 // function 19h: 0 is A:
+std::uint8_t SelectDrive(std::uint8_t drive); // function 0Eh: answers the drive count
+
+struct Date {
+    std::uint16_t year;
+    std::uint8_t month;
+    std::uint8_t day;
+};
+Date GetDate(); // the local date
+
+void SetCommandLine(int argc, char** argv);
+int ParamCount();
+std::string ParamStr(int index); // CP437 bytes; 1 is the first parameter
+
+// The running program's full path in DOS form: "/srv/bbs/brimfold" is
+// "\srv\bbs\brimfold".
+std::string ProgramPath();
+
+// Exit steps run on every way out, last installed first.
+using ExitStep = void (*)();
+void AddExitStep(ExitStep step);
+[[noreturn]] void EndProgram(std::uint8_t exitCode);
+// The run-time error report of a trapped operation: one line naming the
+// error number and its words; the exit code is the number.
+[[noreturn]] void RunTimeError(IoResult code);
+
+// The host path a DOS name stands for (existing components found without
+// regard to case, new ones as written).
+std::string HostPath(std::string_view dosName);
+// The DOS error for a host errno; ENOENT is 3 when a directory on the way is
+// missing, so the host path is needed.
+IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
+
+} // namespace dos

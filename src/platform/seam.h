@@ -1,0 +1,61 @@
+// What tests replace in the platform layer: the date, the drive count, the
+// process end, keys, the mouse, tones and pauses, the terminal, and failures
+// of single file operations. Nothing in the program itself calls these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace seam {
+
+void SetDate(std::optional<dos::Date> date);
+void SetDriveCount(std::optional<std::uint8_t> count);
+void SetProgramPath(std::optional<std::string> dosPath);
+
+// Replaces the end of the process (after the exit steps have run). The
+// handler must not return; tests throw from it.
+using ExitHandler = void (*)(int exitCode);
+void SetExitHandler(ExitHandler handler);
+// Forgets the installed exit steps.
+void ClearExitSteps();
+
+// A console without a terminal: the video page, the BIOS values and the
+// cursor work as usual, nothing is written to standard output, and keys come
+// from PushKeys. rows is the number of text rows; mode the video mode at start.
+void UseScriptedConsole(int rows, std::uint8_t videoMode = 3);
+// Raw PC key bytes as ReadKey gives them (0 then the scan code for an
+// extended key).
+void PushKeys(std::string_view bytes);
+// Input ends once the pushed keys are used up.
+void EndKeys();
+
+struct MouseReport {
+    std::uint16_t buttons; // bit 0 left, bit 1 right
+    std::uint16_t x;       // pixels, 8 a cell, from 0
+    std::uint16_t y;
+};
+// A mouse driver is present; each state query takes the next report, and
+// once they are used up the driver reports the last position it was given,
+// with no buttons.
+void UseScriptedMouse(std::vector<MouseReport> reports);
+
+struct Tone {
+    unsigned hertz;     // 0 for silence
+    unsigned atMillis;  // time on the recorded clock when it started
+};
+// Tones and pauses are recorded, not sounded or waited for.
+void RecordSoundAndTime();
+std::vector<Tone> RecordedTones();
+unsigned RecordedMillis();
+
+enum class FileOp { open, create, read, write, seek, close, erase, mkdir, find, flush, lock };
+// The occurrence-th host operation of that kind (from 1) fails with errno.
+void FailFileOperation(FileOp op, int occurrence, int hostErrno);
+void ClearFileFaults();
+
+} // namespace seam
