@@ -23,6 +23,9 @@ struct FileListEntry {
 
 void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes);
 FileListEntry DecodeEntry(const std::uint8_t* bytes);
+// Decodes into an existing entry, every byte of its texts included (an
+// assignment of an entry copies only the counted characters of its texts).
+void DecodeEntryInto(const std::uint8_t* bytes, FileListEntry& entry);
 
 using DayNumber = std::int16_t;
 

@@ -14,6 +14,9 @@ inline constexpr KeyCode kLeftButton = 133;
 
 extern bool mousePresent;
 extern KeyCode lastKey;
+// The last ReadKeyCode found the input ended instead of a key or a mouse
+// code: its 13 stands for no key at all.
+extern bool inputEndedAtRead;
 
 struct MouseState {
     std::int16_t buttons; // 0 none, 1 left, 2 right, 3 both

@@ -47,4 +47,6 @@ void ClearScreen();
 void RequestFrame(std::int16_t foreground, std::int16_t background);
 void PrepareScreen(std::uint8_t height);
 std::uint8_t ScreenRows();
+// The rows that ScreenRows answers for a BIOS row byte (rows minus one).
+std::uint8_t RowsForBiosByte(std::uint8_t rowByte);
 bool SetCursorVisible(bool flag);

@@ -54,7 +54,10 @@ std::vector<Tone> RecordedTones();
 unsigned RecordedMillis();
 
 enum class FileOp { open, create, read, write, seek, close, erase, mkdir, find, flush, lock };
-// The occurrence-th host operation of that kind (from 1) fails with errno.
+// The occurrence-th operation of that kind (from 1, counted from this call)
+// fails as if the host had answered errno. Reads and writes count records and
+// lines, not host calls; open is Reset, create is Rewrite, flush a text file's
+// Flush, find FindFirst.
 void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();
 

@@ -1,0 +1,152 @@
+// The file list's 51-byte entries, the day-number calendar and the entry
+// built for a given file.
+#include "command/file_list_entry.h"
+
+#include <cstring>
+
+#include "command/command_line.h"
+#include "config/config_record.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+FileListEntry entryBuffer;
+DayNumber today = 0;
+
+namespace {
+
+// Field offsets inside a record.
+constexpr std::size_t kNameAt = 0;
+constexpr std::size_t kExtensionAt = 9;
+constexpr std::size_t kDescriptionRootAt = 13;
+constexpr std::size_t kUploaderAt = 22;
+constexpr std::size_t kDateAddedAt = 43;
+constexpr std::size_t kDownloadCountAt = 45;
+constexpr std::size_t kLastDownloadAt = 47;
+constexpr std::size_t kLevelAt = 49;
+constexpr std::size_t kAreaAt = 50;
+
+// The last day a 16-bit day count can hold: 9 October 2077.
+constexpr std::int32_t kLastDayNumber = 32767;
+
+constexpr std::array<std::uint16_t, 13> monthLengths = {0,  31, 28, 31, 30, 31, 30,
+                                                        31, 31, 30, 31, 30, 31};
+
+// The whole field is stored: the length byte and every character byte, also
+// those after the counted characters.
+template <std::size_t N>
+void PutText(const CountedString<N>& text, std::uint8_t* bytes, std::size_t at) {
+    bytes[at] = text.length;
+    std::memcpy(bytes + at + 1, text.chars.data(), N);
+}
+
+// A length byte beyond the field's capacity (a damaged record) is taken as
+// the capacity, so nothing is read past the field. The text is filled in
+// place: an assignment would copy only the counted characters.
+template <std::size_t N>
+void GetText(const std::uint8_t* bytes, std::size_t at, CountedString<N>& text) {
+    std::memcpy(text.chars.data(), bytes + at + 1, N);
+    text.length = bytes[at] > N ? static_cast<std::uint8_t>(N) : bytes[at];
+}
+
+void PutWord(std::uint16_t value, std::uint8_t* bytes, std::size_t at) {
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint16_t GetWord(const std::uint8_t* bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// The day count without the 16-bit limit.
+std::int32_t DayCountOf(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+    std::int32_t days = (static_cast<std::int32_t>(year) - 1988) * 365 + day;
+    for (std::uint16_t m = 1; m < month && m <= 12; ++m) {
+        days += monthLengths[m];
+    }
+    return days < 0 ? 0 : days;
+}
+
+[[noreturn]] void RefuseDate(const char* message) {
+    pc::ClrScr();
+    pc::WriteText(message);
+    pc::WriteText("\r\n");
+    dos::EndProgram(255);
+}
+
+} // namespace
+
+void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes) {
+    PutText(entry.name, bytes, kNameAt);
+    PutText(entry.extension, bytes, kExtensionAt);
+    PutText(entry.descriptionRoot, bytes, kDescriptionRootAt);
+    PutText(entry.uploader, bytes, kUploaderAt);
+    PutWord(static_cast<std::uint16_t>(entry.dateAdded), bytes, kDateAddedAt);
+    PutWord(entry.downloadCount, bytes, kDownloadCountAt);
+    PutWord(static_cast<std::uint16_t>(entry.lastDownload), bytes, kLastDownloadAt);
+    bytes[kLevelAt] = entry.level;
+    bytes[kAreaAt] = entry.area;
+}
+
+FileListEntry DecodeEntry(const std::uint8_t* bytes) {
+    FileListEntry entry;
+    DecodeEntryInto(bytes, entry);
+    return entry;
+}
+
+void DecodeEntryInto(const std::uint8_t* bytes, FileListEntry& entry) {
+    GetText(bytes, kNameAt, entry.name);
+    GetText(bytes, kExtensionAt, entry.extension);
+    GetText(bytes, kDescriptionRootAt, entry.descriptionRoot);
+    GetText(bytes, kUploaderAt, entry.uploader);
+    entry.dateAdded = static_cast<std::int16_t>(GetWord(bytes, kDateAddedAt));
+    entry.downloadCount = GetWord(bytes, kDownloadCountAt);
+    entry.lastDownload = static_cast<std::int16_t>(GetWord(bytes, kLastDownloadAt));
+    entry.level = bytes[kLevelAt];
+    entry.area = bytes[kAreaAt];
+}
+
+DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+    std::int32_t days = DayCountOf(year, month, day);
+    return static_cast<DayNumber>(days > kLastDayNumber ? kLastDayNumber : days);
+}
+
+void CaptureToday() {
+    dos::Date date = dos::GetDate();
+    if (date.year < 1988) {
+        RefuseDate("The date is not set.  Use the DOS DATE command to set it.");
+    }
+    // The list keeps its dates in 16 bits; a later day would wrap to a date
+    // before 1988 and make every entry look new or old.
+    if (DayCountOf(date.year, date.month, date.day) > kLastDayNumber) {
+        RefuseDate("The date is past 2077-10-09, beyond the file list's calendar.");
+    }
+    today = DayNumberOf(date.year, date.month, date.day);
+}
+
+std::uint8_t EntryLevel() {
+    std::uint8_t letter = levelLetter.empty() ? 0 : levelLetter.at(1);
+    if (letter == 'S') {
+        return 7;
+    }
+    if (letter == 'E') {
+        // The command line has refused E when the guest level does not fit a byte.
+        return static_cast<std::uint8_t>(GuestLevel(configRecord));
+    }
+    return static_cast<std::uint8_t>(letter - '0');
+}
+
+void ResetStatistics() {
+    entryBuffer.uploader = "STAFF";
+    entryBuffer.dateAdded = today;
+    entryBuffer.downloadCount = 0;
+    entryBuffer.lastDownload = 0;
+}
+
+void FillNewEntry(const CountedString<8>& root, const CountedString<3>& extension) {
+    entryBuffer.name = root;
+    entryBuffer.extension = extension;
+    entryBuffer.descriptionRoot = root;
+    ResetStatistics();
+    entryBuffer.level = EntryLevel();
+    entryBuffer.area = areaLetter.empty() ? static_cast<std::uint8_t>(' ') : areaLetter.at(1);
+}

@@ -1,0 +1,217 @@
+// Placing the given file on the list: renewal of an entry of the same name,
+// the first empty slot, or the slot of the least-used old entry.
+#include "command/placement.h"
+
+#include <array>
+
+#include "command/command_line.h"
+#include "command/file_list_entry.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "config/config_record.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+
+Placement placement;
+
+namespace {
+
+constexpr std::int16_t kLightGreen = 10;
+constexpr std::int16_t kLightRed = 12;
+constexpr std::int16_t kYellow = 14;
+
+// An entry may give up its slot once it is older than this, both since it
+// was added and since its last download.
+constexpr std::int32_t kEvictionAge = 14;
+constexpr std::uint32_t kRateFactor = 14;
+constexpr std::uint32_t kWorstRate = 65535;
+
+using RecordBytes = std::array<std::uint8_t, kEntrySize>;
+
+PathText GivenFilePath() {
+    return FileDirectory(configRecord) + placement.givenRoot + "." + placement.givenExtension;
+}
+
+PathText EntryFilePath(const FileListEntry& entry) {
+    return FileDirectory(configRecord) + entry.name + "." + entry.extension;
+}
+
+PathText DescriptionFilePath(const FileListEntry& entry) {
+    return FileDirectory(configRecord) + entry.descriptionRoot + ".S-D";
+}
+
+// Record numbers count from 1; the file's records from 0.
+void SeekRecord(std::uint32_t slot) {
+    dos::Seek(fileList, slot - 1u, dos::Trap::on);
+}
+
+void ReadRecord(RecordBytes& bytes) {
+    dos::Read(fileList, bytes.data(), dos::Trap::on);
+}
+
+void ReadIntoEntryBuffer() {
+    RecordBytes bytes;
+    ReadRecord(bytes);
+    DecodeEntryInto(bytes.data(), entryBuffer);
+}
+
+bool AtEndOfList() {
+    return dos::Eof(fileList, dos::Trap::on);
+}
+
+// The limit is a signed 32-bit number; record numbers are compared with it
+// without being cut, whatever the size of the list.
+bool BeyondLimit(std::uint32_t record) {
+    return static_cast<std::int64_t>(record) >= MaxListEntries(configRecord);
+}
+
+// A name that holds a wildcard, or has no name part, is not a file: taken
+// as one it would match any file, or make an entry that reads as an empty slot.
+bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
+    return !root.empty() && name.view().find_first_of("*?") == std::string_view::npos;
+}
+
+// Both differences are taken in 16 bits, as the list's day numbers are: an
+// entry dated in the future is never old.
+std::int16_t DaysSince(DayNumber day) {
+    return static_cast<std::int16_t>(today - day);
+}
+
+bool IsCandidate(const FileListEntry& entry) {
+    return DaysSince(entry.dateAdded) > kEvictionAge &&
+           DaysSince(entry.lastDownload) > kEvictionAge;
+}
+
+// Downloads per fortnight since the last download; the product is formed in
+// 32 bits, so a much-downloaded entry does not look little used.
+std::uint32_t UsageRate(const FileListEntry& entry) {
+    std::uint32_t downloads = entry.downloadCount;
+    return downloads * kRateFactor / static_cast<std::uint32_t>(DaysSince(entry.lastDownload));
+}
+
+} // namespace
+
+void PlaceFileOnList() {
+    TakeGivenFile();
+    if (!FindOnList()) {
+        return;
+    }
+    if (!ChooseSlot()) {
+        return;
+    }
+    WriteEntryAt(placement.chosenSlot);
+    WriteLineColoured(kYellow, "File placed on file list.");
+}
+
+void TakeGivenFile() {
+    CaptureToday();
+    placement.givenName = UpperText(Text(FileNameOnly(Text(dos::ParamStr(1)))));
+}
+
+bool FindOnList() {
+    placement.givenRoot = FileRoot(placement.givenName);
+    placement.givenExtension = FileExtension(placement.givenName);
+    if (!IsFileName(placement.givenName, placement.givenRoot) || !FileExists(GivenFilePath())) {
+        WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
+        runErrorLevel = 255;
+        return false;
+    }
+    WriteLineColoured(kLightGreen, "Checking the list...");
+    dos::Seek(fileList, 0, dos::Trap::on);
+    placement.recordsSeen = 0;
+    // A list without a whole record has nothing to compare; the slot search
+    // then finds no room.
+    while (!AtEndOfList()) {
+        ReadIntoEntryBuffer();
+        placement.recordsSeen += 1;
+        if (entryBuffer.name == placement.givenRoot) {
+            WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
+            RenewEntry(placement.recordsSeen);
+            return false;
+        }
+        if (BeyondLimit(placement.recordsSeen)) {
+            break;
+        }
+    }
+    return true;
+}
+
+void RenewEntry(std::uint32_t slot) {
+    WriteLineColoured(kYellow, "Resetting statistics.");
+    WriteEntryAt(slot);
+}
+
+bool ChooseSlot() {
+    placement.chosenSlot = 0;
+    bool evict = false;
+    std::uint32_t best = kWorstRate;
+    std::uint32_t k = 0;
+    dos::Seek(fileList, 0, dos::Trap::on);
+    while (!AtEndOfList()) {
+        k += 1;
+        ReadIntoEntryBuffer();
+        if (entryBuffer.name.empty()) {
+            placement.chosenSlot = k;
+            evict = false;
+            break;
+        }
+        if (IsCandidate(entryBuffer)) {
+            std::uint32_t rate = UsageRate(entryBuffer);
+            if (rate < best) {
+                placement.chosenSlot = k;
+                evict = true;
+                best = rate;
+            }
+        }
+        if (BeyondLimit(k)) {
+            break;
+        }
+    }
+    if (placement.chosenSlot == 0) {
+        WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
+        runErrorLevel = 200;
+        return false;
+    }
+    if (evict) {
+        EvictEntry(placement.chosenSlot);
+    }
+    return true;
+}
+
+void EvictEntry(std::uint32_t slot) {
+    RecordBytes evictedBytes;
+    SeekRecord(slot);
+    ReadRecord(evictedBytes);
+    FileListEntry evicted = DecodeEntry(evictedBytes.data());
+    DeleteFile(EntryFilePath(evicted));
+
+    // The description file may serve other entries, anywhere in the list.
+    bool shared = false;
+    dos::Seek(fileList, 0, dos::Trap::on);
+    RecordBytes bytes;
+    for (std::uint32_t k = 1; !shared && !AtEndOfList(); ++k) {
+        ReadRecord(bytes);
+        FileListEntry other = DecodeEntry(bytes.data());
+        shared =
+            k != slot && !other.name.empty() && other.descriptionRoot == evicted.descriptionRoot;
+    }
+    if (!shared) {
+        DeleteFile(DescriptionFilePath(evicted));
+    }
+
+    // Only the name's length byte changes; the rest of the record stays as it was.
+    evictedBytes[0] = 0;
+    SeekRecord(slot);
+    dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
+}
+
+void WriteEntryAt(std::uint32_t slot) {
+    if (!FileExistsQuiet(GivenFilePath())) {
+        return;
+    }
+    FillNewEntry(placement.givenRoot, placement.givenExtension);
+    RecordBytes bytes;
+    EncodeEntry(entryBuffer, bytes.data());
+    SeekRecord(slot);
+    dos::Write(fileList, bytes.data(), dos::Trap::on);
+}

@@ -1,0 +1,134 @@
+// The fatal error report and the diagnostic log DEBUG.TXT.
+//
+// Every condition that ends the program early is shown on the screen in two
+// lines and recorded as one line of the log, which holds the lines of the
+// current run only: it is replaced by the first line a run writes.
+#include "common/fatal_report.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/startup.h"
+#include "common/text.h"
+#include "console/direct_video.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+bool debugLogOpen = false;
+
+namespace {
+
+dos::TextFile debugLog;
+
+constexpr std::uint8_t kLightShade = 176; // the log's fill and field mark
+constexpr std::uint8_t kPointer = 16;     // right-pointing triangle
+constexpr std::uint8_t kTagWidth = 8;
+constexpr const char* kFatalTag = "DISPLAYX";
+constexpr int kTitleElement = 14;
+constexpr int kDetailElement = 15;
+constexpr unsigned kReadingPause = 1000;
+
+constexpr std::uint8_t kWhite = 15;
+constexpr std::uint8_t kRed = 4;
+constexpr std::uint8_t kLightGreen = 10;
+
+void Tone(unsigned hertz, unsigned milliseconds) {
+    pc::Sound(hertz);
+    pc::Delay(milliseconds);
+    pc::NoSound();
+}
+
+// Tells the user on the bottom row that a log line could not be written, and
+// waits for a key. The notice is written straight into the screen without
+// moving the cursor; what would pass the row's last cell is left off, so the
+// notice never reaches beyond the screen.
+void ShowLogWriteFailure(std::int16_t code, const CountedString<8>& tag,
+                         const CountedString<255>& text) {
+    std::string notice;
+    notice += static_cast<char>(kLightShade);
+    notice += "BUG";
+    notice += static_cast<char>(kLightShade);
+    notice += NumberText(code).view();
+    notice += static_cast<char>(kLightShade);
+    notice += tag.view();
+    notice += static_cast<char>(kLightShade);
+    notice += text.view();
+    notice += static_cast<char>(kLightShade);
+    notice += static_cast<char>(kPointer);
+    notice.resize(std::min<std::size_t>(notice.size(), pc::kColumns));
+
+    std::uint8_t row = ScreenRows();
+    Tone(2500, 10);
+    WriteAt(1, row, kWhite, kRed, Text(notice));
+    WriteAt(1, row, kLightGreen, kRed, ">");
+    // One key press, read straight from the keyboard and discarded; an
+    // extended key brings its scan code along.
+    if (pc::ReadKey() == 0) {
+        pc::ReadKey();
+    }
+    Tone(3000, 10);
+    WriteAt(1, row, kWhite, kRed, CharText(kLightShade));
+}
+
+} // namespace
+
+void OpenDebugLog() {
+    if (debugLogOpen) {
+        return;
+    }
+    CountedString<80> name = homeDirectory + "DEBUG.TXT";
+    dos::Assign(debugLog, name.view());
+    dos::Rewrite(debugLog, dos::Trap::on);
+    debugLogOpen = true;
+}
+
+void CloseDebugLog() {
+    if (!debugLogOpen) {
+        return;
+    }
+    // Marked closed first, so that a failed close, which ends the program,
+    // does not try to close it a second time on the way out.
+    debugLogOpen = false;
+    dos::Close(debugLog, dos::Trap::on);
+}
+
+void LogDebug(const CountedString<8>& tag, const CountedString<255>& text) {
+    OpenDebugLog();
+    std::string line(LeftAlignedText(tag, kTagWidth, kLightShade).view());
+    line += static_cast<char>(kLightShade);
+    line += text.view();
+    line += static_cast<char>(kLightShade);
+    dos::WriteLine(debugLog, line, dos::Trap::off);
+    std::int16_t code = dos::TakeIoResult();
+    if (code != 0) {
+        ShowLogWriteFailure(code, tag, text);
+    }
+    dos::Flush(debugLog, dos::Trap::on);
+}
+
+void ReportFatal(std::uint8_t errorLevel, const CountedString<80>& title,
+                 const CountedString<255>& detail, bool clearFirst) {
+    if (clearFirst) {
+        PrepareScreen(ScreenRows());
+    } else {
+        BlankLine();
+    }
+    ColourPair colours = ElementColour(kTitleElement);
+    WriteLineColouredPair(colours.foreground, colours.background, " " + title + " ");
+    if (!detail.empty()) {
+        BlankLine();
+        colours = ElementColour(kDetailElement);
+        WriteLineColouredPair(colours.foreground, colours.background, detail + " ");
+    }
+    BlankLine();
+    BlankLine();
+    pc::SetAttribute(static_cast<std::uint8_t>(startupAttribute & 0xFF));
+    pc::ClrEol();
+
+    LogDebug(kFatalTag, NumberText(errorLevel) + "/" + title + "/" + detail);
+    pc::Delay(kReadingPause);
+    dos::EndProgram(errorLevel);
+}

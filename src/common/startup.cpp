@@ -1,0 +1,144 @@
+// Start-up of the shared state: whether the screen shows colours, the text
+// attribute to return to, the HomeDirectory the data files live in, and the
+// exit hook that puts the screen back on every way out.
+#include "common/startup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/fatal_report.h"
+#include "common/text.h"
+#include "console/direct_video.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+CountedString<40> homeDirectory;
+std::uint16_t startupAttribute = 0x07; // light grey on black until start-up
+
+namespace {
+
+bool commonServicesStarted = false;
+
+// A program kept under this directory at the top of a drive is a working
+// copy: it uses the data files of the current directory.
+constexpr std::string_view kDevelopmentMarker = "\\WRK\\";
+constexpr std::size_t kDevelopmentMarkerPosition = 3;
+
+// The last characters of the program's path are its name; the scan for the
+// end of the directory never looks at them.
+constexpr std::size_t kUnscannedTail = 5;
+
+constexpr std::uint16_t kTallScreen = 256;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kPlainAttribute = 0x07; // light grey on black
+
+// The BIOS video mode, plus 256 when the screen has more than 25 rows.
+std::uint16_t StartupTextMode() {
+    pc::Registers regs;
+    regs.ax = 0x0F00;
+    pc::VideoService(regs);
+    std::uint16_t mode = regs.ax & 0xFF;
+    int rows = pc::PeekByte(0x40, 0x84) + 1;
+    if (rows > 25) {
+        mode = static_cast<std::uint16_t>(mode + kTallScreen);
+    }
+    return mode;
+}
+
+// The attribute of the screen cell under the cursor, without its blink bit.
+std::uint16_t AttributeUnderCursor() {
+    int column = pc::WhereX();
+    int row = pc::WhereY();
+    std::size_t offset = static_cast<std::size_t>(row - 1) * pc::kColumns * 2 +
+                         static_cast<std::size_t>(column - 1) * 2 + 1;
+    if (column < 1 || column > pc::kColumns || row < 1 || offset >= pc::VideoMemorySize()) {
+        return kPlainAttribute;
+    }
+    std::uint8_t attribute = pc::VideoMemory(videoSegment)[offset];
+    return static_cast<std::uint8_t>(attribute & ~kBlinkBit);
+}
+
+// The directory part of a DOS path: everything before its last "\", or the
+// root when that is the only one.
+std::string DirectoryOf(const std::string& programPath) {
+    std::size_t last = programPath.rfind('\\');
+    if (last == std::string::npos) {
+        return ".";
+    }
+    if (last == 0) {
+        return "\\";
+    }
+    return programPath.substr(0, last);
+}
+
+} // namespace
+
+CountedString<40> HomeDirectoryOf(const Text& programPath) {
+    CountedString<40> path = programPath;
+    CountedString<40> home;
+    std::size_t start = path.length > kUnscannedTail ? path.length - kUnscannedTail : 0;
+    // A DOS program's name is never shorter than "X.EXE", so the tail held no
+    // separator there. Here a program may be called "give": when the whole
+    // path is at hand, its last separator ends the directory, so a short name
+    // never sends the program to the directory above its own.
+    if (programPath.length <= path.capacity) {
+        std::size_t last = path.view().find_last_of("\\:");
+        if (last != std::string_view::npos && last + 1 > start) {
+            start = last + 1;
+        }
+    }
+    for (std::size_t position = start; position >= 1; --position) {
+        std::uint8_t c = path.at(position);
+        if (c == '\\' || c == ':') {
+            home = UpperText(path.view().substr(0, position));
+            break;
+        }
+    }
+    if (home.view().find(kDevelopmentMarker) + 1 == kDevelopmentMarkerPosition) {
+        home = CountedString<40>();
+    }
+    return home;
+}
+
+bool IsMonochromeMode(std::uint16_t mode) {
+    return mode == 0 || mode == 2 || mode == 7 || mode == 258 || mode == 263;
+}
+
+void StartCommonServices() {
+    if (commonServicesStarted) {
+        return;
+    }
+    commonServicesStarted = true;
+
+    std::uint16_t mode = StartupTextMode();
+    startupAttribute = AttributeUnderCursor();
+    if (IsMonochromeMode(mode)) {
+        SetMonochrome();
+    } else {
+        ColourMode = true;
+    }
+
+    std::string programPath = dos::ProgramPath();
+    if (programPath.size() > homeDirectory.capacity) {
+        // A directory name too long to stand in front of the data file
+        // names: the program works in its own directory instead.
+        dos::ChDir(DirectoryOf(programPath), dos::Trap::on);
+        homeDirectory = CountedString<40>();
+    } else {
+        homeDirectory = HomeDirectoryOf(Text(programPath));
+    }
+
+    // The platform runs its exit steps last installed first, so the hook
+    // runs ahead of every step installed before it.
+    dos::AddExitStep(ExitHook);
+}
+
+void ExitHook() {
+    SetCursorVisible(true);
+    pc::SetAttribute(static_cast<std::uint8_t>(startupAttribute & 0xFF));
+    pc::ClrEol();
+    CloseDebugLog();
+}

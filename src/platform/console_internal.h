@@ -1,0 +1,118 @@
+// How the console stand-ins of pc.h share their work: the video page and the
+// teletype (pc_video.cpp), the terminal and its output (terminal.cpp), the
+// keyboard (keyboard.cpp), the mouse driver (mouse.cpp) and the speaker
+// (speaker.cpp). Each piece of state belongs to one of those files; the others
+// reach it only through these functions. Only the platform layer and its unit
+// tests include this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace pc::internal {
+
+// ---- the video page and the teletype (pc_video.cpp) ------------------------------
+
+const std::uint8_t* Page();
+int PageRows();            // the BIOS row byte + 1
+int CursorColumn();        // from 1
+int CursorRow();           // from 1
+bool CursorHidden();       // as set through the video service
+bool MouseDriverPresent(); // what the vector at 0000:00CC tells
+
+// Resets the page (all cells blank in 07h), the cursor to the given place,
+// the attribute to 07h, the cursor shape to visible, and the BIOS values.
+void ResetVideo(int rows, std::uint8_t videoMode, int column, int row);
+// A scripted console stands in for the terminal: StartConsole does nothing.
+void MarkConsoleStarted();
+// Writes through the teletype without looking at the break key.
+void PutText(std::string_view cp437);
+// The row being written when standard output is plain text goes out as a line.
+void EndPlainLine();
+
+// ---- the terminal (terminal.cpp) ----------------------------------------------------
+
+enum class OutputKind {
+    none,      // nothing is written (scripted console, or before start)
+    plainText, // standard output is no terminal: one line of text per row written
+    terminal,  // the terminal shows the video page
+};
+
+OutputKind Output();
+// Works out the kind of standard output, its size and colours, where the
+// terminal's cursor stands (column, row of the page), and installs the signal
+// handlers. Answers the number of page rows.
+struct TerminalStart {
+    int pageRows;
+    int column;
+    int row;
+    std::uint8_t videoMode;
+    bool mouse; // the terminal speaks xterm mouse reporting
+};
+TerminalStart StartTerminal();
+// Leaves the terminal as it was found (the console's exit step).
+void FinishTerminal();
+
+void NoteClear();                             // the whole page was cleared
+void NoteScroll();                            // the page moved up one row
+void NoteBell();                              // a bell was written or a tone started
+void AddPlainLine(std::string_view cp437Row); // one row of plain text
+// Renders what changed since the last time and writes it, with whatever else
+// is pending, in one write.
+void ShowScreen();
+
+// Raw mode and mouse reporting: on while a key is read, off again before the
+// next output, pause and exit.
+void BeginKeyMode();
+void EndKeyMode();
+bool InputIsTerminal();
+bool KeyModeOn(); // raw mode is on
+
+// For unit tests: a terminal (or plain text) of the given size whose writes
+// are collected, one entry per write, instead of going to standard output.
+void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
+                   std::vector<std::string>* writes, bool monochrome = false);
+// Back to no output at all.
+void StopOutput();
+
+// ---- the keyboard (keyboard.cpp) ----------------------------------------------------
+
+// Keys come from standard input (a terminal or a pipe) or from a script.
+void UseInputFromStdin();
+void UseScriptedInput();
+void PushScriptedKeys(std::string_view bytes);
+void EndScriptedKeys();
+// Bytes that arrived before the keyboard was read (typed ahead).
+void FeedInput(std::string_view bytes);
+// Reads what has arrived, waiting up to waitMillis for the first byte.
+void PumpInput(int waitMillis);
+// Honours a break key that is pending: empties the key buffer, writes "^C"
+// and a new line, ends the program with 255.
+void HonourPendingBreak();
+// The break key as the SIGINT handler sees it.
+void SetBreakFromSignal();
+
+// ---- the mouse driver (mouse.cpp) ---------------------------------------------------
+
+struct ScriptedReport {
+    std::uint16_t buttons, x, y;
+};
+void ResetMouse(bool present, bool scripted);
+void UseScriptedReports(const std::vector<ScriptedReport>& reports);
+void QueueMouseReport(const SgrMouseReport& report);
+bool MouseReportsQueued();
+
+// ---- the speaker and the clock (speaker.cpp) ---------------------------------------
+
+void RecordTime(bool on);
+unsigned RecordedClock();
+struct RecordedTone {
+    unsigned hertz, atMillis;
+};
+std::vector<RecordedTone> Tones();
+
+} // namespace pc::internal

@@ -1,0 +1,649 @@
+// The DOS file services on the host: files of fixed-size records with a
+// read-ahead buffer, text files written line by line, erase, make and change
+// directory, find-first, and the pending result of untrapped operations.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/overrides.h"
+
+namespace dos {
+namespace {
+
+using seam::FileOp;
+
+// The read-ahead: about 32 KiB of whole records a host read.
+constexpr std::size_t kBufferBytes = 32 * 1024;
+
+IoResult pendingResult = kOk;
+
+// Ends the operation: a failure of a trapped one ends the program, every
+// result of an untrapped one is left pending.
+void Finish(IoResult result, Trap trap) {
+    if (trap == Trap::on) {
+        if (result != kOk) {
+            RunTimeError(result);
+        }
+        return;
+    }
+    pendingResult = result;
+}
+
+// The host path of a DOS name, or empty when no host name can stand for it
+// (a NUL byte in it, or no name at all).
+std::string HostPathOf(std::string_view dosName) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    return HostPath(dosName);
+}
+
+// The DOS error of a host call that failed with hostErrno on path.
+IoResult Failure(int hostErrno, const std::string& path) {
+    return IoResultOfErrno(hostErrno, path);
+}
+
+std::size_t RecordsPerBuffer(const RecordFile& file) {
+    return std::max<std::size_t>(1, kBufferBytes / file.recordSize);
+}
+
+void DropBuffer(RecordFile& file) {
+    file.bufferStart = 0;
+    file.bufferLength = 0;
+}
+
+int OpenHandle(const std::string& path, int flags) {
+    int handle;
+    do {
+        handle = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+void CloseHandle(int& handle) {
+    if (handle >= 0) {
+        close(handle);
+        handle = -1;
+    }
+}
+
+// Opens a record file with the given host flags (Reset and Rewrite).
+void OpenRecordFile(RecordFile& file, int flags, FileOp op, Trap trap) {
+    CloseHandle(file.handle);
+    file.position = 0;
+    file.sizeBytes = 0;
+    DropBuffer(file);
+    std::string path = HostPathOf(file.name);
+    if (path.empty()) {
+        Finish(kPathNotFound, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(op)) {
+        Finish(Failure(injected, path), trap);
+        return;
+    }
+    int handle = OpenHandle(path, flags);
+    if (handle < 0) {
+        Finish(Failure(errno, path), trap);
+        return;
+    }
+    struct stat info;
+    if (fstat(handle, &info) != 0) {
+        int error = errno;
+        close(handle);
+        Finish(Failure(error, path), trap);
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        close(handle);
+        Finish(kAccessDenied, trap);
+        return;
+    }
+    file.handle = handle;
+    file.sizeBytes = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    Finish(kOk, trap);
+}
+
+std::uint64_t WholeRecords(const RecordFile& file) {
+    return file.recordSize == 0 ? 0 : file.sizeBytes / file.recordSize;
+}
+
+// Fills the buffer with the records from the position on; false with the
+// host errno when the read fails.
+bool FillBuffer(RecordFile& file, int& hostErrno) {
+    file.buffer.resize(RecordsPerBuffer(file) * file.recordSize);
+    file.bufferStart = file.position * file.recordSize;
+    file.bufferLength = 0;
+    while (file.bufferLength < file.buffer.size()) {
+        ssize_t got = pread(file.handle, file.buffer.data() + file.bufferLength,
+                            file.buffer.size() - file.bufferLength,
+                            static_cast<off_t>(file.bufferStart + file.bufferLength));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            hostErrno = errno;
+            DropBuffer(file);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        file.bufferLength += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool InBuffer(const RecordFile& file, std::uint64_t offset, std::size_t length) {
+    return offset >= file.bufferStart && offset + length <= file.bufferStart + file.bufferLength;
+}
+
+// Keeps the buffer true to the file after a write of bytes at offset.
+void UpdateBuffer(RecordFile& file, std::uint64_t offset, const std::uint8_t* bytes,
+                  std::size_t length) {
+    std::uint64_t bufferEnd = file.bufferStart + file.bufferLength;
+    std::uint64_t from = std::max(offset, file.bufferStart);
+    std::uint64_t to = std::min(offset + length, bufferEnd);
+    if (from < to) {
+        std::memcpy(file.buffer.data() + (from - file.bufferStart), bytes + (from - offset),
+                    static_cast<std::size_t>(to - from));
+    }
+}
+
+// Writes all of bytes at offset (or to the handle's position when offset is
+// negative); false with the host errno, ENOSPC for a write the host cut short.
+bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset,
+              int& hostErrno) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t put = offset < 0 ? write(handle, bytes + done, length - done)
+                                 : pwrite(handle, bytes + done, length - done,
+                                          static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0) {
+            hostErrno = errno;
+            return false;
+        }
+        if (put == 0) {
+            hostErrno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// ---- find-first ----------------------------------------------------------------
+
+std::string Join(const std::string& directory, std::string_view name) {
+    if (directory.empty()) {
+        return std::string(name);
+    }
+    std::string path = directory;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+char FoldCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool OnlyWildcards(std::string_view pattern) {
+    return pattern.find_first_not_of("*?") == std::string_view::npos;
+}
+
+// One part of a name (before or after its dot) against one part of a
+// pattern: * any run of characters, ? one character or, at the end of the
+// part, none; letters without regard to case.
+bool MatchPart(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) {
+        return name.empty();
+    }
+    if (pattern.front() == '*') {
+        for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+            if (MatchPart(pattern.substr(1), name.substr(skip))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (pattern.front() == '?') {
+        if (name.empty()) {
+            return OnlyWildcards(pattern);
+        }
+        return MatchPart(pattern.substr(1), name.substr(1));
+    }
+    return !name.empty() && FoldCase(pattern.front()) == FoldCase(name.front()) &&
+           MatchPart(pattern.substr(1), name.substr(1));
+}
+
+// A name against a DOS pattern. A pattern with a dot matches name and
+// extension (each split at its last dot) part by part, so "*.*" also matches
+// a name without a dot and "*." only those; a pattern without a dot matches
+// the whole name, as does one that begins with its only dot (".profile").
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    std::size_t patternDot = pattern.rfind('.');
+    if (patternDot == std::string_view::npos || patternDot == 0) {
+        return MatchPart(pattern, name);
+    }
+    std::size_t nameDot = name.rfind('.');
+    if (nameDot == 0) {
+        nameDot = std::string_view::npos; // ".profile" is a name, not an extension
+    }
+    std::string_view nameBase = name.substr(0, nameDot);
+    std::string_view nameExtension =
+        nameDot == std::string_view::npos ? std::string_view() : name.substr(nameDot + 1);
+    return MatchPart(pattern.substr(0, patternDot), nameBase) &&
+           MatchPart(pattern.substr(patternDot + 1), nameExtension);
+}
+
+std::uint8_t AttributesOf(const struct stat& info, std::string_view name) {
+    std::uint8_t attr = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attr |= kDirectory;
+    } else {
+        attr |= kArchive;
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        attr |= kReadOnly;
+    }
+    if (!name.empty() && name.front() == '.') {
+        attr |= kHidden;
+    }
+    return attr;
+}
+
+// Hidden, system and directory entries are found only when the mask admits
+// them; every other entry is found by any mask.
+bool MaskAdmits(std::uint8_t mask, std::uint8_t attr) {
+    constexpr std::uint8_t kOnRequest = kHidden | kSysFile | kDirectory;
+    return (attr & kOnRequest & ~mask) == 0;
+}
+
+void Report(SearchRec* found, const struct stat& info, std::uint8_t attr,
+            std::string_view hostName) {
+    if (found != nullptr) {
+        found->attr = attr;
+        found->size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
+        found->name = Utf8ToCp437(hostName);
+    }
+}
+
+} // namespace
+
+// ---- files of fixed-size records -------------------------------------------
+
+void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize) {
+    CloseHandle(file.handle);
+    file.name = std::string(dosName);
+    file.recordSize = recordSize;
+    file.position = 0;
+    file.sizeBytes = 0;
+    file.buffer.clear();
+    DropBuffer(file);
+}
+
+void Reset(RecordFile& file, Trap trap) {
+    OpenRecordFile(file, O_RDWR, FileOp::open, trap);
+}
+
+void Rewrite(RecordFile& file, Trap trap) {
+    OpenRecordFile(file, O_RDWR | O_CREAT | O_TRUNC, FileOp::create, trap);
+}
+
+void Seek(RecordFile& file, std::uint64_t record, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::seek)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    file.position = record;
+    Finish(kOk, trap);
+}
+
+void Read(RecordFile& file, void* record, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::read)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    if (file.recordSize == 0 || file.position >= WholeRecords(file)) {
+        Finish(kReadPastEnd, trap);
+        return;
+    }
+    std::uint64_t offset = file.position * file.recordSize;
+    if (!InBuffer(file, offset, file.recordSize)) {
+        int hostErrno = 0;
+        if (!FillBuffer(file, hostErrno)) {
+            Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+            return;
+        }
+        if (!InBuffer(file, offset, file.recordSize)) {
+            Finish(kReadPastEnd, trap); // the file became shorter under us
+            return;
+        }
+    }
+    std::memcpy(record, file.buffer.data() + (offset - file.bufferStart), file.recordSize);
+    ++file.position;
+    Finish(kOk, trap);
+}
+
+void Write(RecordFile& file, const void* record, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::write)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    std::uint64_t offset = file.position * file.recordSize;
+    int hostErrno = 0;
+    bool written = WriteAll(file.handle, record, file.recordSize, static_cast<std::int64_t>(offset),
+                            hostErrno);
+    if (!written) {
+        DropBuffer(file); // part of the record may have reached the file
+        struct stat info;
+        if (fstat(file.handle, &info) == 0 && S_ISREG(info.st_mode)) {
+            file.sizeBytes = static_cast<std::uint64_t>(info.st_size);
+        }
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+        return;
+    }
+    UpdateBuffer(file, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
+    file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
+    ++file.position;
+    Finish(kOk, trap);
+}
+
+bool Eof(RecordFile& file, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return true;
+    }
+    Finish(kOk, trap);
+    return file.position >= WholeRecords(file);
+}
+
+std::uint64_t RecordCount(RecordFile& file, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return 0;
+    }
+    Finish(kOk, trap);
+    return WholeRecords(file);
+}
+
+void Lock(RecordFile& file, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::lock)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    int result;
+    do {
+        result = flock(file.handle, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        Finish(Failure(errno, HostPathOf(file.name)), trap);
+        return;
+    }
+    // Another program may have changed the file before the lock was ours.
+    DropBuffer(file);
+    struct stat info;
+    if (fstat(file.handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        file.sizeBytes = static_cast<std::uint64_t>(info.st_size);
+    }
+    Finish(kOk, trap);
+}
+
+void Close(RecordFile& file, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    DropBuffer(file);
+    int injected = overrides::InjectedErrno(FileOp::close);
+    int result = close(file.handle);
+    int hostErrno = injected != 0 ? injected : (result != 0 ? errno : 0);
+    file.handle = -1;
+    if (hostErrno == EINTR) {
+        hostErrno = 0; // the descriptor is released all the same
+    }
+    Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
+}
+
+bool IsOpen(const RecordFile& file) {
+    return file.handle >= 0;
+}
+
+// ---- text files ----------------------------------------------------------------
+
+void Assign(TextFile& file, std::string_view dosName) {
+    CloseHandle(file.handle);
+    file.name = std::string(dosName);
+    file.pending.clear();
+}
+
+void Rewrite(TextFile& file, Trap trap) {
+    CloseHandle(file.handle);
+    file.pending.clear();
+    std::string path = HostPathOf(file.name);
+    if (path.empty()) {
+        Finish(kPathNotFound, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::create)) {
+        Finish(Failure(injected, path), trap);
+        return;
+    }
+    int handle = OpenHandle(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (handle < 0) {
+        Finish(Failure(errno, path), trap);
+        return;
+    }
+    file.handle = handle;
+    Finish(kOk, trap);
+}
+
+void WriteLine(TextFile& file, std::string_view line, Trap trap) {
+    if (file.handle < 0) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::write)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    std::string bytes(line);
+    bytes += "\r\n";
+    int hostErrno = 0;
+    if (!WriteAll(file.handle, bytes.data(), bytes.size(), -1, hostErrno)) {
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+        return;
+    }
+    Finish(kOk, trap);
+}
+
+void Flush(TextFile& file, Trap trap) {
+    if (file.handle < 0) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::flush)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    int hostErrno = 0;
+    if (!file.pending.empty() &&
+        !WriteAll(file.handle, file.pending.data(), file.pending.size(), -1, hostErrno)) {
+        file.pending.clear();
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+        return;
+    }
+    file.pending.clear();
+    Finish(kOk, trap);
+}
+
+void Close(TextFile& file, Trap trap) {
+    if (file.handle < 0) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    int hostErrno = 0;
+    if (!file.pending.empty()) {
+        WriteAll(file.handle, file.pending.data(), file.pending.size(), -1, hostErrno);
+        file.pending.clear();
+    }
+    int injected = overrides::InjectedErrno(FileOp::close);
+    if (close(file.handle) != 0 && hostErrno == 0 && errno != EINTR) {
+        hostErrno = errno;
+    }
+    file.handle = -1;
+    if (injected != 0) {
+        hostErrno = injected;
+    }
+    Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
+}
+
+// ---- directory services ------------------------------------------------------
+
+void Erase(std::string_view dosName, Trap trap) {
+    std::string path = HostPathOf(dosName);
+    if (path.empty()) {
+        Finish(kPathNotFound, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::erase)) {
+        Finish(Failure(injected, path), trap);
+        return;
+    }
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        Finish(kAccessDenied, trap); // a directory is no file to erase
+        return;
+    }
+    Finish(unlink(path.c_str()) == 0 ? kOk : Failure(errno, path), trap);
+}
+
+void MkDir(std::string_view dosName, Trap trap) {
+    std::string path = HostPathOf(dosName);
+    if (path.empty()) {
+        Finish(kPathNotFound, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::mkdir)) {
+        Finish(Failure(injected, path), trap);
+        return;
+    }
+    Finish(mkdir(path.c_str(), 0777) == 0 ? kOk : Failure(errno, path), trap);
+}
+
+void ChDir(std::string_view dosName, Trap trap) {
+    std::string path = HostPathOf(dosName);
+    if (path.empty()) {
+        Finish(kPathNotFound, trap);
+        return;
+    }
+    if (chdir(path.c_str()) == 0) {
+        Finish(kOk, trap);
+        return;
+    }
+    // A directory that is not there is a path not found, as on DOS.
+    Finish(errno == ENOENT ? kPathNotFound : Failure(errno, path), trap);
+}
+
+IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found) {
+    if (dosPattern.empty() || dosPattern.find('\0') != std::string_view::npos) {
+        return kPathNotFound;
+    }
+    std::size_t cut = dosPattern.find_last_of("\\/:");
+    std::string_view directoryPart =
+        cut == std::string_view::npos ? std::string_view() : dosPattern.substr(0, cut + 1);
+    std::string_view lastPart =
+        cut == std::string_view::npos ? dosPattern : dosPattern.substr(cut + 1);
+    if (lastPart.empty()) {
+        return kPathNotFound;
+    }
+    std::string directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
+    if (int injected = overrides::InjectedErrno(FileOp::find)) {
+        return Failure(injected, Join(directory, lastPart));
+    }
+
+    if (lastPart.find_first_of("*?") == std::string_view::npos) {
+        std::string path = HostPath(dosPattern);
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) {
+            return Failure(errno, path);
+        }
+        std::size_t slash = path.rfind('/');
+        std::string hostName = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::uint8_t attr = AttributesOf(info, hostName);
+        if (!MaskAdmits(attrMask, attr)) {
+            return kFileNotFound;
+        }
+        Report(found, info, attr, hostName);
+        return kOk;
+    }
+
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) {
+        return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : Failure(errno, directory);
+    }
+    // Of the entries that match, the first in byte order, so that the answer
+    // does not depend on the order in which the host lists them.
+    IoResult result = kFileNotFound;
+    std::string best;
+    while (const dirent* entry = readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || !MatchesPattern(lastPart, Utf8ToCp437(name)) ||
+            (result == kOk && name >= best)) {
+            continue;
+        }
+        struct stat info;
+        if (stat(Join(directory, name).c_str(), &info) != 0) {
+            continue;
+        }
+        std::uint8_t attr = AttributesOf(info, name);
+        if (MaskAdmits(attrMask, attr)) {
+            Report(found, info, attr, name);
+            best = name;
+            result = kOk;
+        }
+    }
+    closedir(listing);
+    return result;
+}
+
+IoResult TakeIoResult() {
+    IoResult result = pendingResult;
+    pendingResult = kOk;
+    return result;
+}
+
+} // namespace dos

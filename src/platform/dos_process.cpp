@@ -1,0 +1,198 @@
+// The process as DOS shows it to the program: the command line, the
+// program's own path, the date, the drives, and the end of the program with
+// its exit steps and the run-time error report.
+#include <limits.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/overrides.h"
+
+namespace dos {
+namespace {
+
+std::vector<std::string> parameters; // CP437, without the program name
+
+std::vector<ExitStep> exitSteps;
+// Run-time error reports waiting for the end of the program, when the
+// terminal is back as it was found.
+std::vector<std::string> pendingReports;
+
+// The words a DOS run-time library gives for an error number.
+const char* RunTimeErrorWords(IoResult code) {
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Path not found";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 6:
+        return "Invalid file handle";
+    case 12:
+        return "Invalid file access code";
+    case 15:
+        return "Invalid drive number";
+    case 100:
+        return "Disk read error";
+    case 101:
+        return "Disk write error";
+    case 102:
+        return "File not assigned";
+    case 103:
+        return "File not open";
+    case 104:
+        return "File not open for input";
+    case 105:
+        return "File not open for output";
+    case 106:
+        return "Invalid numeric format";
+    case 150:
+        return "Disk is write-protected";
+    case 151:
+        return "Unknown unit";
+    case 152:
+        return "Drive not ready";
+    case 153:
+        return "Unknown command";
+    case 154:
+        return "CRC error in data";
+    case 155:
+        return "Bad drive request structure length";
+    case 156:
+        return "Disk seek error";
+    case 157:
+        return "Unknown media type";
+    case 158:
+        return "Sector not found";
+    case 159:
+        return "Printer out of paper";
+    case 160:
+        return "Device write fault";
+    case 161:
+        return "Device read fault";
+    case 162:
+        return "Hardware failure";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// ---- drives, date, command line ----------------------------------------------
+
+std::uint8_t CurrentDrive() {
+    return 2;
+}
+
+std::uint8_t SelectDrive(std::uint8_t) {
+    return overrides::driveCount.value_or(26);
+}
+
+Date GetDate() {
+    if (overrides::date) {
+        return *overrides::date;
+    }
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return Date{static_cast<std::uint16_t>(local.tm_year + 1900),
+                static_cast<std::uint8_t>(local.tm_mon + 1),
+                static_cast<std::uint8_t>(local.tm_mday)};
+}
+
+void SetCommandLine(int argc, char** argv) {
+    parameters.clear();
+    for (int i = 1; i < argc; ++i) {
+        parameters.push_back(Utf8ToCp437(argv[i]));
+    }
+}
+
+int ParamCount() {
+    return static_cast<int>(parameters.size());
+}
+
+std::string ParamStr(int index) {
+    if (index == 0) {
+        return ProgramPath();
+    }
+    if (index < 0 || index > ParamCount()) {
+        return {};
+    }
+    return parameters[static_cast<std::size_t>(index - 1)];
+}
+
+std::string ProgramPath() {
+    if (overrides::programPath) {
+        return *overrides::programPath;
+    }
+    char resolved[PATH_MAX];
+    if (realpath("/proc/self/exe", resolved) == nullptr) {
+        return {};
+    }
+    std::string path = Utf8ToCp437(resolved);
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
+
+// ---- the end of the program --------------------------------------------------------
+
+void AddExitStep(ExitStep step) {
+    if (step != nullptr) {
+        exitSteps.push_back(step);
+    }
+}
+
+void EndProgram(std::uint8_t exitCode) {
+    // Each step is taken off before it runs, so a step that ends the program
+    // itself only passes the rest on and runs nowhere twice.
+    while (!exitSteps.empty()) {
+        ExitStep step = exitSteps.back();
+        exitSteps.pop_back();
+        step();
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    for (const std::string& report : pendingReports) {
+        std::fputs(report.c_str(), stderr);
+    }
+    pendingReports.clear();
+    std::fflush(stderr);
+    if (overrides::exitHandler != nullptr) {
+        overrides::exitHandler(exitCode);
+    }
+    std::exit(exitCode);
+}
+
+void RunTimeError(IoResult code) {
+    std::string report = "Runtime error " + std::to_string(code);
+    if (const char* words = RunTimeErrorWords(code)) {
+        report += ": ";
+        report += words;
+    }
+    report += ".\n";
+    pendingReports.push_back(Cp437ToUtf8(report));
+    EndProgram(code >= 1 && code <= 255 ? static_cast<std::uint8_t>(code) : 255);
+}
+
+void overrides::ForgetExitSteps() {
+    exitSteps.clear();
+    pendingReports.clear();
+}
+
+} // namespace dos

@@ -1,0 +1,232 @@
+// The keyboard: keys from standard input (a terminal in raw mode, or a pipe)
+// or from a test's script, the key buffer, the end of input, and the break key.
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+
+#include "platform/console_internal.h"
+#include "platform/dos.h"
+#include "platform/key_decoder.h"
+#include "platform/pc.h"
+
+namespace pc {
+namespace {
+
+// A lone Esc is told from the start of a key's sequence by this much quiet.
+constexpr long kEscapeQuietMillis = 50;
+constexpr int kIdleMillis = 20;
+
+struct Keyboard {
+    bool scripted = true;
+    std::deque<std::uint8_t> keys;
+    bool ended = false;    // no more bytes will come
+    bool dry = false;      // a script that ran out while the program waited
+    bool breakKey = false; // the break key is pending
+    KeyDecoder decoder;
+    struct timespec lastByte {};
+};
+
+Keyboard keyboard;
+volatile sig_atomic_t breakSignal = 0;
+
+long MillisSince(const struct timespec& start) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+void Take(DecodedInput& input) {
+    for (char c : input.keys) {
+        keyboard.keys.push_back(static_cast<std::uint8_t>(c));
+    }
+    for (const SgrMouseReport& report : input.mouse) {
+        internal::QueueMouseReport(report);
+    }
+    if (input.breakKey) {
+        keyboard.breakKey = true;
+    }
+}
+
+void Decode(std::string_view bytes) {
+    DecodedInput input;
+    DecodeBytes(keyboard.decoder, bytes, input);
+    Take(input);
+    ::clock_gettime(CLOCK_MONOTONIC, &keyboard.lastByte);
+}
+
+void FlushDecoder() {
+    DecodedInput input;
+    FlushPending(keyboard.decoder, input);
+    Take(input);
+}
+
+void EndInput() {
+    keyboard.ended = true;
+    FlushDecoder();
+}
+
+bool InputEnded() {
+    return keyboard.ended || (keyboard.scripted && keyboard.dry);
+}
+
+void Sleep(int millis) {
+    struct timespec pause = {0, static_cast<long>(millis) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+// ---- shared with the rest of the console ------------------------------------------
+
+void internal::UseInputFromStdin() {
+    keyboard = Keyboard{};
+    keyboard.scripted = false;
+    breakSignal = 0;
+}
+
+void internal::UseScriptedInput() {
+    keyboard = Keyboard{};
+    breakSignal = 0;
+}
+
+void internal::PushScriptedKeys(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\x03') {
+            keyboard.breakKey = true; // Ctrl+C is the break key, not a key
+        } else {
+            keyboard.keys.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    keyboard.dry = false;
+}
+
+void internal::EndScriptedKeys() {
+    keyboard.ended = true;
+}
+
+void internal::FeedInput(std::string_view bytes) {
+    if (!bytes.empty()) {
+        Decode(bytes);
+    }
+}
+
+void internal::PumpInput(int waitMillis) {
+    if (keyboard.scripted || keyboard.ended) {
+        return;
+    }
+    if (InputIsTerminal() && !KeyModeOn()) {
+        return; // a terminal is read in raw mode only
+    }
+    int timeout = waitMillis;
+    if (!keyboard.decoder.pending.empty()) {
+        long left = kEscapeQuietMillis - MillisSince(keyboard.lastByte);
+        if (left < 0) {
+            left = 0;
+        }
+        timeout = waitMillis < 0 ? static_cast<int>(left)
+                                 : static_cast<int>(std::min<long>(waitMillis, left));
+    }
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&input, 1, timeout);
+    if (ready > 0) {
+        if ((input.revents & POLLIN) != 0) {
+            char buffer[4096];
+            ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got > 0) {
+                Decode(std::string_view(buffer, static_cast<std::size_t>(got)));
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                EndInput();
+            }
+        } else if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            EndInput();
+        }
+    }
+    if (!keyboard.decoder.pending.empty() && MillisSince(keyboard.lastByte) >= kEscapeQuietMillis) {
+        FlushDecoder();
+    }
+}
+
+void internal::SetBreakFromSignal() {
+    breakSignal = 1;
+}
+
+void internal::HonourPendingBreak() {
+    if (breakSignal != 0) {
+        breakSignal = 0;
+        keyboard.breakKey = true;
+    }
+    if (keyboard.breakKey) {
+        HonourBreak();
+    }
+}
+
+// ---- keyboard ------------------------------------------------------------------------
+
+bool KeyPressed() {
+    internal::BeginKeyMode();
+    internal::ShowScreen();
+    internal::PumpInput(0);
+    internal::HonourPendingBreak();
+    return !keyboard.keys.empty();
+}
+
+std::uint8_t ReadKey() {
+    internal::BeginKeyMode();
+    internal::ShowScreen();
+    internal::PumpInput(0);
+    for (;;) {
+        internal::HonourPendingBreak();
+        if (!keyboard.keys.empty()) {
+            std::uint8_t key = keyboard.keys.front();
+            keyboard.keys.pop_front();
+            return key;
+        }
+        if (InputEnded() || keyboard.scripted) {
+            return 13; // nothing more will come: Enter, so that a notice goes on
+        }
+        internal::PumpInput(-1);
+    }
+}
+
+bool KeyboardEnded() {
+    internal::PumpInput(0);
+    return InputEnded() && keyboard.keys.empty();
+}
+
+void Idle() {
+    internal::BeginKeyMode();
+    internal::ShowScreen();
+    if (keyboard.scripted) {
+        // Nothing is pushed while the program waits.
+        if (keyboard.keys.empty() && !internal::MouseReportsQueued()) {
+            keyboard.dry = true;
+        }
+        return;
+    }
+    if (keyboard.ended) {
+        Sleep(kIdleMillis);
+        return;
+    }
+    internal::PumpInput(kIdleMillis);
+}
+
+void HonourBreak() {
+    keyboard.breakKey = false;
+    breakSignal = 0;
+    keyboard.keys.clear();
+    keyboard.decoder = KeyDecoder{};
+    internal::EndKeyMode();
+    keyboard.keys.clear(); // also what came in while raw mode ended
+    internal::PutText("^C\r\n");
+    internal::ShowScreen();
+    dos::EndProgram(255);
+}
+
+} // namespace pc

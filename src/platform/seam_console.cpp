@@ -1,0 +1,49 @@
+// The console half of the test seam: a console without a terminal, scripted
+// keys and mouse, and recorded tones and pauses.
+
+#include "platform/console_internal.h"
+#include "platform/seam.h"
+
+namespace seam {
+
+void UseScriptedConsole(int rows, std::uint8_t videoMode) {
+    pc::internal::MarkConsoleStarted();
+    pc::internal::StopOutput();
+    pc::internal::ResetVideo(rows, videoMode, 1, 1);
+    pc::internal::UseScriptedInput();
+    pc::internal::ResetMouse(false, true);
+}
+
+void PushKeys(std::string_view bytes) {
+    pc::internal::PushScriptedKeys(bytes);
+}
+void EndKeys() {
+    pc::internal::EndScriptedKeys();
+}
+
+void UseScriptedMouse(std::vector<MouseReport> reports) {
+    std::vector<pc::internal::ScriptedReport> script;
+    script.reserve(reports.size());
+    for (const MouseReport& report : reports) {
+        script.push_back({report.buttons, report.x, report.y});
+    }
+    pc::internal::UseScriptedReports(script);
+}
+
+void RecordSoundAndTime() {
+    pc::internal::RecordTime(true);
+}
+
+std::vector<Tone> RecordedTones() {
+    std::vector<Tone> tones;
+    for (const pc::internal::RecordedTone& tone : pc::internal::Tones()) {
+        tones.push_back({tone.hertz, tone.atMillis});
+    }
+    return tones;
+}
+
+unsigned RecordedMillis() {
+    return pc::internal::RecordedClock();
+}
+
+} // namespace seam

@@ -1,0 +1,77 @@
+// The PC speaker and the millisecond delay. A tone that starts from silence
+// rings the terminal's bell; a test records tones and pauses on a clock of
+// its own instead.
+
+#include <time.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/console_internal.h"
+#include "platform/pc.h"
+
+namespace pc {
+namespace {
+
+struct Speaker {
+    unsigned hertz = 0; // 0 while silent
+    bool recording = false;
+    unsigned clock = 0;
+    std::vector<internal::RecordedTone> tones;
+};
+
+Speaker speaker;
+
+void Record(unsigned hertz) {
+    if (speaker.recording) {
+        speaker.tones.push_back({hertz, speaker.clock});
+    }
+}
+
+} // namespace
+
+void internal::RecordTime(bool on) {
+    speaker = Speaker{};
+    speaker.recording = on;
+}
+
+unsigned internal::RecordedClock() {
+    return speaker.clock;
+}
+std::vector<internal::RecordedTone> internal::Tones() {
+    return speaker.tones;
+}
+
+void Sound(unsigned hertz) {
+    if (hertz == 0) {
+        NoSound();
+        return;
+    }
+    Record(hertz);
+    bool fromSilence = speaker.hertz == 0;
+    speaker.hertz = hertz;
+    if (fromSilence && !speaker.recording) {
+        internal::NoteBell();
+        internal::ShowScreen();
+    }
+}
+
+void NoSound() {
+    Record(0);
+    speaker.hertz = 0;
+}
+
+void Delay(unsigned milliseconds) {
+    internal::EndKeyMode();
+    internal::ShowScreen();
+    if (speaker.recording) {
+        speaker.clock += milliseconds;
+        return;
+    }
+    struct timespec pause = {static_cast<time_t>(milliseconds / 1000),
+                             static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace pc

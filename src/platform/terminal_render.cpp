@@ -1,0 +1,169 @@
+#include "platform/terminal_render.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/cp437.h"
+
+namespace pc::render {
+namespace {
+
+// The PC's colour order (blue first) in the terminal's (red first).
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int RowOffset(const Target& target) {
+    return std::max(0, target.pageRows - target.terminalRows);
+}
+
+void AppendNumber(std::string& out, int number) {
+    out += std::to_string(number);
+}
+
+void AppendCursorTo(std::string& out, int row, int column) {
+    out += "\x1b[";
+    AppendNumber(out, row);
+    out += ';';
+    AppendNumber(out, column);
+    out += 'H';
+}
+
+std::uint32_t PageCell(const Target& target, int row, int column) {
+    std::size_t offset =
+        (static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)) * 2;
+    return static_cast<std::uint32_t>(target.page[offset]) |
+           static_cast<std::uint32_t>(target.page[offset + 1]) << 8;
+}
+
+std::uint32_t& ShownCell(Shown& shown, int row, int column) {
+    return shown
+        .cells[static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)];
+}
+
+} // namespace
+
+void SetBlank(Shown& shown) {
+    shown.cells.fill(kBlankCell);
+}
+
+std::string Sgr(std::uint8_t attribute, bool monochrome) {
+    if (attribute == 0x07) {
+        return "\x1b[0m";
+    }
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    bool blink = (attribute & 0x80) != 0;
+    std::string out = "\x1b[0";
+    if (monochrome) {
+        if (foreground >= 8) {
+            out += ";1";
+        }
+        if (background != 0) {
+            out += ";7";
+        }
+    } else {
+        out += ';';
+        AppendNumber(out, (foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7]);
+        out += ';';
+        AppendNumber(out, 40 + kAnsiColour[background]);
+    }
+    if (blink) {
+        out += ";5";
+    }
+    out += 'm';
+    return out;
+}
+
+void AppendClear(std::string& out, Shown& shown, const Target& /*target*/) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    SetBlank(shown);
+    shown.attribute = 0x07;
+    shown.cursorColumn = 1;
+    shown.cursorRow = 1;
+}
+
+void AppendScroll(std::string& out, Shown& shown, const Target& target) {
+    if (shown.attribute != 0x07) {
+        out += "\x1b[0m"; // the new row comes in the terminal's own colours
+        shown.attribute = 0x07;
+    }
+    if (target.terminalRows <= target.pageRows) {
+        // The terminal's last row is the page's: a line feed there scrolls
+        // the whole terminal, and the top row goes to its scroll-back.
+        AppendCursorTo(out, target.terminalRows, 1);
+        out += '\n';
+    } else {
+        out += "\x1b[1;";
+        AppendNumber(out, target.pageRows);
+        out += 'r';
+        AppendCursorTo(out, target.pageRows, 1);
+        out += "\n\x1b[r";
+    }
+    shown.cursorColumn = 0;
+    shown.cursorRow = 0;
+    auto rowLength = static_cast<std::ptrdiff_t>(kColumns);
+    auto begin = shown.cells.begin();
+    auto pageEnd = begin + rowLength * target.pageRows;
+    std::move(begin + rowLength, pageEnd, begin);
+    std::fill(pageEnd - rowLength, pageEnd, kBlankCell);
+}
+
+void AppendDifference(std::string& out, Shown& shown, const Target& target) {
+    int offset = RowOffset(target);
+    int columns = std::min(kColumns, target.terminalColumns);
+    for (int row = offset + 1; row <= target.pageRows; ++row) {
+        int first = 0;
+        int last = 0;
+        for (int column = 1; column <= columns; ++column) {
+            if (PageCell(target, row, column) != ShownCell(shown, row, column)) {
+                first = first == 0 ? column : first;
+                last = column;
+            }
+        }
+        if (first == 0) {
+            continue;
+        }
+        AppendCursorTo(out, row - offset, first);
+        for (int column = first; column <= last; ++column) {
+            std::uint32_t cell = PageCell(target, row, column);
+            auto attribute = static_cast<std::uint8_t>(cell >> 8);
+            if (shown.attribute != attribute) {
+                out += Sgr(attribute, target.monochrome);
+                shown.attribute = attribute;
+            }
+            dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF)));
+            ShownCell(shown, row, column) = cell;
+        }
+        shown.cursorRow = 0; // after the last column the terminal may wait to wrap
+    }
+    if (shown.attribute != 0x07) {
+        out += "\x1b[0m";
+        shown.attribute = 0x07;
+    }
+    int cursorRow = target.cursorRow - offset;
+    int cursorColumn = std::min(target.cursorColumn, columns);
+    if (cursorRow >= 1 && (cursorRow != shown.cursorRow || cursorColumn != shown.cursorColumn)) {
+        AppendCursorTo(out, cursorRow, cursorColumn);
+        shown.cursorRow = cursorRow;
+        shown.cursorColumn = cursorColumn;
+    }
+    if (target.cursorHidden != shown.cursorHidden) {
+        out += target.cursorHidden ? "\x1b[?25l" : "\x1b[?25h";
+        shown.cursorHidden = target.cursorHidden;
+    }
+}
+
+std::string PlainLine(std::string_view cp437Row) {
+    std::size_t length = cp437Row.size();
+    while (length > 0 && (cp437Row[length - 1] == ' ' || cp437Row[length - 1] == '\0')) {
+        --length;
+    }
+    std::string out;
+    out.reserve(length + 1);
+    for (std::size_t i = 0; i < length; ++i) {
+        dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(cp437Row[i])));
+    }
+    out += '\n';
+    return out;
+}
+
+} // namespace pc::render

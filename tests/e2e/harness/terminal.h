@@ -1,0 +1,91 @@
+// Screen tests: a command run in a real terminal (a detached tmux session on
+// a server of its own), keys sent to it, the screen read back as text and as
+// colours of the PC's sixteen, and the command's exit code.
+//
+//     TerminalSession session({board.program}, {.workingDirectory = board.directory});
+//     ASSERT_TRUE(session.WaitForText("Your choice"));
+//     session.SendKeys({"y"});
+//     ASSERT_TRUE(session.WaitForExit());
+//     Screen screen = session.Capture();
+//     EXPECT_EQ(screen.Text(10), "...");
+//     EXPECT_EQ(screen.Attribute(1, 1), 0x1F);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct TerminalOptions {
+    int rows = 25;
+    int columns = 80;
+    std::string workingDirectory{};   // empty: the test's own
+    std::string term = "xterm-256color";
+    bool noColor = false;             // NO_COLOR set, else unset
+    std::vector<std::pair<std::string, std::string>> environment{}; // further variables
+};
+
+// One cell as the terminal shows it. Colours are the PC's numbers (0 black,
+// 1 blue, ... 15 white); -1 is the terminal's own colour, -2 one outside the
+// sixteen.
+struct ScreenCell {
+    std::string glyph = " "; // UTF-8
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+};
+
+struct Screen {
+    std::vector<std::vector<ScreenCell>> cells; // [row - 1][column - 1]
+
+    int Rows() const { return static_cast<int>(cells.size()); }
+    // Row r (from 1) as text, trailing blanks dropped.
+    std::string Text(int row) const;
+    // The whole screen, one line a row.
+    std::string AllText() const;
+    const ScreenCell& Cell(int column, int row) const;
+    // The terminal's own colours count as light grey on black, as the
+    // program shows attribute 07h.
+    int Foreground(int column, int row) const;
+    int Background(int column, int row) const;
+    int Attribute(int column, int row) const; // background << 4 | foreground
+    // Column (from 1) where text starts in row, or 0.
+    int Find(std::string_view text, int row) const;
+};
+
+// Reads "ESC [ ... m" runs and UTF-8 characters of one captured line.
+std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns);
+
+struct TerminalSession {
+    // Starts command (program and arguments, run without a shell's word
+    // splitting) in a terminal of options.rows × options.columns.
+    explicit TerminalSession(const std::vector<std::string>& command,
+                             const TerminalOptions& options = {});
+    ~TerminalSession(); // kills the tmux server and removes its files
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // tmux key names, each one key: "y", "Enter", "Escape", "Up", "F1", "C-c".
+    void SendKeys(const std::vector<std::string>& keys);
+    void SendText(std::string_view text); // typed as it stands
+    void SendBytes(std::string_view bytes); // raw bytes, e.g. a mouse report
+
+    // Bounded waits, polled every 20 ms; false when the time ran out.
+    bool WaitForText(std::string_view text, int timeoutMillis = 5000);
+    bool WaitForExit(int timeoutMillis = 5000);
+    bool HasExited() const;
+    std::optional<int> ExitCode() const; // once the command has ended
+
+    Screen Capture() const;
+    // A tmux format of the pane, e.g. "#{cursor_flag}" (1 while the cursor
+    // is shown) or "#{mouse_any_flag}" (1 while mouse reporting is on).
+    std::string Format(std::string_view format) const;
+
+    int columns;
+    std::string socket;    // the tmux server's name (-L)
+    std::string directory; // for the exit code file, under /tmp
+    std::string exitFile;
+};

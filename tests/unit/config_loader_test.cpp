@@ -1,0 +1,325 @@
+// Loading and recreating VANTRELL.CFG, making the data directories, the
+// configuration file's name and the drive count. Each test works in a fresh
+// board directory of its own, which is the current directory, with an empty
+// HomeDirectory; the console is scripted and the end of the program is caught.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/fatal_report.h"
+#include "common/paths.h"
+#include "common/startup.h"
+#include "config/config_loader.h"
+#include "config/config_record.h"
+#include "console/screen.h"
+#include "platform/pc.h"
+#include "platform/seam.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ProgramEnded {
+    int exitCode;
+};
+
+[[noreturn]] void ThrowProgramEnded(int exitCode) {
+    throw ProgramEnded{exitCode};
+}
+
+// The exit code the program ended with, or nothing when the call returned.
+template <typename F> std::optional<int> EndOf(F&& call) {
+    try {
+        call();
+    } catch (const ProgramEnded& ended) {
+        return ended.exitCode;
+    }
+    return std::nullopt;
+}
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A record as the board's other programs might leave it: every byte set.
+Bytes StoredRecord(std::size_t size) {
+    Bytes bytes(size);
+    std::mt19937 generator(1879);
+    for (std::uint8_t& byte : bytes) {
+        byte = static_cast<std::uint8_t>(generator() % 255 + 1);
+    }
+    if (size > 1143) {
+        bytes[1143] = 7; // a guest name that is not empty
+    }
+    return bytes;
+}
+
+Bytes DefaultRecord() {
+    ConfigRecord saved = configRecord;
+    StoreConfigDefaults();
+    Bytes defaults(configRecord.bytes.begin(), configRecord.bytes.end());
+    configRecord = saved;
+    return defaults;
+}
+
+Bytes RecordBytes() {
+    return Bytes(configRecord.bytes.begin(), configRecord.bytes.end());
+}
+
+std::string ScreenText() {
+    const std::uint8_t* video = pc::VideoMemory(0xB800);
+    std::string text;
+    for (int cell = 0; cell < 25 * pc::kColumns; ++cell) {
+        text += static_cast<char>(video[2 * cell]);
+        if (cell % pc::kColumns == pc::kColumns - 1) {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+class ConfigLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startDirectory_ = fs::current_path();
+        board_ = fs::temp_directory_path() /
+                 ("brimfold-config-" + std::to_string(std::random_device{}()));
+        fs::create_directories(board_);
+        fs::current_path(board_);
+
+        seam::UseScriptedConsole(25);
+        seam::RecordSoundAndTime();
+        seam::SetExitHandler(ThrowProgramEnded);
+        seam::SetDriveCount(26);
+        homeDirectory = "";
+        ColourMode = true;
+        configRecord = ConfigRecord{};
+        lastIoResult = 0;
+    }
+
+    void TearDown() override {
+        CloseDebugLog();
+        seam::ClearFileFaults();
+        seam::SetDriveCount(std::nullopt);
+        seam::ClearExitSteps();
+        fs::current_path(startDirectory_);
+        fs::remove_all(board_);
+    }
+
+    // The one line of DEBUG.TXT without its tag and end marks.
+    std::string LoggedText() {
+        std::string line;
+        std::ifstream in(board_ / "DEBUG.TXT", std::ios::binary);
+        std::getline(in, line);
+        const std::string prefix = "DISPLAYX\xB0";
+        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 2) {
+            return "(no DISPLAYX line: " + line + ")";
+        }
+        return line.substr(prefix.size(), line.size() - prefix.size() - 2); // "\xB0\r"
+    }
+
+    fs::path ConfigPath() const { return board_ / "VANTRELL.CFG"; }
+
+    fs::path startDirectory_;
+    fs::path board_;
+};
+
+TEST_F(ConfigLoaderTest, ConfigFilePathAndDriveCount) {
+    EXPECT_EQ(ConfigFilePath(), "VANTRELL.CFG");
+    homeDirectory = "C:\\BBS\\";
+    EXPECT_EQ(ConfigFilePath(), "C:\\BBS\\VANTRELL.CFG");
+
+    seam::SetDriveCount(2);
+    EXPECT_EQ(LogicalDriveCount(), 2);
+    seam::SetDriveCount(26);
+    EXPECT_EQ(LogicalDriveCount(), 26);
+}
+
+TEST_F(ConfigLoaderTest, MakeDirectoryMakesTheNormalisedNameAndAcceptsAnExistingOne) {
+    fs::create_directory("MESSAGES");
+    EXPECT_EQ(EndOf([] { MakeDirectory(" files/ "); }), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
+    // DOS answers "access denied" for a directory that is there already.
+    EXPECT_EQ(EndOf([] { MakeDirectory("MESSAGES\\"); }), std::nullopt);
+    EXPECT_EQ(lastIoResult, 5);
+}
+
+TEST_F(ConfigLoaderTest, MakeDirectoryEndsTheProgramOnAnyOtherResult) {
+    WriteBytes(board_ / "PLAIN", Bytes{1, 2, 3});
+    EXPECT_EQ(EndOf([] { MakeDirectory("PLAIN\\SUB\\"); }), 255);
+    EXPECT_EQ(LoggedText(), "255/Can not create PLAIN\\SUB/Invalid path or file name");
+    EXPECT_TRUE(fs::is_regular_file(board_ / "PLAIN"));
+}
+
+TEST_F(ConfigLoaderTest, MakeDirectoryHostFailures) {
+    struct Case {
+        int hostErrno;
+        std::optional<int> exitCode;
+    };
+    const Case cases[] = {{EACCES, std::nullopt}, {EEXIST, std::nullopt}, {ENOSPC, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("errno " + std::to_string(c.hostErrno));
+        seam::ClearFileFaults();
+        seam::FailFileOperation(seam::FileOp::mkdir, 1, c.hostErrno);
+        EXPECT_EQ(EndOf([] { MakeDirectory("NEWDIR"); }), c.exitCode);
+    }
+}
+
+TEST_F(ConfigLoaderTest, MissingFileShowsTheNoticeAndWritesTheDefaults) {
+    seam::PushKeys(" ");
+    ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+
+    EXPECT_NE(ScreenText().find("Vantrell has not been fully configured \xC4\xC4 using default "
+                                "values"),
+              std::string::npos);
+    EXPECT_NE(ScreenText().find("After this run, use SYSOP:CONFIG to tune your installation"),
+              std::string::npos);
+    for (const char* directory : {"MESSAGES", "LIBRARY", "FILES"}) {
+        EXPECT_TRUE(fs::is_directory(board_ / directory)) << directory;
+    }
+    EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+    EXPECT_EQ(RecordBytes(), DefaultRecord());
+    EXPECT_EQ(FileDirectory(configRecord), "FILES\\");
+}
+
+TEST_F(ConfigLoaderTest, StoredRecordIsCompletedInMemoryOnly) {
+    Bytes stored = StoredRecord(kConfigRecordSize);
+    std::fill(stored.begin() + 1771, stored.begin() + 1803, 0);
+    stored[1143] = 0; // an empty guest name
+    WriteBytes(ConfigPath(), stored);
+
+    ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+
+    EXPECT_EQ(ReadBytes(ConfigPath()), stored);
+    EXPECT_EQ(GuestName(configRecord), "GUEST");
+    const std::int32_t rates[8] = {300, 1200, 2400, 4800, 9600, 14400, 19200, 38400};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(BitRate(configRecord, i + 1), rates[i]);
+    }
+    // Everything else, reserved bytes and the guest name's old characters
+    // after its counted ones included, is as the file has it.
+    Bytes loaded = RecordBytes();
+    for (std::size_t i = 0; i < kConfigRecordSize; ++i) {
+        bool completed = (i >= 1771 && i < 1803) || (i >= 1143 && i <= 1148);
+        if (!completed) {
+            ASSERT_EQ(loaded[i], stored[i]) << "byte " << i;
+        }
+    }
+    EXPECT_FALSE(fs::exists(board_ / "FILES"));
+}
+
+TEST_F(ConfigLoaderTest, LongerFileGivesItsFirstRecordAndStaysAsItIs) {
+    Bytes stored = StoredRecord(2000);
+    WriteBytes(ConfigPath(), stored);
+
+    ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+
+    EXPECT_EQ(RecordBytes(), Bytes(stored.begin(), stored.begin() + 1879));
+    EXPECT_EQ(ReadBytes(ConfigPath()), stored);
+}
+
+TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
+    struct Case {
+        std::size_t size;
+        const char* keys;
+        bool recreated;
+    };
+    const Case cases[] = {
+        {1878, "N", false}, {1878, "n", false}, {1878, "Y", true},
+        {1878, "y", true},  {0, "\r", true},    {100, "Y", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, keys " + c.keys);
+        seam::UseScriptedConsole(25);
+        CloseDebugLog();
+        fs::remove(board_ / "DEBUG.TXT");
+        Bytes stored = StoredRecord(c.size);
+        WriteBytes(ConfigPath(), stored);
+        configRecord = ConfigRecord{};
+        seam::PushKeys(c.keys);
+
+        std::optional<int> end = EndOf([] { LoadConfiguration(); });
+
+        if (c.recreated) {
+            EXPECT_EQ(end, std::nullopt);
+            EXPECT_NE(ScreenText().find("Problem reading configuration file -- it may be "
+                                        "out-dated"),
+                      std::string::npos);
+            EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+            EXPECT_EQ(RecordBytes(), DefaultRecord());
+            EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
+        } else {
+            EXPECT_EQ(end, 255);
+            EXPECT_EQ(LoggedText(), "255/Program cancelled/");
+            EXPECT_EQ(ReadBytes(ConfigPath()), stored);
+        }
+    }
+}
+
+TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReported) {
+    struct Case {
+        seam::FileOp op;
+        int occurrence; // opening 1 is the one that finds no file
+        int hostErrno;
+        int exitCode;
+        const char* logged; // nullptr: the run-time error report, nothing logged
+    };
+    const Case cases[] = {
+        {seam::FileOp::create, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
+        {seam::FileOp::write, 1, ENOSPC, 255, "255/Can not make VANTRELL.CFG/Disk is full"},
+        // A failed reopening leaves the file closed, so the write reports 103.
+        {seam::FileOp::open, 2, EACCES, 255,
+         "255/Can not make VANTRELL.CFG/File not prepared for operation (RC=103)"},
+        // The last opening is trapped.
+        {seam::FileOp::open, 3, EACCES, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged != nullptr ? c.logged : "trapped reopening");
+        CloseDebugLog();
+        fs::remove(board_ / "DEBUG.TXT");
+        fs::remove(ConfigPath());
+        seam::ClearFileFaults();
+        seam::FailFileOperation(c.op, c.occurrence, c.hostErrno);
+        seam::PushKeys(" ");
+
+        EXPECT_EQ(EndOf([] { LoadConfiguration(); }), c.exitCode);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(LoggedText(), c.logged);
+        } else {
+            EXPECT_FALSE(fs::exists(board_ / "DEBUG.TXT"));
+            EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+        }
+        EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
+    }
+}
+
+TEST_F(ConfigLoaderTest, FirstDirectoryThatCannotBeMadeStopsTheRest) {
+    seam::FailFileOperation(seam::FileOp::mkdir, 2, ENOSPC);
+    seam::PushKeys(" ");
+
+    EXPECT_EQ(EndOf([] { LoadConfiguration(); }), 255);
+    EXPECT_EQ(LoggedText(), "255/Can not create LIBRARY/Disk is full");
+    EXPECT_TRUE(fs::is_directory(board_ / "MESSAGES"));
+    EXPECT_FALSE(fs::exists(board_ / "LIBRARY"));
+    EXPECT_FALSE(fs::exists(board_ / "FILES"));
+    EXPECT_FALSE(fs::exists(ConfigPath()));
+}
+
+} // namespace

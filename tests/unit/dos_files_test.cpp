@@ -1,0 +1,493 @@
+// The DOS file services on the host: record files, text files, directory
+// services, find-first, the pending result and the end of the program.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/seam.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+using dos::Trap;
+
+constexpr std::size_t kRecord = 51;
+
+// A record whose every byte is the given one.
+std::array<std::uint8_t, kRecord> RecordOf(std::uint8_t byte) {
+    std::array<std::uint8_t, kRecord> record;
+    record.fill(byte);
+    return record;
+}
+
+// A host file of count records, record k filled with the byte k % 256.
+void WriteRecords(const std::string& path, std::size_t count, std::size_t extraBytes = 0) {
+    std::string bytes;
+    for (std::size_t k = 0; k < count; ++k) {
+        bytes.append(kRecord, static_cast<char>(k % 256));
+    }
+    bytes.append(extraBytes, '\xEE');
+    WriteHostFile(path, bytes);
+}
+
+struct ProgramEnded {
+    int code;
+};
+void ThrowExit(int code) {
+    throw ProgramEnded{code};
+}
+
+class DosFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seam::ClearFileFaults();
+        seam::ClearExitSteps();
+        seam::SetExitHandler(ThrowExit);
+        dos::TakeIoResult();
+    }
+    void TearDown() override {
+        seam::ClearFileFaults();
+        seam::SetExitHandler(nullptr);
+    }
+    ScratchDirectory scratch;
+};
+
+// Runs body in a child process as the unprivileged user 65534 when the tests
+// run as root (root may write anything), else as ourselves; gives the
+// child's exit code.
+template <typename Body> int AsUnprivilegedUser(Body body) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(250);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 251;
+}
+
+// ---- record files --------------------------------------------------------------
+
+TEST_F(DosFiles, RecordsAreWrittenAndReadBackAtTheirPlaces) {
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Rewrite(file, Trap::on);
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        auto record = RecordOf(k);
+        dos::Write(file, record.data(), Trap::on);
+    }
+    dos::Seek(file, 1, Trap::on);
+    auto changed = RecordOf(0x41);
+    dos::Write(file, changed.data(), Trap::on);
+    dos::Close(file, Trap::on);
+    EXPECT_FALSE(dos::IsOpen(file));
+
+    std::string expected =
+        std::string(kRecord, '\0') + std::string(kRecord, 'A') + std::string(kRecord, '\x02');
+    EXPECT_EQ(ReadHostFile("LIST.SOF"), expected);
+
+    dos::Assign(file, "list.sof", kRecord);
+    dos::Reset(file, Trap::on);
+    EXPECT_EQ(dos::RecordCount(file, Trap::on), 3u);
+    std::array<std::uint8_t, kRecord> record{};
+    dos::Seek(file, 2, Trap::on);
+    dos::Read(file, record.data(), Trap::on);
+    EXPECT_EQ(record, RecordOf(2));
+    EXPECT_TRUE(dos::Eof(file, Trap::on));
+    dos::Close(file, Trap::on);
+}
+
+TEST_F(DosFiles, APartialRecordAtTheEndIsNeverRead) {
+    WriteRecords("LIST.SOF", 2, 10);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    EXPECT_EQ(dos::RecordCount(file, Trap::on), 2u);
+    std::array<std::uint8_t, kRecord> record{};
+    int read = 0;
+    while (!dos::Eof(file, Trap::on)) {
+        dos::Read(file, record.data(), Trap::on);
+        ++read;
+    }
+    EXPECT_EQ(read, 2);
+    dos::Read(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kReadPastEnd);
+    dos::Close(file, Trap::on);
+}
+
+TEST_F(DosFiles, AScanReadsAheadAndAWriteKeepsTheReadAheadTrue) {
+    // 1000 records; the first host read takes in the first 32 KiB (642
+    // records). A change made behind the file's back inside that stretch is
+    // not seen; one beyond it is, once the scan gets there.
+    WriteRecords("LIST.SOF", 1000);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    std::array<std::uint8_t, kRecord> record{};
+    dos::Read(file, record.data(), Trap::on);
+
+    int other = open("LIST.SOF", O_WRONLY);
+    ASSERT_GE(other, 0);
+    auto marked = RecordOf(0xAA);
+    ASSERT_EQ(pwrite(other, marked.data(), kRecord, 600 * kRecord), ssize_t(kRecord));
+    ASSERT_EQ(pwrite(other, marked.data(), kRecord, 700 * kRecord), ssize_t(kRecord));
+    close(other);
+
+    dos::Seek(file, 600, Trap::on);
+    dos::Read(file, record.data(), Trap::on);
+    EXPECT_EQ(record, RecordOf(600 % 256)) << "each record was read on its own";
+    dos::Seek(file, 700, Trap::on);
+    dos::Read(file, record.data(), Trap::on);
+    EXPECT_EQ(record, RecordOf(0xAA));
+
+    // A record written through the file is read back as written.
+    auto written = RecordOf(0x55);
+    dos::Seek(file, 701, Trap::on);
+    dos::Write(file, written.data(), Trap::on);
+    dos::Seek(file, 701, Trap::on);
+    dos::Read(file, record.data(), Trap::on);
+    EXPECT_EQ(record, written);
+    dos::Close(file, Trap::on);
+}
+
+TEST_F(DosFiles, UntrappedFailuresArePendingUntilTakenOnce) {
+    MakeHostDirectory("BBS");
+    WriteHostFile("BBS/plain", "");
+    dos::RecordFile file;
+    struct Case {
+        const char* name;
+        dos::IoResult code;
+    };
+    const Case cases[] = {
+        {"BBS\\MISSING.SOF", 2},
+        {"NOWHERE\\LIST.SOF", 3}, // a directory on the way is missing
+        {"BBS\\PLAIN\\LIST.SOF", 3},
+        {"BBS", 5}, // a directory is no file
+    };
+    for (const Case& c : cases) {
+        dos::Assign(file, c.name, kRecord);
+        dos::Reset(file, Trap::off);
+        EXPECT_EQ(dos::TakeIoResult(), c.code) << c.name;
+        EXPECT_EQ(dos::TakeIoResult(), 0) << c.name;
+        EXPECT_FALSE(dos::IsOpen(file));
+    }
+    // A success leaves 0 pending in place of an earlier failure.
+    dos::Reset(file, Trap::off);
+    dos::Assign(file, "BBS\\PLAIN", kRecord);
+    dos::Reset(file, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 0);
+    dos::Close(file, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 0);
+}
+
+TEST_F(DosFiles, OperationsOnAClosedFileAnswer103) {
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    std::array<std::uint8_t, kRecord> record{};
+    dos::Read(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotOpen);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotOpen);
+    dos::Seek(file, 0, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotOpen);
+    dos::Close(file, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotOpen);
+    dos::TextFile text;
+    dos::Assign(text, "DEBUG.TXT");
+    dos::WriteLine(text, "x", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotOpen);
+    EXPECT_FALSE(HostEntryExists("LIST.SOF"));
+}
+
+TEST_F(DosFiles, AReadOnlyFileOrDirectoryDeniesAccess) {
+    MakeHostDirectory("open");
+    WriteRecords("open/LIST.SOF", 1);
+    MakeHostDirectory("closed");
+    chmod(scratch.path.c_str(), 0755);
+    chmod("open", 0777);
+    chmod("open/LIST.SOF", 0444);
+    chmod("closed", 0555);
+    int code = AsUnprivilegedUser([] {
+        dos::RecordFile file;
+        dos::Assign(file, "OPEN\\LIST.SOF", kRecord);
+        dos::Reset(file, Trap::off);
+        int reset = dos::TakeIoResult();
+        dos::TextFile text;
+        dos::Assign(text, "CLOSED\\DEBUG.TXT");
+        dos::Rewrite(text, Trap::off);
+        int rewrite = dos::TakeIoResult();
+        dos::MkDir("CLOSED\\FILES", Trap::off);
+        int mkdir = dos::TakeIoResult();
+        return reset == 5 && rewrite == 5 && mkdir == 5 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(DosFiles, AFullDiskAnswers101) {
+    dos::TextFile text;
+    dos::Assign(text, "\\dev\\full");
+    dos::Rewrite(text, Trap::on);
+    dos::WriteLine(text, "a line", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
+    dos::Close(text, Trap::off);
+
+    dos::RecordFile file;
+    dos::Assign(file, "/dev/full", kRecord);
+    dos::Reset(file, Trap::on);
+    auto record = RecordOf(1);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
+    dos::Close(file, Trap::on);
+}
+
+TEST_F(DosFiles, ATrappedFailureEndsTheProgramWithItsNumber) {
+    dos::RecordFile file;
+    dos::Assign(file, "MISSING.SOF", kRecord);
+    testing::internal::CaptureStderr();
+    int code = -1;
+    try {
+        dos::Reset(file, Trap::on);
+    } catch (const ProgramEnded& ended) {
+        code = ended.code;
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: File not found.\n");
+
+    seam::FailFileOperation(seam::FileOp::flush, 1, EIO);
+    dos::TextFile text;
+    dos::Assign(text, "DEBUG.TXT");
+    dos::Rewrite(text, Trap::on);
+    testing::internal::CaptureStderr();
+    try {
+        dos::Flush(text, Trap::on);
+    } catch (const ProgramEnded& ended) {
+        code = ended.code;
+    }
+    EXPECT_EQ(code, 162);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 162: Hardware failure.\n");
+    dos::Close(text, Trap::on);
+}
+
+TEST_F(DosFiles, InjectedFaultsHitTheNthOperationOfTheirKind) {
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Rewrite(file, Trap::on);
+    seam::FailFileOperation(seam::FileOp::write, 2, ENOSPC);
+    auto record = RecordOf(7);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 0);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 0);
+    EXPECT_EQ(dos::RecordCount(file, Trap::on), 2u); // the failed record is not there
+    dos::Close(file, Trap::on);
+}
+
+TEST_F(DosFiles, ALockIsHeldAgainstOtherProgramsUntilClosed) {
+    WriteRecords("LIST.SOF", 1);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    dos::Lock(file, Trap::on);
+    auto tryLock = [] {
+        int handle = open("LIST.SOF", O_RDWR);
+        return flock(handle, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+    };
+    EXPECT_EQ(AsUnprivilegedUser(tryLock), 1);
+    dos::Close(file, Trap::on);
+    chmod(scratch.path.c_str(), 0777);
+    chmod("LIST.SOF", 0666);
+    EXPECT_EQ(AsUnprivilegedUser(tryLock), 0);
+}
+
+// ---- text files ----------------------------------------------------------------
+
+TEST_F(DosFiles, TextLinesEndInCrLfAndKeepTheirBytes) {
+    WriteHostFile("DEBUG.TXT", "an older log\r\n");
+    dos::TextFile text;
+    dos::Assign(text, "debug.txt");
+    dos::Rewrite(text, Trap::on);
+    dos::WriteLine(text,
+                   "DISPLAYX\xB0"
+                   "255/Title/\xB0",
+                   Trap::on);
+    dos::Flush(text, Trap::on);
+    EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "DISPLAYX\xB0"
+                                         "255/Title/\xB0\r\n");
+    dos::WriteLine(text, "", Trap::on);
+    dos::Close(text, Trap::on);
+    EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "DISPLAYX\xB0"
+                                         "255/Title/\xB0\r\n\r\n");
+}
+
+// ---- directory services ------------------------------------------------------
+
+TEST_F(DosFiles, EraseMakeAndChangeDirectory) {
+    MakeHostDirectory("Files");
+    WriteHostFile("Files/game.zip", "");
+    struct Case {
+        const char* what;
+        void (*operation)(std::string_view, Trap);
+        const char* name;
+        dos::IoResult code;
+    };
+    const Case cases[] = {
+        {"erase", dos::Erase, "FILES\\GAME.ZIP", 0},
+        {"erase again", dos::Erase, "FILES\\GAME.ZIP", 2},
+        {"erase in a missing directory", dos::Erase, "NONE\\GAME.ZIP", 3},
+        {"erase a directory", dos::Erase, "FILES", 5},
+        {"make", dos::MkDir, "FILES\\NEW", 0},
+        {"make an existing directory", dos::MkDir, "files\\new", 5},
+        {"make in a missing directory", dos::MkDir, "NONE\\NEW", 3},
+        {"change to a missing directory", dos::ChDir, "NONE", 3},
+        {"change", dos::ChDir, "FILES", 0},
+    };
+    for (const Case& c : cases) {
+        c.operation(c.name, Trap::off);
+        EXPECT_EQ(dos::TakeIoResult(), c.code) << c.what;
+    }
+    EXPECT_FALSE(HostEntryExists(scratch.path + "/Files/game.zip"));
+    EXPECT_TRUE(HostEntryExists(scratch.path + "/Files/NEW"));
+    WriteHostFile("LIST", "");
+    dos::MkDir("list", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 5) << "an existing file";
+}
+
+TEST_F(DosFiles, FindFirstMatchesLikeDos) {
+    MakeHostDirectory("Files/Sub");
+    WriteHostFile("Files/game.zip", "12345");
+    WriteHostFile("Files/readme", "");
+    WriteHostFile("Files/.hidden", "");
+    struct Case {
+        const char* pattern;
+        std::uint8_t mask;
+        dos::IoResult code;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"FILES\\GAME.ZIP", dos::kAnyFile, 0, "game.zip"},
+        {"FILES\\GAME.ZIP", 0, 0, "game.zip"}, // a plain file: any mask
+        {"FILES\\*.ZIP", dos::kAnyFile, 0, "game.zip"},
+        {"files\\g?me.*", dos::kAnyFile, 0, "game.zip"},
+        {"FILES\\GAME.Z??", 0, 0, "game.zip"},
+        {"FILES\\GAME.ZIP?", 0, 0, "game.zip"}, // a final ? may match nothing
+        {"FILES\\*.", 0, 0, "readme"},          // names without an extension
+        {"FILES\\R*.*", 0, 0, "readme"},        // *.* takes those too
+        {"FILES\\*.TXT", dos::kAnyFile, 2, ""},
+        {"FILES\\SUB", dos::kAnyFile, 0, "Sub"}, // a directory, when admitted
+        {"FILES\\SUB", dos::kArchive, 2, ""},
+        {"FILES\\S*", dos::kReadOnly, 2, ""},
+        {"FILES\\.H*", dos::kDirectory, 2, ""}, // hidden: only when admitted
+        {"FILES\\.H*", dos::kHidden, 0, ".hidden"},
+        {"FILES\\MISSING.ZIP", dos::kAnyFile, 2, ""},
+        {"NONE\\*.*", dos::kAnyFile, 3, ""},
+        {"NONE\\GAME.ZIP", dos::kAnyFile, 3, ""},
+        {"FILES\\GAME.ZIP\\*.*", dos::kAnyFile, 3, ""},
+        {"FILES\\", dos::kAnyFile, 3, ""},
+    };
+    for (const Case& c : cases) {
+        dos::SearchRec found;
+        EXPECT_EQ(dos::FindFirst(c.pattern, c.mask, &found), c.code) << c.pattern;
+        if (c.code == 0) {
+            EXPECT_EQ(found.name, c.found) << c.pattern;
+        }
+    }
+    dos::SearchRec found;
+    ASSERT_EQ(dos::FindFirst("FILES\\*.*", dos::kAnyFile, &found), 0);
+    EXPECT_EQ(found.name, ".hidden") << "the first in byte order";
+    ASSERT_EQ(dos::FindFirst("FILES\\*.*", dos::kDirectory, &found), 0);
+    EXPECT_EQ(found.name, "Sub") << "the first in byte order";
+    EXPECT_EQ(found.attr & dos::kDirectory, dos::kDirectory);
+    ASSERT_EQ(dos::FindFirst("FILES\\GAME.ZIP", dos::kAnyFile, &found), 0);
+    EXPECT_EQ(found.size, 5u);
+}
+
+// ---- the end of the program --------------------------------------------------------
+
+std::vector<char> stepsRun;
+void StepA() {
+    stepsRun.push_back('A');
+}
+void StepB() {
+    stepsRun.push_back('B');
+}
+void StepEndingAgain() {
+    stepsRun.push_back('E');
+    dos::EndProgram(9);
+}
+
+int EndWith(std::uint8_t code) {
+    try {
+        dos::EndProgram(code);
+    } catch (const ProgramEnded& ended) {
+        return ended.code;
+    }
+    return -1;
+}
+
+TEST_F(DosFiles, ExitStepsRunLastInstalledFirstAndEachOnce) {
+    stepsRun.clear();
+    dos::AddExitStep(StepA);
+    dos::AddExitStep(StepB);
+    EXPECT_EQ(EndWith(7), 7);
+    EXPECT_EQ(stepsRun, (std::vector<char>{'B', 'A'}));
+
+    // A step that ends the program itself passes on to the steps before it.
+    stepsRun.clear();
+    dos::AddExitStep(StepA);
+    dos::AddExitStep(StepEndingAgain);
+    dos::AddExitStep(StepB);
+    EXPECT_EQ(EndWith(0), 9);
+    EXPECT_EQ(stepsRun, (std::vector<char>{'B', 'E', 'A'}));
+
+    stepsRun.clear();
+    EXPECT_EQ(EndWith(0), 0);
+    EXPECT_TRUE(stepsRun.empty());
+}
+
+TEST_F(DosFiles, DriveAndDateAnswers) {
+    EXPECT_EQ(dos::CurrentDrive(), 2);
+    EXPECT_EQ(dos::SelectDrive(2), 26);
+    seam::SetDriveCount(5);
+    EXPECT_EQ(dos::SelectDrive(2), 5);
+    seam::SetDriveCount(std::nullopt);
+    seam::SetDate(dos::Date{2026, 12, 20});
+    dos::Date date = dos::GetDate();
+    EXPECT_EQ(date.year, 2026);
+    EXPECT_EQ(date.month, 12);
+    EXPECT_EQ(date.day, 20);
+    seam::SetDate(std::nullopt);
+    EXPECT_GE(dos::GetDate().year, 2024);
+}
+
+TEST_F(DosFiles, CommandLineParametersAreCp437) {
+    char program[] = "brimfold";
+    char first[] = "caf\xC3\xA9.zip";
+    char second[] = "5";
+    char* argv[] = {program, first, second, nullptr};
+    dos::SetCommandLine(3, argv);
+    EXPECT_EQ(dos::ParamCount(), 2);
+    EXPECT_EQ(dos::ParamStr(1), "caf\x82.zip");
+    EXPECT_EQ(dos::ParamStr(2), "5");
+    EXPECT_EQ(dos::ParamStr(3), "");
+    std::string path = dos::ProgramPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '\\');
+    EXPECT_EQ(path.find('/'), std::string::npos);
+    EXPECT_NE(path.find("dos_files"), std::string::npos);
+}
+
+} // namespace

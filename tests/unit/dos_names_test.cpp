@@ -1,0 +1,114 @@
+// DOS names on the host: drives, separators, case, the final dot, CP437.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+std::string DosForm(std::string hostPath) {
+    for (char& c : hostPath) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return hostPath;
+}
+
+class DosNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeHostDirectory("BBS/Files");
+        WriteHostFile("BBS/Files/readme.txt", "");
+        WriteHostFile("BBS/Files/notes", "");
+        WriteHostFile("BBS/Files/caf\xC3\xA9.zip", ""); // café.zip
+        MakeHostDirectory("Data");
+        WriteHostFile("Data/abc", "");
+        WriteHostFile("Data/ABc", "");
+        WriteHostFile("Data/aBc", "");
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(DosNames, ExistingNamesAreFoundWithoutRegardToCase) {
+    struct Case {
+        const char* dosName;
+        const char* hostPath;
+    };
+    const Case cases[] = {
+        {"BBS\\FILES\\README.TXT", "BBS/Files/readme.txt"},
+        {"bbs/files/readme.txt", "BBS/Files/readme.txt"},
+        {"BBS/Files\\ReadMe.Txt", "BBS/Files/readme.txt"},        // both separators
+        {"BBS\\\\FILES\\README.TXT", "BBS/Files/readme.txt"},     // a doubled one
+        {"DATA\\abc", "Data/abc"},                                // the exact match wins
+        {"DATA\\ABC", "Data/ABc"},                                // else the first in byte order
+        {"BBS\\FILES\\CAF\x82.ZIP", "BBS/Files/caf\xC3\xA9.zip"}, // CP437 e-acute
+        {".\\BBS\\..\\DATA\\ABC", "./BBS/../Data/ABc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::HostPath(c.dosName), c.hostPath) << c.dosName;
+    }
+}
+
+TEST_F(DosNames, NewNamesAreKeptAsWritten) {
+    EXPECT_EQ(dos::HostPath("BBS\\FILES\\New.ZIP"), "BBS/Files/New.ZIP");
+    EXPECT_EQ(dos::HostPath("BBS\\Upload\\README.TXT"), "BBS/Upload/README.TXT");
+    EXPECT_EQ(dos::HostPath("CAF\x82"), "CAF\xC3\xA9");
+}
+
+TEST_F(DosNames, AFinalDotMeansNoExtension) {
+    EXPECT_EQ(dos::HostPath("BBS\\FILES\\NOTES."), "BBS/Files/notes");
+    EXPECT_EQ(dos::HostPath("BBS\\FILES\\NEW."), "BBS/Files/NEW");
+    EXPECT_EQ(dos::HostPath("BBS\\."), "BBS/.");
+    EXPECT_EQ(dos::HostPath("BBS\\.."), "BBS/..");
+}
+
+TEST_F(DosNames, DrivesNameTheRootOrTheCurrentDirectory) {
+    std::string dosScratch = DosForm(scratch.path);
+    EXPECT_EQ(dos::HostPath("C:" + dosScratch + "\\BBS\\FILES\\README.TXT"),
+              scratch.path + "/BBS/Files/readme.txt");
+    EXPECT_EQ(dos::HostPath("d:\\dev\\NULL"), "/dev/null");
+    EXPECT_EQ(dos::HostPath("\\dev\\null"), "/dev/null");
+    EXPECT_EQ(dos::HostPath("B:BBS\\FILES"), "BBS/Files"); // a bare drive: here
+    EXPECT_EQ(dos::HostPath("C:"), "");
+    EXPECT_EQ(dos::HostPath("C:\\"), "/");
+    EXPECT_EQ(dos::HostPath("BBS\\FILES\\"), "BBS/Files/");
+}
+
+TEST_F(DosNames, HostErrorsBecomeDosCodes) {
+    struct Case {
+        int hostErrno;
+        const char* hostPath;
+        dos::IoResult code;
+    };
+    const Case cases[] = {
+        {0, "x", 0},
+        {ENOENT, "BBS/Files/missing.zip", 2},
+        {ENOENT, "missing.zip", 2},
+        {ENOENT, "BBS/Nowhere/missing.zip", 3}, // a directory on the way is missing
+        {ENOENT, "BBS/Files/notes/x", 3},
+        {ENOENT, "/nowhere-at-all/x", 3},
+        {ENOTDIR, "BBS/Files/notes/x", 3},
+        {ENAMETOOLONG, "x", 3},
+        {EINVAL, "x", 3},
+        {EMFILE, "x", 4},
+        {ENFILE, "x", 4},
+        {EACCES, "x", 5},
+        {EPERM, "x", 5},
+        {EROFS, "x", 5},
+        {EISDIR, "x", 5},
+        {ETXTBSY, "x", 5},
+        {EEXIST, "x", 5},
+        {ENOSPC, "x", 101},
+        {EDQUOT, "x", 101},
+        {EIO, "x", 162},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::IoResultOfErrno(c.hostErrno, c.hostPath), c.code)
+            << c.hostErrno << " " << c.hostPath;
+    }
+}
+
+} // namespace

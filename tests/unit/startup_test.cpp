@@ -1,0 +1,158 @@
+// Start-up of the shared state: the HomeDirectory from the program's path,
+// the monochrome text modes, and one full start with its exit hook.
+#include "common/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/fatal_report.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+#include "platform/seam.h"
+#include "support/console_screen.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HomeCase {
+    std::string programPath;
+    std::string home;
+};
+
+TEST(HomeDirectoryOf, IsTheProgramsDirectoryInUpperCase) {
+    const HomeCase cases[] = {
+        {"C:\\BBS\\BRIMFOLD.EXE", "C:\\BBS\\"},
+        {"c:\\bbs\\brimfold.exe", "C:\\BBS\\"},
+        {"C:\\BRIMFOLD.EXE", "C:\\"},
+        {"\\srv\\bbs\\brimfold", "\\SRV\\BBS\\"}, // the host's form: no drive
+        {"C:BRIMFOLD.EXE", "C:"},
+        {"BRIMFOLD.EXE", ""},
+        {"", ""},
+        // A program name shorter than five characters still gives its own
+        // directory, not the one above it.
+        {"C:\\X", "C:\\"},
+        {"C:\\BBS\\AB\\X", "C:\\BBS\\AB\\"},
+        {"\\BBS\\X", "\\BBS\\"},
+        {"\\srv\\bbs\\give", "\\SRV\\BBS\\"},
+        // A path cut at 40 characters keeps the scan that passes over the
+        // last five: the separator there may be the cut's, not the name's.
+        {"C:\\" + std::string(33, 'D') + "\\AB\\X", "C:\\"},
+        // Exactly 40 characters are all kept.
+        {"C:\\" + std::string(28, 'D') + "\\BRIMFOLD", "C:\\" + std::string(28, 'D') + "\\"},
+    };
+    for (const HomeCase& c : cases) {
+        SCOPED_TRACE(c.programPath);
+        EXPECT_EQ(HomeDirectoryOf(Text(c.programPath)).str(), c.home);
+    }
+}
+
+TEST(HomeDirectoryOf, LeavesAWorkingCopyInTheCurrentDirectory) {
+    const HomeCase cases[] = {
+        {"C:\\WRK\\BRIMFOLD.EXE", ""},
+        {"C:\\WRK\\TEST\\BRIMFOLD.EXE", ""},
+        {"D:\\WRK\\TOOLS\\BRIMFOLD.EXE", ""},
+        {"c:\\wrk\\brimfold.exe", ""}, // tested after upper-casing
+        // Only a marker that begins at position 3 counts.
+        {"C:\\BBS\\WRK\\BRIMFOLD.EXE", "C:\\BBS\\WRK\\"},
+        {"\\WRK\\BRIMFOLD.EXE", "\\WRK\\"},
+        {"C:\\WORK\\BRIMFOLD.EXE", "C:\\WORK\\"},
+    };
+    for (const HomeCase& c : cases) {
+        SCOPED_TRACE(c.programPath);
+        EXPECT_EQ(HomeDirectoryOf(Text(c.programPath)).str(), c.home);
+    }
+}
+
+TEST(IsMonochromeMode, HoldsForTheFiveBlackAndWhiteModes) {
+    for (int mode : {0, 2, 7, 258, 263}) {
+        EXPECT_TRUE(IsMonochromeMode(static_cast<std::uint16_t>(mode))) << mode;
+    }
+    // 256 (mode 0 with more than 25 rows) is not among them.
+    for (int mode : {1, 3, 4, 256, 257, 259, 262, 264, 0x1F}) {
+        EXPECT_FALSE(IsMonochromeMode(static_cast<std::uint16_t>(mode))) << mode;
+    }
+}
+
+// What the step installed ahead of the hook sees when it runs.
+bool stepSawCursorVisible = false;
+std::uint8_t stepSawAttribute = 0;
+bool stepSawLogOpen = true;
+void EarlierExitStep() {
+    stepSawCursorVisible = cursorVisible;
+    stepSawAttribute = pc::Attribute();
+    stepSawLogOpen = debugLogOpen;
+}
+
+// StartCommonServices runs once per program, so one test covers it whole:
+// a monochrome mode on a tall screen, the attribute under the cursor, the
+// HomeDirectory, the second call that changes nothing, and the hook on the
+// way out.
+TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
+    console_test::StartScriptedConsole(50, 2); // mode 2 with 50 rows: 258
+    ColourMode = true;
+    pc::GotoXY(12, 7);
+    console_test::FillScreen(' ', 0x07);
+    pc::VideoMemory(0xB800)[(7 - 1) * 160 + (12 - 1) * 2 + 1] = 0x9E; // blinking
+
+    // The board directory, named in the DOS form of the program's path;
+    // the run starts in another directory.
+    ScratchDirectory board;
+    MakeHostDirectory("ELSEWHERE");
+    fs::current_path("ELSEWHERE");
+    std::string dosBoard;
+    for (char c : board.path) {
+        dosBoard += c == '/' ? '\\' : c;
+    }
+    ASSERT_LE(dosBoard.size() + 9, 40u);
+    seam::SetProgramPath(dosBoard + "\\brimfold");
+    dos::AddExitStep(EarlierExitStep);
+
+    StartCommonServices();
+
+    EXPECT_FALSE(ColourMode);
+    EXPECT_EQ(ColourMap[14], 15); // the monochrome map is loaded
+    EXPECT_EQ(ColourMap[3], 7);
+    EXPECT_EQ(startupAttribute, 0x1E); // without the blink bit
+    std::string upperBoard;
+    for (char c : dosBoard) {
+        upperBoard += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
+    EXPECT_EQ(homeDirectory.str(), upperBoard + "\\");
+
+    // A second call changes nothing, even on another screen.
+    seam::UseScriptedConsole(25, 3);
+    seam::SetProgramPath("C:\\OTHER\\BRIMFOLD.EXE");
+    StartCommonServices();
+    EXPECT_FALSE(ColourMode);
+    EXPECT_EQ(startupAttribute, 0x1E);
+    EXPECT_EQ(homeDirectory.str(), upperBoard + "\\");
+
+    // The data files lie in the HomeDirectory, found whatever its case.
+    LogDebug("TEST", "line");
+    EXPECT_TRUE(debugLogOpen);
+
+    // On the way out the hook runs first: cursor shown, attribute back,
+    // log closed with its line on the disk.
+    SetCursorVisible(false);
+    pc::SetAttribute(0x4F);
+    try {
+        dos::EndProgram(0);
+    } catch (const console_test::ProgramEnded& ended) {
+        EXPECT_EQ(ended.exitCode, 0);
+    }
+    EXPECT_TRUE(stepSawCursorVisible);
+    EXPECT_EQ(stepSawAttribute, 0x1E);
+    EXPECT_FALSE(stepSawLogOpen);
+    EXPECT_FALSE(debugLogOpen);
+    EXPECT_FALSE(HostEntryExists("DEBUG.TXT"));
+    EXPECT_EQ(ReadHostFile(board.path + "/DEBUG.TXT"), "TEST\xB0\xB0\xB0\xB0\xB0line\xB0\r\n");
+
+    seam::SetProgramPath(std::nullopt);
+}
+
+} // namespace
