@@ -3,6 +3,7 @@
 #include "command/placement.h"
 
 #include <array>
+#include <string_view>
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
@@ -38,6 +39,25 @@ PathText EntryFilePath(const FileListEntry& entry) {
 
 PathText DescriptionFilePath(const FileListEntry& entry) {
     return FileDirectory(configRecord) + entry.descriptionRoot + ".S-D";
+}
+
+// A name from the list that holds a directory separator or a drive would
+// make a delete reach outside the file directory; such a file is left alone,
+// as one that cannot be deleted.
+bool StaysInFileDirectory(std::string_view namePart) {
+    return namePart.find_first_of("\\/:") == std::string_view::npos;
+}
+
+void DeleteEntryFile(const FileListEntry& entry) {
+    if (StaysInFileDirectory(entry.name.view()) && StaysInFileDirectory(entry.extension.view())) {
+        DeleteFile(EntryFilePath(entry));
+    }
+}
+
+void DeleteDescriptionFile(const FileListEntry& entry) {
+    if (StaysInFileDirectory(entry.descriptionRoot.view())) {
+        DeleteFile(DescriptionFilePath(entry));
+    }
 }
 
 // Record numbers count from 1; the file's records from 0.
@@ -183,7 +203,7 @@ void EvictEntry(std::uint32_t slot) {
     SeekRecord(slot);
     ReadRecord(evictedBytes);
     FileListEntry evicted = DecodeEntry(evictedBytes.data());
-    DeleteFile(EntryFilePath(evicted));
+    DeleteEntryFile(evicted);
 
     // The description file may serve other entries, anywhere in the list.
     bool shared = false;
@@ -196,7 +216,7 @@ void EvictEntry(std::uint32_t slot) {
             k != slot && !other.name.empty() && other.descriptionRoot == evicted.descriptionRoot;
     }
     if (!shared) {
-        DeleteFile(DescriptionFilePath(evicted));
+        DeleteDescriptionFile(evicted);
     }
 
     // Only the name's length byte changes; the rest of the record stays as it was.

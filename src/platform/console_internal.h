@@ -44,8 +44,8 @@ enum class OutputKind {
 
 OutputKind Output();
 // Works out the kind of standard output, its size and colours, where the
-// terminal's cursor stands (column, row of the page), and installs the signal
-// handlers. Answers the number of page rows.
+// terminal's cursor stands (column and row of the page), whether the mouse is
+// reported, and installs the signal handlers.
 struct TerminalStart {
     int pageRows;
     int column;

@@ -122,7 +122,9 @@ void AppendDifference(std::string& out, Shown& shown, const Target& target) {
         if (first == 0) {
             continue;
         }
-        AppendCursorTo(out, row - offset, first);
+        if (shown.cursorRow != row - offset || shown.cursorColumn != first) {
+            AppendCursorTo(out, row - offset, first);
+        }
         for (int column = first; column <= last; ++column) {
             std::uint32_t cell = PageCell(target, row, column);
             auto attribute = static_cast<std::uint8_t>(cell >> 8);
@@ -133,7 +135,9 @@ void AppendDifference(std::string& out, Shown& shown, const Target& target) {
             dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF)));
             ShownCell(shown, row, column) = cell;
         }
-        shown.cursorRow = 0; // after the last column the terminal may wait to wrap
+        // After the last column the terminal may be waiting to wrap.
+        shown.cursorRow = last < columns ? row - offset : 0;
+        shown.cursorColumn = last + 1;
     }
     if (shown.attribute != 0x07) {
         out += "\x1b[0m";

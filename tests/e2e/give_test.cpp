@@ -317,6 +317,22 @@ TEST_F(Give, GoesOnWhenTheEvictedEntrysFilesAreAlreadyGone) {
     EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
 }
 
+TEST_F(Give, NeverDeletesOutsideTheFileDirectoryForADamagedEntry) {
+    AddFile("NEW.ZIP");
+    board.WriteFile("KEEP.ZIP", "a file beside the list");
+    board.WriteFile("KEEP.S-D", "its description");
+    // An entry whose texts climb out of the file directory still gives up
+    // its slot, but the files its texts name are left alone.
+    PutList({{"..\\KEEP", "ZIP", "..\\KEEP", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0,
+              2, 'A'}});
+    RunResult run = Run({"NEW.ZIP", "5", "Y"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, kPlaced);
+    EXPECT_TRUE(board.Exists("KEEP.ZIP"));
+    EXPECT_TRUE(board.Exists("KEEP.S-D"));
+    EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
+}
+
 TEST_F(Give, EvictsOnlyEntriesMoreThan14DaysOldOnBothCounts) {
     AddFile("NEW.ZIP");
     struct Case {
@@ -618,6 +634,49 @@ TEST_F(Give, AcceptsOnlyDatesTheListsCalendarHolds) {
             EXPECT_EQ(List(), before) << c.date;
         }
     }
+}
+
+// ---- the board's directory ------------------------------------------------------------
+
+TEST(BoardDirectory, HoldsTheDataFilesWhereverTheProgramIsStartedFrom) {
+    // The second board lies deeper than the 40 characters a board directory
+    // may have; the program then works in its own directory.
+    for (const char* subdirectory : {"", "a-rather-long-directory-name/for-the-board"}) {
+        Board board(subdirectory);
+        Board elsewhere;
+        board.MakeFileList(3);
+        RunOptions options;
+        options.date = kDate;
+        options.input = "\n";
+        options.workingDirectory = elsewhere.directory;
+        RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, options);
+        EXPECT_EQ(run.exitCode, 255) << subdirectory;
+        EXPECT_EQ(board.ReadFile("VANTRELL.CFG").size(), kConfigSize) << subdirectory;
+        EXPECT_TRUE(board.Exists("FILES")) << subdirectory;
+        EXPECT_FALSE(elsewhere.Exists("VANTRELL.CFG")) << subdirectory;
+        EXPECT_FALSE(elsewhere.Exists("FILES")) << subdirectory;
+
+        board.WriteFile("FILES/NEW.ZIP", "x");
+        run = board.Run({"NEW.ZIP", "5", "Y"}, options);
+        EXPECT_EQ(run.exitCode, 0) << subdirectory << "\n" << run.output << run.errors;
+        EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y'))) << subdirectory;
+    }
+}
+
+TEST(BoardDirectory, LogsAFatalErrorInDebugTxt) {
+    Board board;
+    board.WriteFile("DEBUG.TXT", "a longer log left by an earlier run\r\n");
+    RunResult run = board.Run({"NEW.ZIP", "9", "Y"});
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(board.ReadFile("DEBUG.TXT"),
+              "DISPLAYX\xB0"
+              "255/Illegal eligibility level/Must be S, E, or 1 to 8\xB0\r\n");
+    // A run without a fatal error leaves the log alone.
+    RunResult usage = board.Run({});
+    EXPECT_EQ(usage.exitCode, 255);
+    EXPECT_EQ(board.ReadFile("DEBUG.TXT"),
+              "DISPLAYX\xB0"
+              "255/Illegal eligibility level/Must be S, E, or 1 to 8\xB0\r\n");
 }
 
 } // namespace

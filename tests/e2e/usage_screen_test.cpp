@@ -109,17 +109,28 @@ Screen UsageScreenOnTerminal(bool noColor, int& exitCode) {
     return session.Capture();
 }
 
+void ExpectShade(const Screen& screen, int column, int row, int colour, bool monochrome,
+                 std::string_view what) {
+    if (monochrome) {
+        EXPECT_EQ(screen.Cell(column, row).bold, Monochrome(colour) == 15)
+            << what << ", column " << column;
+        EXPECT_EQ(screen.Foreground(column, row), 7) << what << ", column " << column;
+    } else {
+        EXPECT_EQ(screen.Foreground(column, row), colour) << what << ", column " << column;
+    }
+}
+
 void ExpectUsageScreen(const Screen& screen, bool monochrome) {
-    auto shade = [monochrome](int colour) { return monochrome ? Monochrome(colour) : colour; };
-    // The title bar spans the whole row: white on blue, or white on black on
-    // a monochrome screen.
+    // The title bar spans the whole row: white on blue. A monochrome screen
+    // shows it white on black, in plain SGR: bright as bold, no colours.
     EXPECT_EQ(screen.Text(1), kTitle);
     for (int column = 1; column <= 80; ++column) {
         EXPECT_EQ(screen.Background(column, 1), monochrome ? 0 : 1) << "title, column " << column;
+        EXPECT_FALSE(screen.Cell(column, 1).reverse) << "title, column " << column;
     }
     for (int column = 17; column < 17 + 48; ++column) {
         if (screen.Cell(column, 1).glyph != " ") {
-            EXPECT_EQ(screen.Foreground(column, 1), 15) << "title, column " << column;
+            ExpectShade(screen, column, 1, 15, monochrome, "title");
         }
     }
     for (int row = 2; row <= 21; ++row) {
@@ -134,8 +145,7 @@ void ExpectUsageScreen(const Screen& screen, bool monochrome) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             int column = piece.column + static_cast<int>(i);
             if (text[i] != ' ') {
-                EXPECT_EQ(screen.Foreground(column, piece.row), shade(piece.colour))
-                    << piece.text << ", column " << column;
+                ExpectShade(screen, column, piece.row, piece.colour, monochrome, piece.text);
                 EXPECT_EQ(screen.Background(column, piece.row), 0)
                     << piece.text << ", column " << column;
             }

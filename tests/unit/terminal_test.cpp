@@ -86,7 +86,7 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, EachOperationIsOneWriteOfWhatChanged) {
     pc::WriteText("Hi");
-    EXPECT_EQ(Written(), "\x1b[1;1HHi\x1b[1;3H");
+    EXPECT_EQ(Written(), "\x1b[1;1HHi"); // the cursor stands after the text already
     pc::GotoXY(10, 5);
     EXPECT_EQ(Written(), "\x1b[5;10H");
     pc::GotoXY(10, 5);
@@ -99,8 +99,8 @@ TEST_F(TerminalTest, ColoursAndGlyphsOfARun) {
     pc::SetAttribute(0x07);
     pc::WriteText("x");
     EXPECT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0], "\x1b[1;1H\x1b[0;93;44m╔═\x1b[0m\x1b[1;3H");
-    EXPECT_EQ(writes[1], "\x1b[1;3Hx\x1b[1;4H");
+    EXPECT_EQ(writes[0], "\x1b[1;1H\x1b[0;93;44m╔═\x1b[0m");
+    EXPECT_EQ(writes[1], "x");
 }
 
 TEST_F(TerminalTest, DirectWritesShowAtTheNextKeyRead) {
@@ -120,7 +120,7 @@ TEST_F(TerminalTest, ClearingTheScreenClearsTheTerminal) {
     pc::SetAttribute(0x17);
     pc::ClrScr(); // a coloured clear paints every cell
     std::string out = Written();
-    EXPECT_NE(out.find("\x1b[2J\x1b[1;1H\x1b[0;37;44m" + std::string(80, ' ')), std::string::npos);
+    EXPECT_NE(out.find("\x1b[2J\x1b[0;37;44m" + std::string(80, ' ')), std::string::npos);
 }
 
 TEST_F(TerminalTest, ScrollingScrollsTheTerminalInsteadOfRedrawing) {
@@ -146,7 +146,7 @@ TEST_F(TerminalTest, ATerminalShorterThanThePageShowsItsBottomRows) {
     pc::GotoXY(1, 25);
     writes.clear();
     pc::WriteText("x");
-    EXPECT_EQ(Written(), "\x1b[24;1Hx\x1b[24;2H");
+    EXPECT_EQ(Written(), "x");
 }
 
 TEST_F(TerminalTest, EightyColumnsAtMostAndNoMoreThanTheTerminalHas) {
@@ -154,7 +154,7 @@ TEST_F(TerminalTest, EightyColumnsAtMostAndNoMoreThanTheTerminalHas) {
     pc::GotoXY(39, 1);
     writes.clear();
     pc::WriteText("abcd");
-    EXPECT_EQ(Written(), "\x1b[1;39Hab\x1b[1;40H");
+    EXPECT_EQ(Written(), "ab\x1b[1;40H"); // the terminal may wait to wrap
 }
 
 TEST_F(TerminalTest, CursorIsShownAndHiddenAsSetAndShownAgainAtTheEnd) {

@@ -180,9 +180,8 @@ std::size_t Utf8Length(unsigned char lead) {
 
 // ---- the screen -------------------------------------------------------------------------
 
-std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns) {
+std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns, ScreenCell& pen) {
     std::vector<ScreenCell> cells;
-    ScreenCell pen;
     std::size_t i = 0;
     while (i < line.size()) {
         auto c = static_cast<unsigned char>(line[i]);
@@ -190,8 +189,7 @@ std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns) {
             std::size_t end = i + 1;
             if (end < line.size() && line[end] == '[') {
                 ++end;
-                while (end < line.size() &&
-                       !(line[end] >= 0x40 && line[end] <= 0x7E)) {
+                while (end < line.size() && !(line[end] >= 0x40 && line[end] <= 0x7E)) {
                     ++end;
                 }
                 if (end < line.size() && line[end] == 'm') {
@@ -299,9 +297,8 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
     line += "; echo $? > " + Quoted(exitFile + ".part") + " && mv " + Quoted(exitFile + ".part") +
             " " + Quoted(exitFile) + "; exec tail -f /dev/null";
 
-    RunTmux(socket, {"start-server", ";", "set-option", "-g", "status", "off", ";",
-                     "new-session", "-d",
-                     "-s", "main", "-x", std::to_string(options.columns), "-y",
+    RunTmux(socket, {"start-server", ";", "set-option", "-g", "status", "off", ";", "new-session",
+                     "-d", "-s", "main", "-x", std::to_string(options.columns), "-y",
                      std::to_string(options.rows), "sh", "-c", line});
 }
 
@@ -345,7 +342,9 @@ bool TerminalSession::WaitForExit(int timeoutMillis) {
     return WaitUntil([&] { return HasExited(); }, timeoutMillis);
 }
 
-bool TerminalSession::HasExited() const { return ::access(exitFile.c_str(), F_OK) == 0; }
+bool TerminalSession::HasExited() const {
+    return ::access(exitFile.c_str(), F_OK) == 0;
+}
 
 std::optional<int> TerminalSession::ExitCode() const {
     std::ifstream file(exitFile);
@@ -361,14 +360,16 @@ Screen TerminalSession::Capture() const {
     Screen screen;
     std::istringstream lines(text);
     std::string line;
+    ScreenCell pen; // tmux writes only the changes, also from one row to the next
     while (std::getline(lines, line)) {
-        screen.cells.push_back(ParseCapturedLine(line, columns));
+        screen.cells.push_back(ParseCapturedLine(line, columns, pen));
     }
     return screen;
 }
 
 std::string TerminalSession::Format(std::string_view format) const {
-    std::string text = RunTmux(socket, {"display-message", "-p", "-t", "main", std::string(format)});
+    std::string text =
+        RunTmux(socket, {"display-message", "-p", "-t", "main", std::string(format)});
     while (!text.empty() && text.back() == '\n') {
         text.pop_back();
     }

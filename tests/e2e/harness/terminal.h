@@ -20,9 +20,9 @@
 struct TerminalOptions {
     int rows = 25;
     int columns = 80;
-    std::string workingDirectory{};   // empty: the test's own
+    std::string workingDirectory{}; // empty: the test's own
     std::string term = "xterm-256color";
-    bool noColor = false;             // NO_COLOR set, else unset
+    bool noColor = false;                                           // NO_COLOR set, else unset
     std::vector<std::pair<std::string, std::string>> environment{}; // further variables
 };
 
@@ -56,8 +56,9 @@ struct Screen {
     int Find(std::string_view text, int row) const;
 };
 
-// Reads "ESC [ ... m" runs and UTF-8 characters of one captured line.
-std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns);
+// Reads "ESC [ ... m" runs and UTF-8 characters of one captured line; pen
+// holds the colours in effect, carried from line to line.
+std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns, ScreenCell& pen);
 
 struct TerminalSession {
     // Starts command (program and arguments, run without a shell's word
@@ -70,7 +71,7 @@ struct TerminalSession {
 
     // tmux key names, each one key: "y", "Enter", "Escape", "Up", "F1", "C-c".
     void SendKeys(const std::vector<std::string>& keys);
-    void SendText(std::string_view text); // typed as it stands
+    void SendText(std::string_view text);   // typed as it stands
     void SendBytes(std::string_view bytes); // raw bytes, e.g. a mouse report
 
     // Bounded waits, polled every 20 ms; false when the time ran out.

@@ -1,0 +1,148 @@
+// The program in a real terminal: what the screen shows of the video page
+// and in which colours, keys and the mouse reaching the program, the break
+// key, and the terminal left as it was found.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "harness/board.h"
+#include "harness/terminal.h"
+
+namespace {
+
+// A configuration with the three fields the program reads; every other byte zero.
+std::string ConfigBytes() {
+    std::string bytes(kConfigSize, '\0');
+    const std::string directory = "FILES\\";
+    bytes[808] = static_cast<char>(directory.size());
+    bytes.replace(809, directory.size(), directory);
+    bytes[853] = static_cast<char>(100); // maxListEntries
+    bytes[1164] = 1;                     // guestLevel
+    return bytes;
+}
+
+bool HasWord(const std::string& text, const std::string& word) {
+    std::istringstream words(text);
+    std::string each;
+    while (words >> each) {
+        if (each == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TerminalOptions In(const Board& board, int rows = 25) {
+    TerminalOptions options;
+    options.workingDirectory = board.directory;
+    options.rows = rows;
+    return options;
+}
+
+// A board without VANTRELL.CFG: the program says so in a notice box and
+// waits for a key.
+class NoticeScreenTest : public ::testing::Test {
+  protected:
+    Board board;
+};
+
+TEST_F(NoticeScreenTest, BoxIsDrawnInItsColoursAndWaitsWithTheMouseReported) {
+    TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board));
+    ASSERT_TRUE(session.WaitForText("Press any key to continue"));
+    Screen screen = session.Capture();
+    ASSERT_EQ(screen.Rows(), 25);
+    EXPECT_EQ(screen.Cell(1, 1).glyph, "┌");
+    EXPECT_EQ(screen.Cell(80, 25).glyph, "┘");
+    EXPECT_EQ(screen.Cell(1, 13).glyph, "│");
+    EXPECT_EQ(screen.Attribute(1, 1), 0x0C); // light red on black
+    int title = screen.Find("Vantrell has not been", 10);
+    ASSERT_GT(title, 0) << screen.AllText();
+    EXPECT_EQ(screen.Attribute(title, 10), 0x4E);     // yellow on red
+    EXPECT_EQ(screen.Attribute(title - 1, 10), 0x4E); // its blank in front too
+    EXPECT_EQ(screen.Find("Press any key to continue", 15), 27);
+    EXPECT_EQ(screen.Attribute(27, 15), 0x0B); // light cyan on black
+    EXPECT_EQ(screen.Attribute(40, 20), 0x07); // the terminal's own colours
+    EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(session.Format("#{mouse_any_flag}#{mouse_sgr_flag}"), "11");
+    EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(board.Exists("VANTRELL.CFG"));
+    EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(session.Format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
+}
+
+TEST_F(NoticeScreenTest, MouseMotionEndsTheNotice) {
+    TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board));
+    ASSERT_TRUE(session.WaitForText("Press any key to continue"));
+    session.SendBytes("\x1b[<35;70;3M"); // the pointer moved to column 70, row 3
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_TRUE(board.Exists("VANTRELL.CFG"));
+}
+
+TEST_F(NoticeScreenTest, BreakKeyEndsWith255AndLeavesTheTerminalAsFound) {
+    // The shell reports the terminal's modes after the program has ended.
+    std::string settings = board.directory + "/stty.txt";
+    TerminalSession session(
+        {"sh", "-c", "./brimfold NEW.ZIP 5 Y; code=$?; stty -a > stty.txt; exit $code"}, In(board));
+    ASSERT_TRUE(session.WaitForText("Press any key to continue"));
+    session.SendKeys({"C-c"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 255);
+    EXPECT_NE(session.Capture().AllText().find("^C"), std::string::npos);
+    EXPECT_FALSE(board.Exists("VANTRELL.CFG")); // nothing answered on the user's behalf
+    std::string modes = board.ReadFile("stty.txt");
+    ASSERT_FALSE(modes.empty());
+    for (std::string mode : {"icanon", "echo", "isig", "icrnl", "ixon"}) {
+        EXPECT_TRUE(HasWord(modes, mode)) << mode << " is off:\n" << modes;
+    }
+    EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
+}
+
+TEST_F(NoticeScreenTest, FiftyRowsPutTheBoxLowerAndTheFrameOnTheLastRow) {
+    TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board, 50));
+    ASSERT_TRUE(session.WaitForText("Press any key to continue"));
+    Screen screen = session.Capture();
+    ASSERT_EQ(screen.Rows(), 50);
+    EXPECT_GT(screen.Find("Vantrell has not been", 23), 0) << screen.AllText();
+    EXPECT_EQ(screen.Cell(1, 50).glyph, "└");
+    EXPECT_EQ(screen.Cell(80, 50).glyph, "┘");
+    session.SendKeys({"y"});
+    ASSERT_TRUE(session.WaitForExit());
+}
+
+TEST(OutcomeScreenTest, LinesFollowWhatWasOnTheTerminalAndStayAfterTheEnd) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeFileList(5);
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    TerminalSession session({"sh", "-c", "echo 'before the run'; ./brimfold NEW.ZIP 5 Y"},
+                            In(board));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 0);
+    Screen screen = session.Capture();
+    EXPECT_EQ(screen.Text(1), "before the run");
+    EXPECT_EQ(screen.Text(2).rfind("Checking the list", 0), 0u) << screen.AllText();
+    EXPECT_EQ(screen.Text(3), "File placed on file list.") << screen.AllText();
+    EXPECT_EQ(session.Format("#{cursor_y}"), "3"); // from 0: the row after the last line
+}
+
+TEST(TerminalHarnessTest, ReadsColoursOfAPlainShellCommand) {
+    TerminalSession session({"printf", "ab\\033[97;44mCD\\033[0m \\033[1;33mY\\033[0m"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 0);
+    Screen screen = session.Capture();
+    EXPECT_EQ(screen.Text(1), "abCD Y");
+    EXPECT_EQ(screen.Attribute(1, 1), 0x07);
+    EXPECT_EQ(screen.Attribute(3, 1), 0x1F);
+    EXPECT_EQ(screen.Cell(6, 1).foreground, 6);
+    EXPECT_TRUE(screen.Cell(6, 1).bold);
+    EXPECT_EQ(screen.Find("CD", 1), 3);
+}
+
+} // namespace
