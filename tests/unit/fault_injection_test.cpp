@@ -128,6 +128,11 @@ struct Scenario {
     std::map<std::string, std::string> files; // board-relative path: bytes
     std::string input;                        // standard input
     std::vector<std::string> arguments = {"NEW.ZIP", "5", "Y"};
+    int cleanExitCode = 0;
+    bool cleanRunChangesList = true;
+    // The record an eviction empties before the new entry is written over
+    // it; 0 for none.
+    std::size_t evictedSlot = 0;
 };
 
 struct Outcome {
@@ -329,9 +334,22 @@ std::string LastMessage(const Outcome& outcome) {
     return last;
 }
 
+// The list as the eviction leaves it before the new entry is written: the
+// evicted record with its name emptied, its other bytes unchanged.
+std::optional<std::string> EvictedOnly(const Scenario& scenario,
+                                       const std::optional<std::string>& before) {
+    if (scenario.evictedSlot == 0 || !before) {
+        return std::nullopt;
+    }
+    std::string list = *before;
+    list[(scenario.evictedSlot - 1) * kEntrySize] = '\0';
+    return list;
+}
+
 std::string Describe(const std::optional<std::string>& now,
                      const std::optional<std::string>& before,
-                     const std::optional<std::string>& after) {
+                     const std::optional<std::string>& after,
+                     const std::optional<std::string>& evicted = std::nullopt) {
     if (now == after && now == before) {
         return "same";
     }
@@ -340,6 +358,9 @@ std::string Describe(const std::optional<std::string>& now,
     }
     if (now == before) {
         return "unchanged";
+    }
+    if (evicted && now == evicted) {
+        return "evicted";
     }
     return now ? "DAMAGED (" + std::to_string(now->size()) + " bytes)" : "DAMAGED (gone)";
 }
@@ -353,11 +374,12 @@ void ExerciseEveryFault(const char* title, const Scenario& scenario) {
     const std::optional<std::string> configBefore =
         scenario.files.count("VANTRELL.CFG") ? std::optional(scenario.files.at("VANTRELL.CFG"))
                                              : std::nullopt;
+    const std::optional<std::string> listEvicted = EvictedOnly(scenario, listBefore);
     const Outcome clean = Run(scenario);
-    ASSERT_EQ(clean.exitCode, 0) << clean.output << clean.errors;
+    ASSERT_EQ(clean.exitCode, scenario.cleanExitCode) << clean.output << clean.errors;
     ASSERT_TRUE(clean.list.has_value());
     ASSERT_TRUE(clean.config.has_value());
-    ASSERT_NE(clean.list, listBefore) << "the clean run must change the list";
+    ASSERT_EQ(clean.list != listBefore, scenario.cleanRunChangesList);
 
     std::printf("\nfault injection: %s (clean run: exit %d, \"%s\")\n", title, clean.exitCode,
                 LastMessage(clean).c_str());
@@ -371,7 +393,7 @@ void ExerciseEveryFault(const char* title, const Scenario& scenario) {
                 break;
             }
             const std::string message = LastMessage(run);
-            const std::string listState = Describe(run.list, listBefore, clean.list);
+            const std::string listState = Describe(run.list, listBefore, clean.list, listEvicted);
             const std::string configState = Describe(run.config, configBefore, clean.config);
             std::printf("  %-6s %4d  %4d  %-58.58s %-10s %s\n", opName, occurrence, run.exitCode,
                         message.c_str(), listState.c_str(), configState.c_str());
@@ -396,7 +418,11 @@ void ExerciseEveryFault(const char* title, const Scenario& scenario) {
                 EXPECT_EQ(run.config, clean.config);
                 EXPECT_EQ(message, LastMessage(clean));
             }
-            EXPECT_TRUE(run.list == listBefore || run.list == clean.list) << "list " << listState;
+            // An eviction that was cut short leaves the evicted record empty:
+            // its files are gone, so the entry must not stay.
+            EXPECT_TRUE(run.list == listBefore || run.list == clean.list ||
+                        (listEvicted && run.list == listEvicted && run.exitCode != clean.exitCode))
+                << "list " << listState;
             EXPECT_TRUE(run.config == configBefore || run.config == clean.config)
                 << "configuration " << configState;
         }
@@ -446,6 +472,7 @@ TEST_F(FaultInjection, Eviction) {
                                      Entry("BETA", "BETA", false) + Entry("GAMMA", "GAMMA", false));
     scenario.files["FILES/OLD.ZIP"] = "old file";
     scenario.files["FILES/OLD.S-D"] = "old description";
+    scenario.evictedSlot = 2;
     ExerciseEveryFault("eviction", scenario);
 }
 
@@ -473,6 +500,14 @@ TEST_F(FaultInjection, ShortConfigurationRecreated) {
                       {"FILES/NEW.ZIP", "new file"}};
     scenario.input = "Y";
     ExerciseEveryFault("configuration of 1878 bytes, answered Y", scenario);
+}
+
+TEST_F(FaultInjection, FatalReport) {
+    Scenario scenario = GiveScenario(Entry("ALPHA", "ALPHA", false) + EmptySlot());
+    scenario.arguments = {"NEW.ZIP", "Q", "Y"};
+    scenario.cleanExitCode = 255;
+    scenario.cleanRunChangesList = false;
+    ExerciseEveryFault("fatal report of an illegal level, logged in DEBUG.TXT", scenario);
 }
 
 } // namespace

@@ -1,0 +1,194 @@
+// Installing on a fresh machine, as README.md tells a sysop to: a release
+// build configured for a board directory, `cmake --install`, a link to the
+// program from a directory on the PATH, and an upload script that gives a
+// file through that link and acts on the exit code. The build is a second,
+// small one of the same sources (tests off), so it costs one compile of the
+// program; the test is skipped only where cmake is not installed.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShellResult {
+    int exitCode = -1;
+    std::string output; // what the command wrote, as the command line redirects it
+};
+
+ShellResult Shell(const std::string& command) {
+    ShellResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, got);
+    }
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A word for sh, in single quotes.
+std::string Quoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+bool OnPath(const std::string& program) {
+    return Shell("command -v " + program + " >/dev/null 2>&1").exitCode == 0;
+}
+
+// A directory of its own under /tmp, removed with everything in it. Its name
+// is short, so the installed program's path stays within 40 characters and
+// the board is found the usual way, from the program's own directory.
+struct TempDirectory {
+    TempDirectory() {
+        char pattern[] = "/tmp/bfi-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        if (!path.empty()) {
+            fs::remove_all(path, ignored);
+        }
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    fs::path path;
+};
+
+// The upload script of README.md, given the board and a log: each ZIP in
+// the file directory is given to level 5 and higher in area Y; a file not
+// given makes the script fail.
+const char* const kUploadScript = R"sh(#!/bin/sh
+board=$1
+log=$2
+status=0
+for f in "$board"/FILES/*.ZIP; do
+    brimfold "$(basename "$f")" 5 Y </dev/null >>"$log"
+    case $? in
+        0)   echo "given: $(basename "$f")" ;;
+        200) echo "list full: $f" >&2; exit 2 ;;
+        *)   echo "not given: $f" >&2; status=1 ;;
+    esac
+done
+exit $status
+)sh";
+
+TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
+    if (!OnPath("cmake")) {
+        GTEST_SKIP() << "cmake is not installed";
+    }
+    TempDirectory temp;
+    ASSERT_FALSE(temp.path.empty());
+    const fs::path build = temp.path / "build";
+    const fs::path board = temp.path / "board";
+    const fs::path prefix = temp.path / "prefix";
+    const fs::path bin = temp.path / "bin";
+    const std::string source = BRIMFOLD_SOURCE_DIR;
+
+    std::string configure = "cmake -S " + Quoted(source) + " -B " + Quoted(build.string()) +
+                            (OnPath("ninja") ? " -G Ninja" : "") +
+                            " -DCMAKE_BUILD_TYPE=Release -DBRIMFOLD_TESTS=OFF" +
+                            " -DBRIMFOLD_BOARD_DIR=" + Quoted(board.string()) +
+                            " -DCMAKE_INSTALL_PREFIX=" + Quoted(prefix.string());
+    ShellResult step = Shell(configure + " 2>&1");
+    ASSERT_EQ(step.exitCode, 0) << step.output;
+    step = Shell("cmake --build " + Quoted(build.string()) + " 2>&1");
+    ASSERT_EQ(step.exitCode, 0) << step.output;
+    step = Shell("cmake --install " + Quoted(build.string()) + " 2>&1");
+    ASSERT_EQ(step.exitCode, 0) << step.output;
+
+    // The program lands in the board directory, the manual page under the
+    // prefix, and nothing else is installed.
+    const fs::path program = board / "brimfold";
+    const fs::path manual = prefix / "share/man/man1/brimfold.1";
+    EXPECT_TRUE(fs::is_regular_file(program));
+    EXPECT_EQ(::access(program.c_str(), X_OK), 0);
+    EXPECT_EQ(ReadAll(manual), ReadAll(source + "/doc/brimfold.1"));
+    std::istringstream manifest(ReadAll(build / "install_manifest.txt"));
+    std::vector<std::string> installed;
+    for (std::string line; std::getline(manifest, line);) {
+        installed.push_back(line);
+    }
+    EXPECT_EQ(installed, (std::vector<std::string>{program.string(), manual.string()}));
+
+    // The optional link from a directory on the PATH.
+    fs::create_directories(bin);
+    fs::create_symlink(program, bin / "brimfold");
+    const std::string path = "PATH=" + Quoted(bin.string()) + ":\"$PATH\" ";
+    const std::string elsewhere = "cd " + Quoted(temp.path.string()) + " && ";
+
+    // The board's own file list (ten empty slots); the first run, whose
+    // input is no terminal, writes the configuration and the data
+    // directories beside the real program, then finds no file to give.
+    WriteAll(board / "VANTRELL.SOF", std::string(10 * 51, '\0'));
+    step = Shell(elsewhere + path + "brimfold NEW.ZIP 5 Y </dev/null 2>&1");
+    EXPECT_EQ(step.exitCode, 255) << step.output;
+    EXPECT_EQ(fs::file_size(board / "VANTRELL.CFG"), 1879u) << step.output;
+    ASSERT_TRUE(fs::is_directory(board / "FILES")) << step.output;
+    EXPECT_FALSE(fs::exists(temp.path / "VANTRELL.CFG"));
+    EXPECT_FALSE(fs::exists(bin / "VANTRELL.CFG"));
+
+    // An upload arrives, and the upload script gives it through the link.
+    WriteAll(board / "FILES/NEW.ZIP", "an upload\n");
+    WriteAll(temp.path / "give-uploads", kUploadScript);
+    const fs::path log = temp.path / "give.log";
+    step = Shell(elsewhere + path + "sh give-uploads " + Quoted(board.string()) + " " +
+                 Quoted(log.string()) + " 2>&1");
+    EXPECT_EQ(step.exitCode, 0) << step.output << ReadAll(log);
+    EXPECT_EQ(step.output, "given: NEW.ZIP\n");
+    EXPECT_NE(ReadAll(log).find("File placed on file list."), std::string::npos) << ReadAll(log);
+    const std::string list = ReadAll(board / "VANTRELL.SOF");
+    ASSERT_EQ(list.size(), 10u * 51u);
+    EXPECT_EQ(list.substr(0, 4), "\x03NEW");
+    EXPECT_EQ(list.substr(51), std::string(9 * 51, '\0'));
+
+    // Given again, the entry is renewed: still exit code 0.
+    step = Shell(elsewhere + path + "sh give-uploads " + Quoted(board.string()) + " " +
+                 Quoted(log.string()) + " 2>&1");
+    EXPECT_EQ(step.exitCode, 0) << step.output << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find("NEW is already on the list."), std::string::npos) << ReadAll(log);
+}
+
+TEST(Install, ManualPageFormatsWithoutWarnings) {
+    const std::string page = std::string(BRIMFOLD_SOURCE_DIR) + "/doc/brimfold.1";
+    // Only the warnings come back: standard error to the pipe, the page to nowhere.
+    ShellResult check = Shell("man --warnings -l " + Quoted(page) + " 2>&1 >/dev/null");
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.output, "");
+}
+
+} // namespace
