@@ -29,6 +29,48 @@ void DecodeEntryInto(const std::uint8_t* bytes, FileListEntry& entry);
 
 using DayNumber = std::int16_t;
 
+// What the scans of the list look at, read straight from a record's bytes so
+// that a scan of a long list does not decode every entry. A length byte
+// beyond its field counts as the field's capacity, as in DecodeEntry.
+namespace entry_bytes {
+
+inline constexpr std::size_t kNameAt = 0;
+inline constexpr std::size_t kDescriptionRootAt = 13;
+
+inline bool IsLive(const std::uint8_t* bytes) {
+    return bytes[kNameAt] != 0;
+}
+
+// The text field of capacity N at offset equals text.
+template <std::size_t N>
+bool TextIs(const std::uint8_t* bytes, std::size_t at, const CountedString<N>& text) {
+    std::size_t length = bytes[at] > N ? N : bytes[at];
+    if (length != text.length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (bytes[at + 1 + i] != text.chars[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Usage {
+    DayNumber dateAdded;
+    std::uint16_t downloadCount;
+    DayNumber lastDownload;
+};
+
+inline Usage UsageOf(const std::uint8_t* bytes) {
+    auto word = [bytes](std::size_t at) {
+        return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+    };
+    return {static_cast<DayNumber>(word(43)), word(45), static_cast<DayNumber>(word(47))};
+}
+
+} // namespace entry_bytes
+
 extern FileListEntry entryBuffer;
 extern DayNumber today;
 

@@ -2,6 +2,7 @@
 // the first empty slot, or the slot of the least-used old entry.
 #include "command/placement.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -69,20 +70,51 @@ void ReadRecord(RecordBytes& bytes) {
     dos::Read(fileList, bytes.data(), dos::Trap::on);
 }
 
-void ReadIntoEntryBuffer() {
-    RecordBytes bytes;
-    ReadRecord(bytes);
-    DecodeEntryInto(bytes.data(), entryBuffer);
+// The record a scan read last, kept as its bytes: the entry buffer is made
+// of it only when the new entry is built there, so that a scan of a long
+// list does not decode every record.
+RecordBytes lastRead{};
+
+// The scans read the list a block of records at a time: memory of a fixed
+// size whatever the length of the list, and few host reads.
+constexpr std::size_t kBlockRecords = 2570; // about 128 KiB
+
+struct ListScan {
+    std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
+    std::size_t count = 0; // records in the block
+    std::size_t next = 0;  // the next one to hand out
+};
+
+ListScan scan;
+
+// Rewinds the list to record 1.
+void StartScan() {
+    dos::Seek(fileList, 0, dos::Trap::on);
+    scan.count = 0;
+    scan.next = 0;
 }
 
-bool AtEndOfList() {
-    return dos::Eof(fileList, dos::Trap::on);
+// The next record of the scan, or nullptr once the end of the list has been
+// reached.
+const std::uint8_t* NextRecord() {
+    if (scan.next == scan.count) {
+        dos::BlockRead(fileList, scan.block.data(), kBlockRecords, scan.count, dos::Trap::on);
+        scan.next = 0;
+        if (scan.count == 0) {
+            return nullptr;
+        }
+    }
+    return scan.block.data() + kEntrySize * scan.next++;
+}
+
+void KeepAsLastRead(const std::uint8_t* record) {
+    std::copy_n(record, kEntrySize, lastRead.begin());
 }
 
 // The limit is a signed 32-bit number; record numbers are compared with it
 // without being cut, whatever the size of the list.
-bool BeyondLimit(std::uint32_t record) {
-    return static_cast<std::int64_t>(record) >= MaxListEntries(configRecord);
+bool BeyondLimit(std::uint32_t record, std::int32_t limit) {
+    return static_cast<std::int64_t>(record) >= limit;
 }
 
 // A name that holds a wildcard, or has no name part, is not a file: taken
@@ -97,16 +129,21 @@ std::int16_t DaysSince(DayNumber day) {
     return static_cast<std::int16_t>(today - day);
 }
 
-bool IsCandidate(const FileListEntry& entry) {
+bool IsCandidate(const entry_bytes::Usage& entry) {
     return DaysSince(entry.dateAdded) > kEvictionAge &&
            DaysSince(entry.lastDownload) > kEvictionAge;
 }
 
 // Downloads per fortnight since the last download; the product is formed in
 // 32 bits, so a much-downloaded entry does not look little used.
-std::uint32_t UsageRate(const FileListEntry& entry) {
+std::uint32_t UsageRate(const entry_bytes::Usage& entry) {
     std::uint32_t downloads = entry.downloadCount;
     return downloads * kRateFactor / static_cast<std::uint32_t>(DaysSince(entry.lastDownload));
+}
+
+void ReportNotFound() {
+    WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
+    runErrorLevel = 255;
 }
 
 } // namespace
@@ -119,8 +156,9 @@ void PlaceFileOnList() {
     if (!ChooseSlot()) {
         return;
     }
-    WriteEntryAt(placement.chosenSlot);
-    WriteLineColoured(kYellow, "File placed on file list.");
+    if (WriteEntryAt(placement.chosenSlot)) {
+        WriteLineColoured(kYellow, "File placed on file list.");
+    }
 }
 
 void TakeGivenFile() {
@@ -132,24 +170,24 @@ bool FindOnList() {
     placement.givenRoot = FileRoot(placement.givenName);
     placement.givenExtension = FileExtension(placement.givenName);
     if (!IsFileName(placement.givenName, placement.givenRoot) || !FileExists(GivenFilePath())) {
-        WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
-        runErrorLevel = 255;
+        ReportNotFound();
         return false;
     }
     WriteLineColoured(kLightGreen, "Checking the list...");
-    dos::Seek(fileList, 0, dos::Trap::on);
+    StartScan();
     placement.recordsSeen = 0;
+    const std::int32_t limit = MaxListEntries(configRecord);
     // A list without a whole record has nothing to compare; the slot search
     // then finds no room.
-    while (!AtEndOfList()) {
-        ReadIntoEntryBuffer();
+    while (const std::uint8_t* record = NextRecord()) {
         placement.recordsSeen += 1;
-        if (entryBuffer.name == placement.givenRoot) {
+        if (entry_bytes::TextIs(record, entry_bytes::kNameAt, placement.givenRoot)) {
+            KeepAsLastRead(record);
             WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
             RenewEntry(placement.recordsSeen);
             return false;
         }
-        if (BeyondLimit(placement.recordsSeen)) {
+        if (BeyondLimit(placement.recordsSeen, limit)) {
             break;
         }
     }
@@ -166,26 +204,32 @@ bool ChooseSlot() {
     bool evict = false;
     std::uint32_t best = kWorstRate;
     std::uint32_t k = 0;
-    dos::Seek(fileList, 0, dos::Trap::on);
-    while (!AtEndOfList()) {
+    const std::int32_t limit = MaxListEntries(configRecord);
+    StartScan();
+    const std::uint8_t* last = nullptr;
+    while (const std::uint8_t* record = NextRecord()) {
         k += 1;
-        ReadIntoEntryBuffer();
-        if (entryBuffer.name.empty()) {
+        last = record;
+        if (!entry_bytes::IsLive(record)) {
             placement.chosenSlot = k;
             evict = false;
             break;
         }
-        if (IsCandidate(entryBuffer)) {
-            std::uint32_t rate = UsageRate(entryBuffer);
+        entry_bytes::Usage usage = entry_bytes::UsageOf(record);
+        if (IsCandidate(usage)) {
+            std::uint32_t rate = UsageRate(usage);
             if (rate < best) {
                 placement.chosenSlot = k;
                 evict = true;
                 best = rate;
             }
         }
-        if (BeyondLimit(k)) {
+        if (BeyondLimit(k, limit)) {
             break;
         }
+    }
+    if (last != nullptr) {
+        KeepAsLastRead(last);
     }
     if (placement.chosenSlot == 0) {
         WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
@@ -207,13 +251,13 @@ void EvictEntry(std::uint32_t slot) {
 
     // The description file may serve other entries, anywhere in the list.
     bool shared = false;
-    dos::Seek(fileList, 0, dos::Trap::on);
-    RecordBytes bytes;
-    for (std::uint32_t k = 1; !shared && !AtEndOfList(); ++k) {
-        ReadRecord(bytes);
-        FileListEntry other = DecodeEntry(bytes.data());
+    StartScan();
+    std::uint32_t k = 0;
+    while (const std::uint8_t* record = !shared ? NextRecord() : nullptr) {
+        k += 1;
         shared =
-            k != slot && !other.name.empty() && other.descriptionRoot == evicted.descriptionRoot;
+            k != slot && entry_bytes::IsLive(record) &&
+            entry_bytes::TextIs(record, entry_bytes::kDescriptionRootAt, evicted.descriptionRoot);
     }
     if (!shared) {
         DeleteDescriptionFile(evicted);
@@ -225,13 +269,19 @@ void EvictEntry(std::uint32_t slot) {
     dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
 }
 
-void WriteEntryAt(std::uint32_t slot) {
+bool WriteEntryAt(std::uint32_t slot) {
+    // The file was there when the run began; should it be gone now (removed
+    // meanwhile, or its directory unreadable), nothing is written and the
+    // run says so instead of claiming success.
     if (!FileExistsQuiet(GivenFilePath())) {
-        return;
+        ReportNotFound();
+        return false;
     }
+    DecodeEntryInto(lastRead.data(), entryBuffer);
     FillNewEntry(placement.givenRoot, placement.givenExtension);
     RecordBytes bytes;
     EncodeEntry(entryBuffer, bytes.data());
     SeekRecord(slot);
     dos::Write(fileList, bytes.data(), dos::Trap::on);
+    return true;
 }

@@ -22,4 +22,5 @@ bool FindOnList();
 void RenewEntry(std::uint32_t slot);
 bool ChooseSlot();
 void EvictEntry(std::uint32_t slot);
-void WriteEntryAt(std::uint32_t slot);
+// False when the given file is gone by now: nothing is written.
+bool WriteEntryAt(std::uint32_t slot);

@@ -61,19 +61,6 @@ std::uint16_t AttributeUnderCursor() {
     return static_cast<std::uint8_t>(attribute & ~kBlinkBit);
 }
 
-// The directory part of a DOS path: everything before its last "\", or the
-// root when that is the only one.
-std::string DirectoryOf(const std::string& programPath) {
-    std::size_t last = programPath.rfind('\\');
-    if (last == std::string::npos) {
-        return ".";
-    }
-    if (last == 0) {
-        return "\\";
-    }
-    return programPath.substr(0, last);
-}
-
 } // namespace
 
 CountedString<40> HomeDirectoryOf(const Text& programPath) {
@@ -122,10 +109,11 @@ void StartCommonServices() {
     }
 
     std::string programPath = dos::ProgramPath();
-    if (programPath.size() > homeDirectory.capacity) {
+    if (programPath.size() > homeDirectory.capacity || !dos::ProgramPathIsExact()) {
         // A directory name too long to stand in front of the data file
-        // names: the program works in its own directory instead.
-        dos::ChDir(DirectoryOf(programPath), dos::Trap::on);
+        // names, or one with characters the PC's code page lacks: the
+        // program works in its own directory instead.
+        dos::ChDirToProgram();
         homeDirectory = CountedString<40>();
     } else {
         homeDirectory = HomeDirectoryOf(Text(programPath));

@@ -20,7 +20,6 @@ constexpr std::uint16_t kColourSegment = 0xB800;
 constexpr std::uint16_t kStatusPort = 0x3DA;
 constexpr std::uint8_t kHorizontalRetrace = 0x01;
 constexpr std::uint8_t kVerticalRetrace = 0x08;
-constexpr std::size_t kRowBytes = 160;
 constexpr std::size_t kCellBytes = 2;
 
 struct FrameCharacters {

@@ -51,6 +51,10 @@ void Rewrite(RecordFile& file, Trap trap);
 void Seek(RecordFile& file, std::uint64_t record, Trap trap);
 // Reads the record at the position and advances; a short record is 100.
 void Read(RecordFile& file, void* record, Trap trap);
+// Reads up to count whole records from the position on, straight into
+// records, and advances; got tells how many came (fewer only at the end of
+// the file). A scan of a long list reads it a block at a time this way.
+void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& got, Trap trap);
 void Write(RecordFile& file, const void* record, Trap trap);
 // True when the position is at or past the number of whole records.
 bool Eof(RecordFile& file, Trap trap);
@@ -109,7 +113,7 @@ IoResult TakeIoResult();
 
 // ---- drives, date, command line, process --------------------------------------
 
-std::uint8_t CurrentDrive();                 // function 19h: 0 is A:
+std::uint8_t CurrentDrive();                  // function 19h: 0 is A:
 std::uint8_t SelectDrive(std::uint8_t drive); // function 0Eh: answers the drive count
 
 struct Date {
@@ -126,6 +130,11 @@ std::string ParamStr(int index); // CP437 bytes; 1 is the first parameter
 // The running program's full path in DOS form: "/srv/bbs/brimfold" is
 // "\srv\bbs\brimfold".
 std::string ProgramPath();
+// True when that DOS form names the program exactly: every character of its
+// path has a CP437 form.
+bool ProgramPathIsExact();
+// Makes the program's own directory the current one (trapped).
+void ChDirToProgram();
 
 // Exit steps run on every way out, last installed first.
 using ExitStep = void (*)();

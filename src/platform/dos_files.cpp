@@ -350,6 +350,42 @@ void Read(RecordFile& file, void* record, Trap trap) {
     Finish(kOk, trap);
 }
 
+void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& got, Trap trap) {
+    got = 0;
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::read)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return;
+    }
+    std::uint64_t whole = WholeRecords(file);
+    std::uint64_t available = file.position < whole ? whole - file.position : 0;
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
+    std::size_t length = wanted * file.recordSize;
+    auto* bytes = static_cast<std::uint8_t*>(records);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t part = pread(file.handle, bytes + done, length - done,
+                             static_cast<off_t>(file.position * file.recordSize + done));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            Finish(Failure(errno, HostPathOf(file.name)), trap);
+            return;
+        }
+        if (part == 0) {
+            break; // the file became shorter under us
+        }
+        done += static_cast<std::size_t>(part);
+    }
+    got = done / file.recordSize;
+    file.position += got;
+    Finish(got == wanted ? kOk : kReadPastEnd, trap);
+}
+
 void Write(RecordFile& file, const void* record, Trap trap) {
     if (!IsOpen(file)) {
         Finish(kFileNotOpen, trap);

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -133,21 +134,53 @@ std::string ParamStr(int index) {
     return parameters[static_cast<std::size_t>(index - 1)];
 }
 
-std::string ProgramPath() {
-    if (overrides::programPath) {
-        return *overrides::programPath;
-    }
+namespace {
+
+// The running program's real path on the host, links followed.
+std::string RealProgramPath() {
     char resolved[PATH_MAX];
     if (realpath("/proc/self/exe", resolved) == nullptr) {
         return {};
     }
-    std::string path = Utf8ToCp437(resolved);
+    return resolved;
+}
+
+} // namespace
+
+std::string ProgramPath() {
+    if (overrides::programPath) {
+        return *overrides::programPath;
+    }
+    std::string path = Utf8ToCp437(RealProgramPath());
     for (char& c : path) {
         if (c == '/') {
             c = '\\';
         }
     }
     return path;
+}
+
+bool ProgramPathIsExact() {
+    if (overrides::programPath) {
+        return true;
+    }
+    std::string real = RealProgramPath();
+    return !real.empty() && Cp437ToUtf8(Utf8ToCp437(real)) == real;
+}
+
+void ChDirToProgram() {
+    if (overrides::programPath) {
+        const std::string& dosPath = *overrides::programPath;
+        std::size_t last = dosPath.find_last_of("\\:");
+        ChDir(last == std::string::npos ? "." : dosPath.substr(0, last == 0 ? 1 : last), Trap::on);
+        return;
+    }
+    std::string real = RealProgramPath();
+    std::size_t last = real.rfind('/');
+    std::string directory = last == std::string::npos ? "." : real.substr(0, last == 0 ? 1 : last);
+    if (chdir(directory.c_str()) != 0) {
+        RunTimeError(IoResultOfErrno(errno, directory));
+    }
 }
 
 // ---- the end of the program --------------------------------------------------------

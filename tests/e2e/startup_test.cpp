@@ -84,4 +84,28 @@ TEST(StartUp, DataFilesLieBesideTheProgramWhereverItIsStartedFrom) {
     }
 }
 
+// A directory such as "łódź" has characters that the PC code page lacks, so
+// its DOS form ("\TMP\BF-XXXXXX\?óD?\") names nothing on the disk. Like a
+// program deeper than 40 characters, the program then works in its own
+// directory.
+TEST(StartUp, DirectoryNameOutsideThePcCodePageStillHoldsTheDataFiles) {
+    Board board("\xC5\x82\xC3\xB3"
+                "d\xC5\xBA"); // "łódź"
+    Board elsewhere;
+    RunOptions options;
+    options.date = kDate;
+    options.input = "\n";
+    options.workingDirectory = elsewhere.directory;
+    RunResult first = board.Run(kGive, options);
+    EXPECT_EQ(first.exitCode, 255) << first.output << first.errors;
+    EXPECT_EQ(first.output.find("Problem reading configuration file"), std::string::npos);
+    for (const std::string& name : kBoardFiles) {
+        EXPECT_TRUE(board.Exists(name)) << name;
+    }
+    board.MakeFileList(3);
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    RunResult second = board.Run(kGive, options);
+    EXPECT_EQ(second.exitCode, 0) << second.output << second.errors;
+}
+
 } // namespace
