@@ -77,7 +77,7 @@ RecordBytes lastRead{};
 
 // The scans read the list a block of records at a time: memory of a fixed
 // size whatever the length of the list, and few host reads.
-constexpr std::size_t kBlockRecords = 2570; // about 128 KiB
+constexpr std::size_t kBlockRecords = 2570; // about 128 KiB, as much as cat reads at once
 
 struct ListScan {
     std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
@@ -86,9 +86,15 @@ struct ListScan {
 };
 
 ListScan scan;
+bool scanLaidOut = false;
 
-// Rewinds the list to record 1.
+// Rewinds the list to record 1. The block is laid out in full before the
+// first scan, so a run takes the same memory whatever the length of its list.
 void StartScan() {
+    if (!scanLaidOut) {
+        scan.block.fill(0);
+        scanLaidOut = true;
+    }
     dos::Seek(fileList, 0, dos::Trap::on);
     scan.count = 0;
     scan.next = 0;

@@ -13,6 +13,9 @@
 namespace {
 
 dos::RecordFile configFile;
+// The new record's file while it is written: VANTRELL.$$$ beside
+// VANTRELL.CFG, renamed over it once whole.
+dos::RecordFile replacementFile;
 
 constexpr std::uint8_t kFatalLevel = 255;
 
@@ -33,6 +36,55 @@ void CloseQuietly(dos::RecordFile& file) {
 void AssignConfigFile() {
     CloseQuietly(configFile);
     dos::Assign(configFile, ConfigFilePath().view(), kConfigRecordSize);
+}
+
+CountedString<80> ReplacementFilePath() {
+    return CountedString<80>(homeDirectory + "VANTRELL.$$$");
+}
+
+// A file that is there but may not be written (read-only, say) must not be
+// replaced: the rename would go through where writing the file itself is
+// refused, so that refusal is the result of the creation. Leaves the result
+// in lastIoResult; no file yet counts as 0.
+bool ConfigFileReplaceable() {
+    dos::Reset(configFile, dos::Trap::off);
+    IoOk();
+    if (lastIoResult == dos::kFileNotFound) {
+        lastIoResult = dos::kOk;
+    }
+    CloseQuietly(configFile);
+    return lastIoResult == dos::kOk;
+}
+
+// Creates the replacement file, opens it again and writes the record to it;
+// the result in lastIoResult.
+void WriteReplacementFile() {
+    dos::Assign(replacementFile, ReplacementFilePath().view(), kConfigRecordSize);
+    dos::Rewrite(replacementFile, dos::Trap::off);
+    IoOk();
+    if (lastIoResult != dos::kOk) {
+        return;
+    }
+    CloseQuietly(replacementFile);
+    // A failed reopening leaves the file closed; the write then fails with
+    // 103 and that is the result reported.
+    dos::Reset(replacementFile, dos::Trap::off);
+    dos::TakeIoResult();
+    dos::Write(replacementFile, configRecord.bytes.data(), dos::Trap::off);
+    IoOk();
+    if (lastIoResult == dos::kOk) {
+        // The record is on the disk only once the file is closed.
+        dos::Close(replacementFile, dos::Trap::off);
+        IoOk();
+    }
+}
+
+// Shuts and erases what there is of the replacement file; lastIoResult
+// keeps the failure that is reported.
+void DiscardReplacementFile() {
+    CloseQuietly(replacementFile);
+    dos::Erase(ReplacementFilePath().view(), dos::Trap::off);
+    dos::TakeIoResult();
 }
 
 } // namespace
@@ -56,24 +108,21 @@ void MakeDirectory(const CountedString<80>& directory) {
     ReportFatal(kFatalLevel, DescribeFailedOperation("create", path), LastIoErrorText(), true);
 }
 
+// The new record is written beside the file and then renamed over it, so
+// that a failure on the way leaves the file exactly as it was: never a new
+// empty one, never the old one emptied.
 void RecreateConfiguration() {
     SetConfigDefaults();
 
     AssignConfigFile();
-    dos::Rewrite(configFile, dos::Trap::off);
-    IoOk();
-    if (lastIoResult == dos::kOk) {
-        CloseQuietly(configFile);
-        // A failed reopening leaves the file closed; the write then fails
-        // with 103 and that is the result reported.
-        dos::Reset(configFile, dos::Trap::off);
-        dos::TakeIoResult();
-        dos::Write(configFile, configRecord.bytes.data(), dos::Trap::off);
-        IoOk();
+    if (ConfigFileReplaceable()) {
+        WriteReplacementFile();
         if (lastIoResult == dos::kOk) {
-            // The record is on the disk only once the file is closed.
-            dos::Close(configFile, dos::Trap::off);
+            dos::Rename(ReplacementFilePath().view(), ConfigFilePath().view(), dos::Trap::off);
             IoOk();
+        }
+        if (lastIoResult != dos::kOk) {
+            DiscardReplacementFile();
         }
     }
     if (lastIoResult != dos::kOk) {

@@ -87,6 +87,10 @@ void Close(TextFile& file, Trap trap);
 void Erase(std::string_view dosName, Trap trap);
 void MkDir(std::string_view dosName, Trap trap);
 void ChDir(std::string_view dosName, Trap trap);
+// Gives the file a new name; a file that has the new name already is
+// replaced by it in one step, so that the name always stands for one whole
+// file or the other.
+void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap);
 
 // DOS attribute bits.
 inline constexpr std::uint8_t kReadOnly = 0x01;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -612,6 +613,28 @@ void ChDir(std::string_view dosName, Trap trap) {
     }
     // A directory that is not there is a path not found, as on DOS.
     Finish(errno == ENOENT ? kPathNotFound : Failure(errno, path), trap);
+}
+
+void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap) {
+    std::string from = HostPathOf(fromDosName);
+    std::string to = HostPathOf(toDosName);
+    if (from.empty() || to.empty()) {
+        Finish(kPathNotFound, trap);
+        return;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::rename)) {
+        Finish(Failure(injected, from), trap);
+        return;
+    }
+    if (std::rename(from.c_str(), to.c_str()) == 0) {
+        Finish(kOk, trap);
+        return;
+    }
+    int hostErrno = errno;
+    // A missing entry is the new name's directory when the file is there.
+    struct stat info;
+    bool fromThere = lstat(from.c_str(), &info) == 0;
+    Finish(Failure(hostErrno, hostErrno == ENOENT && fromThere ? to : from), trap);
 }
 
 IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found) {

@@ -50,13 +50,9 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
-// The entry of directory that component names: as written when it exists so,
-// else the first in byte order of the entries equal to it without regard to
-// case; empty when there is none.
-std::string FindEntry(const std::string& directory, const std::string& component) {
-    if (EntryExists(Join(directory, component))) {
-        return component;
-    }
+// The first in byte order of the entries of directory equal to component
+// without regard to case; empty when there is none.
+std::string SearchDirectory(const std::string& directory, const std::string& component) {
     DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
     if (listing == nullptr) {
         return {};
@@ -69,6 +65,36 @@ std::string FindEntry(const std::string& directory, const std::string& component
         }
     }
     closedir(listing);
+    return best;
+}
+
+// Entries found by a search of their directory, kept for the run: the
+// board's directory is named in upper case, so every data file's name would
+// otherwise read the directories above it again.
+struct FoundEntry {
+    std::string directory;
+    std::string component;
+    std::string entry;
+};
+std::vector<FoundEntry> foundEntries;
+
+// The entry of directory that component names: as written when it exists so,
+// else the first in byte order of the entries equal to it without regard to
+// case; empty when there is none.
+std::string FindEntry(const std::string& directory, const std::string& component) {
+    if (EntryExists(Join(directory, component))) {
+        return component;
+    }
+    for (const FoundEntry& found : foundEntries) {
+        if (found.directory == directory && found.component == component &&
+            EntryExists(Join(directory, found.entry))) {
+            return found.entry;
+        }
+    }
+    std::string best = SearchDirectory(directory, component);
+    if (!best.empty()) {
+        foundEntries.push_back({directory, component, best});
+    }
     return best;
 }
 

@@ -45,19 +45,32 @@ struct MouseReport {
 void UseScriptedMouse(std::vector<MouseReport> reports);
 
 struct Tone {
-    unsigned hertz;     // 0 for silence
-    unsigned atMillis;  // time on the recorded clock when it started
+    unsigned hertz;    // 0 for silence
+    unsigned atMillis; // time on the recorded clock when it started
 };
 // Tones and pauses are recorded, not sounded or waited for.
 void RecordSoundAndTime();
 std::vector<Tone> RecordedTones();
 unsigned RecordedMillis();
 
-enum class FileOp { open, create, read, write, seek, close, erase, mkdir, find, flush, lock };
+enum class FileOp {
+    open,
+    create,
+    read,
+    write,
+    seek,
+    close,
+    erase,
+    mkdir,
+    find,
+    flush,
+    lock,
+    rename
+};
 // The occurrence-th operation of that kind (from 1, counted from this call)
 // fails as if the host had answered errno. Reads and writes count records and
 // lines, not host calls; open is Reset, create is Rewrite, flush a text file's
-// Flush, find FindFirst.
+// Flush, find FindFirst, rename Rename.
 void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();
 

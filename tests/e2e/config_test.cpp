@@ -276,6 +276,7 @@ TEST(ConfigFile, ReadOnlyFileCannotBeReplaced) {
     EXPECT_TRUE(Shows(run, "File access denied"));
     EXPECT_EQ(run.exitCode, 255) << run.errors;
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), stored);
+    EXPECT_FALSE(board.Exists("VANTRELL.$$$"));
     EXPECT_NE(board.ReadFile("DEBUG.TXT").find("255/Can not make "), std::string::npos);
 }
 

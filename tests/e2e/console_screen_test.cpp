@@ -13,17 +13,6 @@
 
 namespace {
 
-// A configuration with the three fields the program reads; every other byte zero.
-std::string ConfigBytes() {
-    std::string bytes(kConfigSize, '\0');
-    const std::string directory = "FILES\\";
-    bytes[808] = static_cast<char>(directory.size());
-    bytes.replace(809, directory.size(), directory);
-    bytes[853] = static_cast<char>(100); // maxListEntries
-    bytes[1164] = 1;                     // guestLevel
-    return bytes;
-}
-
 bool HasWord(const std::string& text, const std::string& word) {
     std::istringstream words(text);
     std::string each;
@@ -117,7 +106,7 @@ TEST_F(NoticeScreenTest, FiftyRowsPutTheBoxLowerAndTheFrameOnTheLastRow) {
 
 TEST(OutcomeScreenTest, LinesFollowWhatWasOnTheTerminalAndStayAfterTheEnd) {
     Board board;
-    board.WriteConfig(ConfigBytes());
+    board.WriteConfig(ConfigBytes(100));
     board.MakeFileList(5);
     board.MakeDirectory("FILES");
     board.WriteFile("FILES/NEW.ZIP", "data");

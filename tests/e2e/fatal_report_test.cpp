@@ -24,20 +24,9 @@ const std::string kIllegalLevelLine =
     "DISPLAYX\xB0"
     "255/Illegal eligibility level/Must be S, E, or 1 to 8\xB0\r\n";
 
-// A configuration with the three fields the program reads; every other byte zero.
-std::string ConfigBytes() {
-    std::string bytes(kConfigSize, '\0');
-    const std::string directory = "FILES\\";
-    bytes[808] = static_cast<char>(directory.size());
-    bytes.replace(809, directory.size(), directory);
-    bytes[853] = static_cast<char>(100); // maxListEntries
-    bytes[1164] = 1;                     // guestLevel
-    return bytes;
-}
-
 // A configured board with NEW.ZIP in its file directory, but no list yet.
 void MakeBoardWithoutList(const Board& board) {
-    board.WriteConfig(ConfigBytes());
+    board.WriteConfig(ConfigBytes(100));
     board.MakeDirectory("FILES");
     board.WriteFile("FILES/NEW.ZIP", "data");
 }

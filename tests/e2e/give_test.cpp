@@ -27,19 +27,6 @@ constexpr const char* kDate = "2026-12-20";
 constexpr std::int16_t kToday = DayOf(2026, 12, 20);
 static_assert(kToday == 14224);
 
-// A configuration with the three fields the program reads; every other byte zero.
-std::string ConfigBytes(std::int32_t maxListEntries = 500, std::int32_t guestLevel = 1,
-                        std::string_view fileDirectory = "FILES\\") {
-    std::string bytes(kConfigSize, '\0');
-    bytes[808] = static_cast<char>(fileDirectory.size());
-    bytes.replace(809, fileDirectory.size(), fileDirectory);
-    for (int i = 0; i < 4; ++i) {
-        bytes[853 + i] = static_cast<char>(static_cast<std::uint32_t>(maxListEntries) >> (8 * i));
-        bytes[1164 + i] = static_cast<char>(static_cast<std::uint32_t>(guestLevel) >> (8 * i));
-    }
-    return bytes;
-}
-
 // An entry as a test reads it back: only the counted characters of the texts.
 std::string Show(const std::string& record) {
     if (record.size() != kListRecordSize) {

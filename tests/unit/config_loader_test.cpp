@@ -273,40 +273,69 @@ TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
     }
 }
 
-TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReported) {
+// The new record goes to VANTRELL.$$$, which is renamed over VANTRELL.CFG
+// once whole: a failure on the way leaves no file where there was none, and
+// an old file with every one of its bytes.
+TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReportedAndLeavesItAsItWas) {
+    struct Start {
+        const char* what;
+        std::optional<Bytes> stored; // nothing: no file
+        const char* keys;            // for the notice, or the question
+    };
+    const Start starts[] = {
+        {"no file", std::nullopt, " "},
+        {"a file of 1878 bytes", StoredRecord(1878), "Y"},
+    };
     struct Case {
         seam::FileOp op;
-        int occurrence; // opening 1 is the one that finds no file
+        int occurrence; // opening 1 is the one that finds no file or reads too little
         int hostErrno;
         int exitCode;
         const char* logged; // nullptr: the run-time error report, nothing logged
     };
     const Case cases[] = {
+        // Opening 2 finds out whether the file there may be written.
+        {seam::FileOp::open, 2, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
         {seam::FileOp::create, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
-        {seam::FileOp::write, 1, ENOSPC, 255, "255/Can not make VANTRELL.CFG/Disk is full"},
         // A failed reopening leaves the file closed, so the write reports 103.
-        {seam::FileOp::open, 2, EACCES, 255,
+        {seam::FileOp::open, 3, EACCES, 255,
          "255/Can not make VANTRELL.CFG/File not prepared for operation (RC=103)"},
-        // The last opening is trapped.
-        {seam::FileOp::open, 3, EACCES, 5, nullptr},
+        {seam::FileOp::write, 1, ENOSPC, 255, "255/Can not make VANTRELL.CFG/Disk is full"},
+        {seam::FileOp::rename, 1, EIO, 255, "255/Can not make VANTRELL.CFG/Return code = 162"},
+        {seam::FileOp::rename, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
+        // The last opening is trapped; the new file is in place by then.
+        {seam::FileOp::open, 4, EACCES, 5, nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.logged != nullptr ? c.logged : "trapped reopening");
-        CloseDebugLog();
-        fs::remove(board_ / "DEBUG.TXT");
-        fs::remove(ConfigPath());
-        seam::ClearFileFaults();
-        seam::FailFileOperation(c.op, c.occurrence, c.hostErrno);
-        seam::PushKeys(" ");
+    for (const Start& start : starts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(start.what) + ": " +
+                         (c.logged != nullptr ? c.logged : "trapped reopening"));
+            CloseDebugLog();
+            fs::remove(board_ / "DEBUG.TXT");
+            fs::remove(ConfigPath());
+            if (start.stored) {
+                WriteBytes(ConfigPath(), *start.stored);
+            }
+            seam::UseScriptedConsole(25);
+            seam::ClearFileFaults();
+            seam::FailFileOperation(c.op, c.occurrence, c.hostErrno);
+            seam::PushKeys(start.keys);
 
-        EXPECT_EQ(EndOf([] { LoadConfiguration(); }), c.exitCode);
-        if (c.logged != nullptr) {
-            EXPECT_EQ(LoggedText(), c.logged);
-        } else {
-            EXPECT_FALSE(fs::exists(board_ / "DEBUG.TXT"));
-            EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+            EXPECT_EQ(EndOf([] { LoadConfiguration(); }), c.exitCode);
+            if (c.logged != nullptr) {
+                EXPECT_EQ(LoggedText(), c.logged);
+                if (start.stored) {
+                    EXPECT_EQ(ReadBytes(ConfigPath()), *start.stored);
+                } else {
+                    EXPECT_FALSE(fs::exists(ConfigPath()));
+                }
+            } else {
+                EXPECT_FALSE(fs::exists(board_ / "DEBUG.TXT"));
+                EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+            }
+            EXPECT_FALSE(fs::exists(board_ / "VANTRELL.$$$"));
+            EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
         }
-        EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
     }
 }
 

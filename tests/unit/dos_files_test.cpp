@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
@@ -125,6 +126,29 @@ TEST_F(DosFiles, APartialRecordAtTheEndIsNeverRead) {
     dos::Read(file, record.data(), Trap::off);
     EXPECT_EQ(dos::TakeIoResult(), dos::kReadPastEnd);
     dos::Close(file, Trap::on);
+}
+
+TEST_F(DosFiles, ABlockReadTakesWholeRecordsUpToTheEnd) {
+    WriteRecords("LIST.SOF", 5, 10); // five records and ten bytes of a sixth
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    std::array<std::uint8_t, 3 * kRecord> block{};
+    std::size_t got = 0;
+    dos::Seek(file, 1, Trap::on);
+    dos::BlockRead(file, block.data(), 3, got, Trap::on);
+    EXPECT_EQ(got, 3u);
+    EXPECT_TRUE(
+        std::equal(block.begin() + kRecord, block.begin() + 2 * kRecord, RecordOf(2).begin()));
+    dos::BlockRead(file, block.data(), 3, got, Trap::on);
+    EXPECT_EQ(got, 1u); // record 4; the partial record is not read
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + kRecord, RecordOf(4).begin()));
+    dos::BlockRead(file, block.data(), 3, got, Trap::off);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kOk); // the end of the file is no failure
+    dos::Close(file, Trap::on);
+    dos::BlockRead(file, block.data(), 3, got, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotOpen);
 }
 
 TEST_F(DosFiles, AScanReadsAheadAndAWriteKeepsTheReadAheadTrue) {
@@ -364,6 +388,36 @@ TEST_F(DosFiles, EraseMakeAndChangeDirectory) {
     WriteHostFile("LIST", "");
     dos::MkDir("list", Trap::off);
     EXPECT_EQ(dos::TakeIoResult(), 5) << "an existing file";
+}
+
+TEST_F(DosFiles, RenameReplacesAnExistingFileWhole) {
+    WriteHostFile("NEW.$$$", "new record");
+    WriteHostFile("CONFIG.DAT", "old record, longer");
+    MakeHostDirectory("Files");
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        dos::IoResult code;
+    };
+    const Case cases[] = {
+        {"over an existing file", "new.$$$", "CONFIG.DAT", 0},
+        {"a missing file", "NEW.$$$", "CONFIG.DAT", 2},
+        {"into a missing directory", "CONFIG.DAT", "NONE\\CONFIG.DAT", 3},
+        {"over a directory", "CONFIG.DAT", "FILES", 5},
+    };
+    for (const Case& c : cases) {
+        dos::Rename(c.from, c.to, Trap::off);
+        EXPECT_EQ(dos::TakeIoResult(), c.code) << c.what;
+    }
+    EXPECT_EQ(ReadHostFile("CONFIG.DAT"), "new record");
+    EXPECT_FALSE(HostEntryExists("NEW.$$$"));
+
+    seam::FailFileOperation(seam::FileOp::rename, 1, EIO);
+    dos::Rename("CONFIG.DAT", "OTHER.DAT", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 162);
+    EXPECT_EQ(ReadHostFile("CONFIG.DAT"), "new record");
+    EXPECT_FALSE(HostEntryExists("OTHER.DAT"));
 }
 
 TEST_F(DosFiles, FindFirstMatchesLikeDos) {

@@ -50,7 +50,7 @@ const std::vector<std::pair<FileOp, const char*>> kOperations = {
     {FileOp::open, "open"},   {FileOp::read, "read"},     {FileOp::seek, "seek"},
     {FileOp::write, "write"}, {FileOp::close, "close"},   {FileOp::erase, "erase"},
     {FileOp::mkdir, "mkdir"}, {FileOp::create, "create"}, {FileOp::find, "find"},
-    {FileOp::flush, "flush"}, {FileOp::lock, "lock"},
+    {FileOp::flush, "flush"}, {FileOp::lock, "lock"},     {FileOp::rename, "rename"},
 };
 
 // ---- host files ----------------------------------------------------------------
@@ -216,6 +216,10 @@ bool FaultStillPending(FileOp op, int budget) {
             break;
         case FileOp::lock:
             dos::Lock(file, dos::Trap::off);
+            result = dos::TakeIoResult();
+            break;
+        case FileOp::rename:
+            dos::Rename(dir + "/absent.dat", dir + "/absent.new", dos::Trap::off);
             result = dos::TakeIoResult();
             break;
         }

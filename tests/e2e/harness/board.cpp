@@ -351,3 +351,15 @@ std::size_t Board::RecordCount() const {
 void Board::WriteConfig(std::string_view bytes) const {
     WriteFile("VANTRELL.CFG", bytes);
 }
+
+std::string ConfigBytes(std::int32_t maxListEntries, std::int32_t guestLevel,
+                        std::string_view fileDirectory) {
+    std::string bytes(kConfigSize, '\0');
+    bytes[808] = static_cast<char>(fileDirectory.size());
+    bytes.replace(809, fileDirectory.size(), fileDirectory);
+    for (int i = 0; i < 4; ++i) {
+        bytes[853 + i] = static_cast<char>(static_cast<std::uint32_t>(maxListEntries) >> (8 * i));
+        bytes[1164 + i] = static_cast<char>(static_cast<std::uint32_t>(guestLevel) >> (8 * i));
+    }
+    return bytes;
+}

@@ -56,6 +56,10 @@ struct ListEntry {
 // The 51 bytes of an entry; bytes after a text's characters are zero.
 std::string EntryBytes(const ListEntry& entry);
 
+// A VANTRELL.CFG with the three fields the program reads; every other byte zero.
+std::string ConfigBytes(std::int32_t maxListEntries = 500, std::int32_t guestLevel = 1,
+                        std::string_view fileDirectory = "FILES\\");
+
 struct Board {
     // Makes the board directory (in subdirectory, when given, of a fresh
     // directory under /tmp, so that tests can choose a long path) and copies
