@@ -2,6 +2,7 @@
 // the end of the run.
 #include "command/command_line.h"
 
+#include "command/file_list_entry.h"
 #include "command/placement.h"
 #include "common/fatal_report.h"
 #include "common/file_errors.h"
@@ -50,7 +51,7 @@ void CheckGuestLevel() {
 
 void OpenFileList() {
     PathText path = homeDirectory + "VANTRELL.SOF";
-    dos::Assign(fileList, path.view(), 51);
+    dos::Assign(fileList, path.view(), kEntrySize);
     dos::Reset(fileList, dos::Trap::off);
     if (!IoOk()) {
         ReportFatal(255, DescribeFailedOperation("o", path), LastIoErrorText(), true);

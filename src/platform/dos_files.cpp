@@ -570,14 +570,29 @@ void Close(TextFile& file, Trap trap) {
 
 // ---- directory services ------------------------------------------------------
 
-void Erase(std::string_view dosName, Trap trap) {
+namespace {
+
+// The host path for a directory service on dosName; empty when the service
+// has already finished with a failure (no host name can stand for it, or an
+// injected fault).
+std::string ServicePath(std::string_view dosName, FileOp op, Trap trap) {
     std::string path = HostPathOf(dosName);
     if (path.empty()) {
         Finish(kPathNotFound, trap);
-        return;
+        return {};
     }
-    if (int injected = overrides::InjectedErrno(FileOp::erase)) {
+    if (int injected = overrides::InjectedErrno(op)) {
         Finish(Failure(injected, path), trap);
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+void Erase(std::string_view dosName, Trap trap) {
+    std::string path = ServicePath(dosName, FileOp::erase, trap);
+    if (path.empty()) {
         return;
     }
     struct stat info;
@@ -589,13 +604,8 @@ void Erase(std::string_view dosName, Trap trap) {
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
-    std::string path = HostPathOf(dosName);
+    std::string path = ServicePath(dosName, FileOp::mkdir, trap);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
-        return;
-    }
-    if (int injected = overrides::InjectedErrno(FileOp::mkdir)) {
-        Finish(Failure(injected, path), trap);
         return;
     }
     Finish(mkdir(path.c_str(), 0777) == 0 ? kOk : Failure(errno, path), trap);
@@ -616,14 +626,13 @@ void ChDir(std::string_view dosName, Trap trap) {
 }
 
 void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap) {
-    std::string from = HostPathOf(fromDosName);
     std::string to = HostPathOf(toDosName);
-    if (from.empty() || to.empty()) {
+    if (to.empty()) {
         Finish(kPathNotFound, trap);
         return;
     }
-    if (int injected = overrides::InjectedErrno(FileOp::rename)) {
-        Finish(Failure(injected, from), trap);
+    std::string from = ServicePath(fromDosName, FileOp::rename, trap);
+    if (from.empty()) {
         return;
     }
     if (std::rename(from.c_str(), to.c_str()) == 0) {
