@@ -300,6 +300,24 @@ void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize) 
     DropBuffer(file);
 }
 
+namespace {
+
+// A record operation may go on: the file is open and no fault is injected
+// for it; otherwise the operation has finished with its failure.
+bool ReadyFor(RecordFile& file, FileOp op, Trap trap) {
+    if (!IsOpen(file)) {
+        Finish(kFileNotOpen, trap);
+        return false;
+    }
+    if (int injected = overrides::InjectedErrno(op)) {
+        Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Reset(RecordFile& file, Trap trap) {
     OpenRecordFile(file, O_RDWR, FileOp::open, trap);
 }
@@ -309,12 +327,7 @@ void Rewrite(RecordFile& file, Trap trap) {
 }
 
 void Seek(RecordFile& file, std::uint64_t record, Trap trap) {
-    if (!IsOpen(file)) {
-        Finish(kFileNotOpen, trap);
-        return;
-    }
-    if (int injected = overrides::InjectedErrno(FileOp::seek)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
+    if (!ReadyFor(file, FileOp::seek, trap)) {
         return;
     }
     file.position = record;
@@ -322,12 +335,7 @@ void Seek(RecordFile& file, std::uint64_t record, Trap trap) {
 }
 
 void Read(RecordFile& file, void* record, Trap trap) {
-    if (!IsOpen(file)) {
-        Finish(kFileNotOpen, trap);
-        return;
-    }
-    if (int injected = overrides::InjectedErrno(FileOp::read)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
+    if (!ReadyFor(file, FileOp::read, trap)) {
         return;
     }
     if (file.recordSize == 0 || file.position >= WholeRecords(file)) {
@@ -353,12 +361,7 @@ void Read(RecordFile& file, void* record, Trap trap) {
 
 void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& got, Trap trap) {
     got = 0;
-    if (!IsOpen(file)) {
-        Finish(kFileNotOpen, trap);
-        return;
-    }
-    if (int injected = overrides::InjectedErrno(FileOp::read)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
+    if (!ReadyFor(file, FileOp::read, trap)) {
         return;
     }
     std::uint64_t whole = WholeRecords(file);
@@ -388,12 +391,7 @@ void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& 
 }
 
 void Write(RecordFile& file, const void* record, Trap trap) {
-    if (!IsOpen(file)) {
-        Finish(kFileNotOpen, trap);
-        return;
-    }
-    if (int injected = overrides::InjectedErrno(FileOp::write)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
+    if (!ReadyFor(file, FileOp::write, trap)) {
         return;
     }
     std::uint64_t offset = file.position * file.recordSize;
