@@ -14,16 +14,7 @@ DayNumber today = 0;
 
 namespace {
 
-// Field offsets inside a record.
-constexpr std::size_t kNameAt = 0;
-constexpr std::size_t kExtensionAt = 9;
-constexpr std::size_t kDescriptionRootAt = 13;
-constexpr std::size_t kUploaderAt = 22;
-constexpr std::size_t kDateAddedAt = 43;
-constexpr std::size_t kDownloadCountAt = 45;
-constexpr std::size_t kLastDownloadAt = 47;
-constexpr std::size_t kLevelAt = 49;
-constexpr std::size_t kAreaAt = 50;
+using namespace entry_bytes;
 
 // The last day a 16-bit day count can hold: 9 October 2077.
 constexpr std::int32_t kLastDayNumber = 32767;

@@ -34,8 +34,16 @@ using DayNumber = std::int16_t;
 // beyond its field counts as the field's capacity, as in DecodeEntry.
 namespace entry_bytes {
 
+// Where each field lies in a record.
 inline constexpr std::size_t kNameAt = 0;
+inline constexpr std::size_t kExtensionAt = 9;
 inline constexpr std::size_t kDescriptionRootAt = 13;
+inline constexpr std::size_t kUploaderAt = 22;
+inline constexpr std::size_t kDateAddedAt = 43;
+inline constexpr std::size_t kDownloadCountAt = 45;
+inline constexpr std::size_t kLastDownloadAt = 47;
+inline constexpr std::size_t kLevelAt = 49;
+inline constexpr std::size_t kAreaAt = 50;
 
 inline bool IsLive(const std::uint8_t* bytes) {
     return bytes[kNameAt] != 0;
@@ -66,7 +74,8 @@ inline Usage UsageOf(const std::uint8_t* bytes) {
     auto word = [bytes](std::size_t at) {
         return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
     };
-    return {static_cast<DayNumber>(word(43)), word(45), static_cast<DayNumber>(word(47))};
+    return {static_cast<DayNumber>(word(kDateAddedAt)), word(kDownloadCountAt),
+            static_cast<DayNumber>(word(kLastDownloadAt))};
 }
 
 } // namespace entry_bytes
