@@ -49,15 +49,28 @@ inline bool IsLive(const std::uint8_t* bytes) {
     return bytes[kNameAt] != 0;
 }
 
-// The text field of capacity N at offset equals text.
+inline std::uint8_t FoldedLetter(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+// The text field of capacity N at offset equals text: exactly, as the list
+// compares names, or without regard to ASCII case, as the host finds files.
+enum class Letters { exact, anyCase };
 template <std::size_t N>
-bool TextIs(const std::uint8_t* bytes, std::size_t at, const CountedString<N>& text) {
+bool TextIs(const std::uint8_t* bytes, std::size_t at, const CountedString<N>& text,
+            Letters letters = Letters::exact) {
     std::size_t length = bytes[at] > N ? N : bytes[at];
     if (length != text.length) {
         return false;
     }
     for (std::size_t i = 0; i < length; ++i) {
-        if (bytes[at + 1 + i] != text.chars[i]) {
+        std::uint8_t stored = bytes[at + 1 + i];
+        std::uint8_t wanted = text.chars[i];
+        if (letters == Letters::anyCase) {
+            stored = FoldedLetter(stored);
+            wanted = FoldedLetter(wanted);
+        }
+        if (stored != wanted) {
             return false;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "config/config_record.h"
@@ -21,12 +22,6 @@ namespace {
 constexpr std::int16_t kLightGreen = 10;
 constexpr std::int16_t kLightRed = 12;
 constexpr std::int16_t kYellow = 14;
-
-// An entry may give up its slot once it is older than this, both since it
-// was added and since its last download.
-constexpr std::int32_t kEvictionAge = 14;
-constexpr std::uint32_t kRateFactor = 14;
-constexpr std::uint32_t kWorstRate = 65535;
 
 using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
@@ -49,16 +44,37 @@ bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
+// Names on the list compare exactly, but the host finds a file whatever the
+// case of its letters: an old entry "new"/"zip" names the file being given as
+// NEW.ZIP. Mended: an eviction never deletes the given file, nor the
+// description file that the new entry will use.
+bool NeededByTheNewEntry(const CountedString<12>& fileName) {
+    Text wanted = UpperText(Text(fileName));
+    return wanted == UpperText(Text(placement.givenRoot + "." + placement.givenExtension)) ||
+           wanted == UpperText(Text(placement.givenRoot + ".S-D"));
+}
+
 void DeleteEntryFile(const FileListEntry& entry) {
-    if (StaysInFileDirectory(entry.name.view()) && StaysInFileDirectory(entry.extension.view())) {
+    if (StaysInFileDirectory(entry.name.view()) && StaysInFileDirectory(entry.extension.view()) &&
+        !NeededByTheNewEntry(entry.name + "." + entry.extension)) {
         DeleteFile(EntryFilePath(entry));
     }
 }
 
 void DeleteDescriptionFile(const FileListEntry& entry) {
-    if (StaysInFileDirectory(entry.descriptionRoot.view())) {
+    if (StaysInFileDirectory(entry.descriptionRoot.view()) &&
+        !NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
         DeleteFile(DescriptionFilePath(entry));
     }
+}
+
+// Another live entry uses the description root, compared as the host finds
+// files: without regard to ASCII case, so that SHARED.S-D is kept while an
+// entry still names it as "shared".
+bool SharesDescription(const std::uint8_t* record, const CountedString<8>& root) {
+    return entry_bytes::IsLive(record) &&
+           entry_bytes::TextIs(record, entry_bytes::kDescriptionRootAt, root,
+                               entry_bytes::Letters::anyCase);
 }
 
 // Record numbers count from 1; the file's records from 0.
@@ -129,24 +145,6 @@ bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
     return !root.empty() && name.view().find_first_of("*?") == std::string_view::npos;
 }
 
-// Both differences are taken in 16 bits, as the list's day numbers are: an
-// entry dated in the future is never old.
-std::int16_t DaysSince(DayNumber day) {
-    return static_cast<std::int16_t>(today - day);
-}
-
-bool IsCandidate(const entry_bytes::Usage& entry) {
-    return DaysSince(entry.dateAdded) > kEvictionAge &&
-           DaysSince(entry.lastDownload) > kEvictionAge;
-}
-
-// Downloads per fortnight since the last download; the product is formed in
-// 32 bits, so a much-downloaded entry does not look little used.
-std::uint32_t UsageRate(const entry_bytes::Usage& entry) {
-    std::uint32_t downloads = entry.downloadCount;
-    return downloads * kRateFactor / static_cast<std::uint32_t>(DaysSince(entry.lastDownload));
-}
-
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     runErrorLevel = 255;
@@ -206,9 +204,7 @@ void RenewEntry(std::uint32_t slot) {
 }
 
 bool ChooseSlot() {
-    placement.chosenSlot = 0;
-    bool evict = false;
-    std::uint32_t best = kWorstRate;
+    SlotChoice choice;
     std::uint32_t k = 0;
     const std::int32_t limit = MaxListEntries(configRecord);
     StartScan();
@@ -216,33 +212,21 @@ bool ChooseSlot() {
     while (const std::uint8_t* record = NextRecord()) {
         k += 1;
         last = record;
-        if (!entry_bytes::IsLive(record)) {
-            placement.chosenSlot = k;
-            evict = false;
-            break;
-        }
-        entry_bytes::Usage usage = entry_bytes::UsageOf(record);
-        if (IsCandidate(usage)) {
-            std::uint32_t rate = UsageRate(usage);
-            if (rate < best) {
-                placement.chosenSlot = k;
-                evict = true;
-                best = rate;
-            }
-        }
-        if (BeyondLimit(k, limit)) {
+        ConsiderSlot(choice, k, record, today);
+        if (choice.settled || BeyondLimit(k, limit)) {
             break;
         }
     }
     if (last != nullptr) {
         KeepAsLastRead(last);
     }
+    placement.chosenSlot = choice.slot;
     if (placement.chosenSlot == 0) {
         WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
         runErrorLevel = 200;
         return false;
     }
-    if (evict) {
+    if (choice.evict) {
         EvictEntry(placement.chosenSlot);
     }
     return true;
@@ -253,26 +237,27 @@ void EvictEntry(std::uint32_t slot) {
     SeekRecord(slot);
     ReadRecord(evictedBytes);
     FileListEntry evicted = DecodeEntry(evictedBytes.data());
-    DeleteEntryFile(evicted);
 
+    // Mended: the emptied record is written before any file is deleted. A
+    // whole run ends the same, and a run cut short on the way leaves an empty
+    // slot, never a live entry whose file is gone. Only the name's length
+    // byte changes; the rest of the record stays as it was.
+    evictedBytes[0] = 0;
+    SeekRecord(slot);
+    dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
+
+    DeleteEntryFile(evicted);
     // The description file may serve other entries, anywhere in the list.
     bool shared = false;
     StartScan();
     std::uint32_t k = 0;
     while (const std::uint8_t* record = !shared ? NextRecord() : nullptr) {
         k += 1;
-        shared =
-            k != slot && entry_bytes::IsLive(record) &&
-            entry_bytes::TextIs(record, entry_bytes::kDescriptionRootAt, evicted.descriptionRoot);
+        shared = k != slot && SharesDescription(record, evicted.descriptionRoot);
     }
     if (!shared) {
         DeleteDescriptionFile(evicted);
     }
-
-    // Only the name's length byte changes; the rest of the record stays as it was.
-    evictedBytes[0] = 0;
-    SeekRecord(slot);
-    dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
 }
 
 bool WriteEntryAt(std::uint32_t slot) {

@@ -320,6 +320,54 @@ TEST_F(Give, NeverDeletesOutsideTheFileDirectoryForADamagedEntry) {
     EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
 }
 
+TEST_F(Give, NeverEvictsTheFilesTheNewEntryNeeds) {
+    // Names on the list compare exactly, files are found whatever their case:
+    // an old entry "new"/"zip" names the very file being given, and an old
+    // entry whose description root is "New" names the new entry's
+    // description file.
+    struct Case {
+        const char* what;
+        ListEntry evicted;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"an old entry of the given file in other letters",
+         {"new", "zip", "gone", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0, 2, 'A'},
+         {"NEW.ZIP"}},
+        {"an old entry whose description is the new entry's",
+         {"OTHER", "ZIP", "New", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0, 2, 'A'},
+         {"NEW.ZIP", "NEW.S-D"}},
+        {"an old entry whose file is the new entry's description",
+         {"new", "s-d", "X", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0, 2, 'A'},
+         {"NEW.ZIP", "NEW.S-D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFile("NEW.ZIP");
+        AddFile("NEW.S-D");
+        AddFile("OTHER.ZIP");
+        PutList({c.evicted});
+        RunResult run = Run({"NEW.ZIP", "5", "Y"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.lines, kPlaced);
+        EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
+        for (const std::string& kept : c.kept) {
+            EXPECT_TRUE(board.Exists("FILES/" + kept)) << kept;
+        }
+    }
+}
+
+TEST_F(Give, KeepsADescriptionFileThatAnEntryNamesInOtherLetters) {
+    AddFile("NEW.ZIP");
+    AddFile("IDLE.ZIP");
+    AddFile("SHARED.S-D");
+    PutList({Old("IDLE", 0, 100, "shared"), {"USER", "TXT", "SHARED", "X", kToday, 0, 0, 1, 'A'}});
+    RunResult run = Run({"NEW.ZIP", "5", "Y"});
+    EXPECT_EQ(run.lines, kPlaced);
+    EXPECT_FALSE(board.Exists("FILES/IDLE.ZIP"));
+    EXPECT_TRUE(board.Exists("FILES/SHARED.S-D"));
+}
+
 TEST_F(Give, EvictsOnlyEntriesMoreThan14DaysOldOnBothCounts) {
     AddFile("NEW.ZIP");
     struct Case {

@@ -133,6 +133,8 @@ struct Scenario {
     // The record an eviction empties before the new entry is written over
     // it; 0 for none.
     std::size_t evictedSlot = 0;
+    // The evicted entry's files: while its record still stands, they must too.
+    std::vector<std::string> evictedFiles;
 };
 
 struct Outcome {
@@ -143,6 +145,7 @@ struct Outcome {
     std::string errors;
     std::optional<std::string> list;
     std::optional<std::string> config;
+    std::vector<std::string> missingEvictedFiles;
 };
 
 std::optional<FileOp> probeOp;
@@ -319,6 +322,11 @@ Outcome Run(const Scenario& scenario, std::optional<FileOp> op = std::nullopt, i
     outcome.errors = ReadBytes(Root() / "stderr").value_or("");
     outcome.list = ReadBytes(Board() / "VANTRELL.SOF");
     outcome.config = ReadBytes(Board() / "VANTRELL.CFG");
+    for (const std::string& file : scenario.evictedFiles) {
+        if (!fs::exists(Board() / file)) {
+            outcome.missingEvictedFiles.push_back(file);
+        }
+    }
     return outcome;
 }
 
@@ -422,13 +430,20 @@ void ExerciseEveryFault(const char* title, const Scenario& scenario) {
                 EXPECT_EQ(run.config, clean.config);
                 EXPECT_EQ(message, LastMessage(clean));
             }
-            // An eviction that was cut short leaves the evicted record empty:
-            // its files are gone, so the entry must not stay.
+            // An eviction that was cut short may leave the evicted record
+            // empty, never half written.
             EXPECT_TRUE(run.list == listBefore || run.list == clean.list ||
                         (listEvicted && run.list == listEvicted && run.exitCode != clean.exitCode))
                 << "list " << listState;
             EXPECT_TRUE(run.config == configBefore || run.config == clean.config)
                 << "configuration " << configState;
+            // No live entry is left without its file: the evicted record is
+            // emptied before its files are deleted.
+            if (run.list == listBefore) {
+                EXPECT_TRUE(run.missingEvictedFiles.empty())
+                    << "the entry stands, its file " << run.missingEvictedFiles.front()
+                    << " is gone";
+            }
         }
         EXPECT_LE(occurrence, kMostOccurrences) << opName << " never stopped failing";
         std::printf("  %-6s %4d  (not reached: %d occurrence(s) in all)\n", opName, occurrence,
@@ -477,6 +492,7 @@ TEST_F(FaultInjection, Eviction) {
     scenario.files["FILES/OLD.ZIP"] = "old file";
     scenario.files["FILES/OLD.S-D"] = "old description";
     scenario.evictedSlot = 2;
+    scenario.evictedFiles = {"FILES/OLD.ZIP", "FILES/OLD.S-D"};
     ExerciseEveryFault("eviction", scenario);
 }
 
