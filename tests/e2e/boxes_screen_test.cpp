@@ -267,6 +267,54 @@ TEST(QuestionScreen, RefusedKeysAndMouseReportsBeepAndTheQuestionStays) {
     }
 }
 
+// A mouse report that is not well formed is no click and no motion: pasted
+// or garbled, it is dropped whole, so nothing beeps and nothing is answered.
+TEST(QuestionScreen, MalformedMouseReportsAnswerNothingAndDoNotBeep) {
+    const Answer malformed[] = {
+        {"a sign", {}, "\x1b[<0;-40;13M\x1b[<0;-40;13m"},
+        {"an extra field", {}, "\x1b[<0;40;13;1M\x1b[<0;40;13;1m"},
+        {"a stray character", {}, "\x1b[<0;40;1-3M"},
+        {"a missing field", {}, "\x1b[<0;40M\x1b[<0;40m"},
+        {"an empty field", {}, "\x1b[<;40;13M\x1b[<0;;13M"},
+    };
+    for (const Answer& answer : malformed) {
+        SCOPED_TRACE(answer.what);
+        Board board;
+        board.WriteConfig(kUnreadableConfig);
+        TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board));
+        ASSERT_TRUE(session.WaitForText("Your choice"));
+        Screen before = session.Capture();
+        Send(session, answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(session.HasExited());
+        EXPECT_EQ(session.Format("#{window_bell_flag}"), "0");
+        EXPECT_EQ(session.Capture().AllText(), before.AllText());
+        EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), kUnreadableConfig);
+
+        session.SendKeys({"n"});
+        ASSERT_TRUE(session.WaitForExit());
+        EXPECT_EQ(session.ExitCode(), 255);
+        EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), kUnreadableConfig);
+    }
+}
+
+// A press whose release never comes is one click: the right button beeps
+// once, and the keyboard is heard again straight after.
+TEST(QuestionScreen, APressWithoutItsReleaseIsOneClick) {
+    Board board;
+    board.WriteConfig(kUnreadableConfig);
+    TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board));
+    ASSERT_TRUE(session.WaitForText("Your choice"));
+    session.SendBytes("\x1b[<2;40;13M");
+    EXPECT_TRUE(WaitFor(session, "#{window_bell_flag}", "1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    session.SendKeys({"n"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 255);
+    EXPECT_EQ(board.ReadFile("DEBUG.TXT"), "DISPLAYX\xB0"
+                                           "255/Program cancelled/\xB0\r\n");
+}
+
 // Any key or a move away from the rest cell ends the notice; a report that
 // leaves the pointer where it rests is no motion and leaves it waiting.
 TEST(NoticeScreen, EndsOnAMoveAwayFromTheRestCellOnly) {

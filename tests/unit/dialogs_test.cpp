@@ -284,6 +284,34 @@ TEST_F(DialogTest, QuestionWithEndedInputEndsTheProgram) {
     }
 }
 
+// Keys from a pipe or a file: nobody is there to correct a refused answer,
+// so the first refused key ends the program as the break key does, without
+// the beep and its settle pause (which would read such input for ever).
+TEST_F(DialogTest, ARefusedKeyFromAPipeEndsTheProgram) {
+    const std::string refused[] = {"x", "\x1b", std::string("\0\x48", 2), std::string("\0\x03", 2)};
+    for (const std::string& keys : refused) {
+        SCOPED_TRACE("keys of " + std::to_string(keys.size()) + " bytes");
+        StartScriptedConsole(25);
+        seam::KeysFromPipe();
+        seam::PushKeys(keys + "y");
+        int exitCode = -1;
+        try {
+            AskChoice("T", "M", "YN");
+        } catch (const ProgramEnded& ended) {
+            exitCode = ended.exitCode;
+        }
+        EXPECT_EQ(exitCode, 255);
+        EXPECT_EQ(BeepCount(), 0u);
+        EXPECT_EQ(seam::RecordedMillis(), 0u);
+        EXPECT_NE(lastKey, 'Y');
+    }
+    // A choice from a pipe is taken as from a terminal.
+    StartScriptedConsole(25);
+    seam::KeysFromPipe();
+    seam::PushKeys("n");
+    EXPECT_EQ(AskChoice("T", "M", "YN"), 'N');
+}
+
 TEST_F(DialogTest, PrintableChoicesLeaveOutControlAndHighCodes) {
     allowedChoices = std::string("Y\x1bN\x80\x81 \x07", 7);
     EXPECT_EQ(PrintableChoices().str(), std::string("YN\x80 "));
