@@ -55,20 +55,38 @@ volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t mouseActive = 0;
 volatile sig_atomic_t terminalActive = 0;
 volatile sig_atomic_t continuedSignal = 0; // the screen must be drawn again
+volatile sig_atomic_t answersQueries = 0;  // the terminal answered the position query at start
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l";
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h";
 constexpr char kAskPosition[] = "\x1b[6n";
 
-// How long the terminal may take to answer a position query.
+// How long the terminal may take to answer a position query: at start, and
+// later, once it is known to answer (over a slow link an answer that came
+// after the wait would reach the shell).
 constexpr long kStartAnswerMillis = 300;
-constexpr long kFenceAnswerMillis = 200;
+constexpr long kFenceAnswerMillis = 1000;
 
 long MillisSince(const struct timespec& start) {
     struct timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Reads what standard input has, waiting up to waitMillis for it to come;
+// answers the bytes read, 0 when nothing came or the input has ended. A
+// signal handler may call it.
+std::size_t ReadInputWithin(char* buffer, std::size_t size, long waitMillis) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&input, 1, static_cast<int>(waitMillis))) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0 || (input.revents & POLLIN) == 0) {
+        return 0;
+    }
+    ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 // Writes all of it to standard output; answers 0 or the errno of the write
@@ -122,10 +140,16 @@ void Flush() {
     if (terminal.capture != nullptr) {
         terminal.capture->push_back(terminal.out);
     } else if (terminal.kind != OutputKind::none && !terminal.failed) {
+        // Only a terminal's stream carries escape sequences a signal could cut into.
+        bool hold = terminal.kind == OutputKind::terminal;
         sigset_t previous;
-        HoldSignals(previous);
+        if (hold) {
+            HoldSignals(previous);
+        }
         int error = WriteAll(terminal.out.data(), terminal.out.size());
-        ReleaseSignals(previous);
+        if (hold) {
+            ReleaseSignals(previous);
+        }
         if (error != 0) {
             // A console write is trapped. The report's own way out writes to
             // the screen again; those writes are dropped.
@@ -224,28 +248,13 @@ bool DropPendingInput(bool fence) {
     struct timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        int wait = 0;
-        if (fence) {
-            long left = kFenceAnswerMillis - MillisSince(start);
-            if (left <= 0) {
-                break;
-            }
-            wait = static_cast<int>(left);
-        }
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&input, 1, wait);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0 || (input.revents & POLLIN) == 0) {
-            break;
-        }
+        long wait = fence ? kFenceAnswerMillis - MillisSince(start) : 0;
         char buffer[256];
-        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
+        std::size_t got = wait < 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, wait);
+        if (got == 0) {
             break;
         }
-        for (ssize_t i = 0; i < got; ++i) {
+        for (std::size_t i = 0; i < got; ++i) {
             breakKey = breakKey || buffer[i] == '\x03';
             if (fence && PositionAnswerEnds(state, buffer[i])) {
                 fence = false; // what came with the answer is read, then no more waiting
@@ -261,7 +270,7 @@ bool DropPendingInput(bool fence) {
 // restored. The flags stay as they were, so that a continue takes back what
 // was held.
 void RestoreFromSignal() {
-    bool fence = mouseActive != 0 && terminalActive != 0;
+    bool fence = mouseActive != 0 && terminalActive != 0 && answersQueries != 0;
     if (mouseActive) {
         WriteQuietly(kMouseOff, sizeof kMouseOff - 1);
     }
@@ -421,23 +430,12 @@ bool QueryCursor(int& row, int& column) {
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         long left = kStartAnswerMillis - MillisSince(start);
-        if (left <= 0) {
-            break;
-        }
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&input, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0 || (input.revents & POLLIN) == 0) {
-            break;
-        }
         char buffer[256];
-        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
+        std::size_t got = left <= 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, left);
+        if (got == 0) {
             break;
         }
-        received.append(buffer, static_cast<std::size_t>(got));
+        received.append(buffer, got);
         std::size_t length = 0;
         std::size_t at = FindPositionReport(received, row, column, length);
         if (at != std::string::npos) {
@@ -473,6 +471,7 @@ TerminalStart StartTerminal() {
 
     TerminalStart start{25, 1, 1, static_cast<std::uint8_t>(dumb || colourless ? 2 : 3), false};
     terminal = Terminal{};
+    answersQueries = 0;
     terminal.kind = outputTerminal && !dumb ? OutputKind::terminal : OutputKind::plainText;
     terminal.outputTerminal = outputTerminal;
     terminal.monochrome = colourless;
@@ -508,6 +507,7 @@ TerminalStart StartTerminal() {
         int row = 0;
         int column = 0;
         if (terminal.inputTerminal && QueryCursor(row, column)) {
+            answersQueries = 1;
             start.row = row + offset;
             start.column = column;
         } else {
@@ -588,7 +588,7 @@ void EndKeyMode() {
         terminal.mouseOn = false;
         mouseActive = 0;
         terminal.out += kMouseOff;
-        fence = terminal.capture == nullptr && terminal.kind == OutputKind::terminal;
+        fence = terminal.capture == nullptr && answersQueries != 0;
     }
     Flush();
     bool breakKey = false;

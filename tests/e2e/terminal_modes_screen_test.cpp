@@ -39,17 +39,6 @@ std::vector<std::string> InShell(const std::string& command) {
                 "printf 'shell %s' $code; exit $code"};
 }
 
-bool WaitFor(const TerminalSession& session, std::string_view format, std::string_view value,
-             int timeoutMillis = 3000) {
-    for (int waited = 0; waited < timeoutMillis; waited += 20) {
-        if (session.Format(format) == value) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return session.Format(format) == value;
-}
-
 void Pause(int millis) {
     std::this_thread::sleep_for(std::chrono::milliseconds(millis));
 }
@@ -90,7 +79,7 @@ TEST(TerminalModesScreen, KeysTypedDuringTheBeepAreNeitherEchoedNorLeftForTheShe
     session.SendKeys({"x"});
     Pause(30); // within the beep and its settle pause
     session.SendKeys({"q", "Left"});
-    ASSERT_TRUE(WaitFor(session, "#{window_bell_flag}", "1"));
+    ASSERT_TRUE(session.WaitForFormat("#{window_bell_flag}", "1"));
     Pause(400);
     EXPECT_EQ(session.Capture().Text(15), PromptRow("")) << session.Capture().AllText();
     EXPECT_FALSE(session.HasExited());
@@ -123,6 +112,29 @@ TEST(TerminalModesScreen, MouseReportsDuringTheBoxsPausesNeitherShowNorReachTheS
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG").size(), kConfigSize);
     EXPECT_EQ(session.Capture().Text(15), PromptRow("Y")) << session.Capture().AllText();
     ExpectNothingLeaked(board, session, 0);
+}
+
+// Reports that are no click (a malformed one, a press whose release never
+// comes) leave the box as it was and nothing for the shell; the keyboard is
+// heard after them.
+TEST(TerminalModesScreen, MalformedReportsAndAPressWithoutReleaseLeaveNothingForTheShell) {
+    Board board;
+    board.WriteConfig(kUnreadableConfig);
+    TerminalSession session(InShell("./brimfold NEW.ZIP 5 Y"), In(board));
+    ASSERT_TRUE(session.WaitForText(kPrompt));
+    session.SendBytes("\x1b[<0;-40;13M\x1b[<0;40;13;1M\x1b[<0;40M");
+    Pause(300);
+    EXPECT_EQ(session.Format("#{window_bell_flag}"), "0");
+    session.SendBytes("\x1b[<2;40;13M"); // the right button, never released
+    ASSERT_TRUE(session.WaitForFormat("#{window_bell_flag}", "1"));
+    Pause(300);
+    EXPECT_EQ(session.Capture().Text(15), PromptRow("")) << session.Capture().AllText();
+
+    session.SendKeys({"n"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 255);
+    EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), kUnreadableConfig);
+    ExpectNothingLeaked(board, session, 255);
 }
 
 // The pid of the process of that name among the descendants of a process, or 0.
@@ -177,7 +189,7 @@ TEST(TerminalModesScreen, StopHandsTheTerminalBackAndContinueTakesItAgain) {
         Pause(20);
     }
     EXPECT_EQ(session.Capture().AllText(), box.AllText());
-    EXPECT_TRUE(WaitFor(session, "#{mouse_any_flag}", "1"));
+    EXPECT_TRUE(session.WaitForFormat("#{mouse_any_flag}", "1"));
     EXPECT_EQ(session.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 55 14");
 
     session.SendKeys({"n"}); // raw again: one key, no Enter

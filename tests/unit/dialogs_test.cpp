@@ -57,6 +57,17 @@ void UseMouse(std::vector<seam::MouseReport> reports) {
 
 class DialogTest : public ConsoleTest {};
 
+// Asks a "YN" question that must end the program; answers its exit code.
+int ExitCodeOfQuestion() {
+    try {
+        AskChoice("T", "M", "YN");
+    } catch (const ProgramEnded& ended) {
+        return ended.exitCode;
+    }
+    ADD_FAILURE() << "the question returned";
+    return -1;
+}
+
 TEST_F(DialogTest, QuestionLayoutOn25Rows) {
     seam::PushKeys("y");
     KeyCode answer = AskChoice("Recreate", "The file can not be read.", "yn");
@@ -271,13 +282,7 @@ TEST_F(DialogTest, QuestionWithEndedInputEndsTheProgram) {
         if (c.endedBefore) {
             seam::EndKeys();
         }
-        int exitCode = -1;
-        try {
-            AskChoice("T", "M", "YN");
-        } catch (const ProgramEnded& ended) {
-            exitCode = ended.exitCode;
-        }
-        EXPECT_EQ(exitCode, 255);
+        EXPECT_EQ(ExitCodeOfQuestion(), 255);
         EXPECT_EQ(BeepCount(), c.beeps);
         EXPECT_NE(CellCharacter(56, 15), 'Y'); // no choice echoed
         EXPECT_NE(lastKey, 'Y');
@@ -294,13 +299,7 @@ TEST_F(DialogTest, ARefusedKeyFromAPipeEndsTheProgram) {
         StartScriptedConsole(25);
         seam::KeysFromPipe();
         seam::PushKeys(keys + "y");
-        int exitCode = -1;
-        try {
-            AskChoice("T", "M", "YN");
-        } catch (const ProgramEnded& ended) {
-            exitCode = ended.exitCode;
-        }
-        EXPECT_EQ(exitCode, 255);
+        EXPECT_EQ(ExitCodeOfQuestion(), 255);
         EXPECT_EQ(BeepCount(), 0u);
         EXPECT_EQ(seam::RecordedMillis(), 0u);
         EXPECT_NE(lastKey, 'Y');
