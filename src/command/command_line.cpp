@@ -77,6 +77,7 @@ constexpr const char* kNoLabel = "             ";
 } // namespace
 
 int RunProgram(int argc, char** argv) {
+    dos::PrepareStandardStreams();
     dos::SetCommandLine(argc, argv);
     pc::StartConsole();
     StartDirectVideo();

@@ -5,7 +5,6 @@
 // current run only: it is replaced by the first line a run writes.
 #include "common/fatal_report.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,7 +43,9 @@ void Tone(unsigned hertz, unsigned milliseconds) {
 // Tells the user on the bottom row that a log line could not be written, and
 // waits for a key. The notice is written straight into the screen without
 // moving the cursor; what would pass the row's last cell is left off, so the
-// notice never reaches beyond the screen.
+// notice never reaches beyond the screen. When the screen goes out as plain
+// text, nothing shows that row: the whole notice is a line on standard error
+// instead, and only a person at a terminal is waited for.
 void ShowLogWriteFailure(std::int16_t code, const CountedString<8>& tag,
                          const CountedString<255>& text) {
     std::string notice;
@@ -58,16 +59,23 @@ void ShowLogWriteFailure(std::int16_t code, const CountedString<8>& tag,
     notice += text.view();
     notice += static_cast<char>(kLightShade);
     notice += static_cast<char>(kPointer);
-    notice.resize(std::min<std::size_t>(notice.size(), pc::kColumns));
 
     std::uint8_t row = ScreenRows();
     Tone(2500, 10);
-    WriteAt(1, row, kWhite, kRed, Text(notice));
+    WriteAt(1, row, kWhite, kRed, Text(notice.substr(0, pc::kColumns)));
     WriteAt(1, row, kLightGreen, kRed, ">");
-    // One key press, read straight from the keyboard and discarded; an
-    // extended key brings its scan code along.
-    if (pc::ReadKey() == 0) {
-        pc::ReadKey();
+    bool wait = true;
+    if (pc::ScreenIsPlainText()) {
+        pc::WriteErrorLine(notice);
+        wait = pc::KeyboardIsTerminal();
+    }
+    if (wait) {
+        // One key press, read straight from the keyboard and discarded; an
+        // extended key brings its scan code along.
+        if (pc::ReadKey() == 0) {
+            pc::ReadKey();
+        }
+        pc::EndKeyReading();
     }
     Tone(3000, 10);
     WriteAt(1, row, kWhite, kRed, CharText(kLightShade));
@@ -129,6 +137,9 @@ void ReportFatal(std::uint8_t errorLevel, const CountedString<80>& title,
     pc::ClrEol();
 
     LogDebug(kFatalTag, NumberText(errorLevel) + "/" + title + "/" + detail);
-    pc::Delay(kReadingPause);
+    // The pause is for a reader; off a terminal a script would only wait.
+    if (pc::OutputIsTerminal()) {
+        pc::Delay(kReadingPause);
+    }
     dos::EndProgram(errorLevel);
 }

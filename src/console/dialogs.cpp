@@ -81,6 +81,8 @@ KeyCode RunDialog(ColourPair titleColours, ColourPair messageColours, ColourPair
             pc::Delay(kEchoPauseMillis);
         }
     }
+    // The keyboard goes back to the terminal with nothing typed ahead.
+    pc::EndKeyReading();
     SetCursorVisible(savedCursor);
     return lastKey;
 }
@@ -119,6 +121,11 @@ void ReadChoice() {
         lastKey = code;
         if (IsAllowedChoice(lastKey)) {
             return;
+        }
+        // Keys from a pipe or a file: nobody can correct a refused answer,
+        // and the next key would be refused again.
+        if (!pc::KeyboardIsTerminal()) {
+            pc::HonourBreak();
         }
         ErrorBeep();
     }

@@ -33,6 +33,9 @@ void MarkConsoleStarted();
 void PutText(std::string_view cp437);
 // The row being written when standard output is plain text goes out as a line.
 void EndPlainLine();
+// Before a wait for a key: what the row being written holds so far goes out
+// (without a line end), so that a prompt is read before its answer.
+void ShowWaitingRow();
 
 // ---- the terminal (terminal.cpp) ----------------------------------------------------
 
@@ -57,16 +60,19 @@ TerminalStart StartTerminal();
 // Leaves the terminal as it was found (the console's exit step).
 void FinishTerminal();
 
-void NoteClear();                             // the whole page was cleared
-void NoteScroll();                            // the page moved up one row
-void NoteBell();                              // a bell was written or a tone started
-void AddPlainLine(std::string_view cp437Row); // one row of plain text
+void NoteClear();  // the whole page was cleared
+void NoteScroll(); // the page moved up one row
+void NoteBell();   // a bell was written or a tone started
+// Text of the line being written, and its end.
+void AddPlainText(std::string_view cp437, bool lineEnd);
 // Renders what changed since the last time and writes it, with whatever else
 // is pending, in one write.
 void ShowScreen();
 
-// Raw mode and mouse reporting: on while a key is read, off again before the
-// next output, pause and exit.
+// Raw mode and mouse reporting: on from the first key read of a box until the
+// terminal is handed back (the box's end, the exit). Handing it back reads and
+// drops what has been typed or reported meanwhile; a break key among it stays
+// pending.
 void BeginKeyMode();
 void EndKeyMode();
 bool InputIsTerminal();
@@ -88,8 +94,16 @@ void PushScriptedKeys(std::string_view bytes);
 void EndScriptedKeys();
 // Bytes that arrived before the keyboard was read (typed ahead).
 void FeedInput(std::string_view bytes);
-// Reads what has arrived, waiting up to waitMillis for the first byte.
+// Reads what has arrived, waiting up to waitMillis for the first byte. While
+// the key buffer is full nothing more is read: input waits where it is.
 void PumpInput(int waitMillis);
+// Before the program waits for input: key mode on, the screen and the row
+// being written shown.
+void PrepareKeyRead();
+// Keys, mouse reports and the start of a sequence that came in are dropped.
+void DropTypedAhead();
+// A scripted keyboard stands for a terminal unless told it is a pipe.
+void SetScriptedInputIsTerminal(bool terminal);
 // Honours a break key that is pending: empties the key buffer, writes "^C"
 // and a new line, ends the program with 255.
 void HonourPendingBreak();
@@ -105,6 +119,7 @@ void ResetMouse(bool present, bool scripted);
 void UseScriptedReports(const std::vector<ScriptedReport>& reports);
 void QueueMouseReport(const SgrMouseReport& report);
 bool MouseReportsQueued();
+void DropMouseReports();
 
 // ---- the speaker and the clock (speaker.cpp) ---------------------------------------
 

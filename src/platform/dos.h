@@ -127,6 +127,12 @@ struct Date {
 };
 Date GetDate(); // the local date
 
+// Standard input, output and error, before any file is opened: a descriptor
+// of the three that is closed is opened on /dev/null, so that no file the
+// program opens takes its place; SIGPIPE is ignored, so that a closed pipe
+// is a write that fails like any other.
+void PrepareStandardStreams();
+
 void SetCommandLine(int argc, char** argv);
 int ParamCount();
 std::string ParamStr(int index); // CP437 bytes; 1 is the first parameter

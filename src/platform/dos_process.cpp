@@ -1,7 +1,9 @@
 // The process as DOS shows it to the program: the command line, the
 // program's own path, the date, the drives, and the end of the program with
 // its exit steps and the run-time error report.
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -111,6 +113,20 @@ Date GetDate() {
     return Date{static_cast<std::uint16_t>(local.tm_year + 1900),
                 static_cast<std::uint8_t>(local.tm_mon + 1),
                 static_cast<std::uint8_t>(local.tm_mday)};
+}
+
+void PrepareStandardStreams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is this one: those below it are open.
+        int opened = ::open("/dev/null", O_RDWR);
+        if (opened != descriptor) {
+            RunTimeError(IoResultOfErrno(opened < 0 ? errno : EBADF, "/dev/null"));
+        }
+    }
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 void SetCommandLine(int argc, char** argv) {

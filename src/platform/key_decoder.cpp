@@ -144,15 +144,38 @@ std::array<int, 3> Parameters(std::string_view text) {
     return values;
 }
 
+// The fields of an SGR mouse report, "code;column;row": exactly three
+// numbers of decimal digits, the cell counted from 1. Anything else (a sign,
+// a missing or extra field, a stray character) is no report.
+bool ParseMouseFields(std::string_view text, std::array<int, 3>& values) {
+    constexpr std::size_t kMostDigits = 5;
+    std::size_t index = 0;
+    std::size_t digits = 0;
+    values = {0, 0, 0};
+    for (char c : text) {
+        if (c == ';') {
+            if (digits == 0 || ++index == values.size()) {
+                return false;
+            }
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < kMostDigits) {
+            values[index] = values[index] * 10 + (c - '0');
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return index == values.size() - 1 && digits > 0 && values[0] <= 255 && values[1] >= 1 &&
+           values[2] >= 1;
+}
+
 void DecodeCsi(std::string_view parameters, char final, DecodedInput& out) {
     if (!parameters.empty() && parameters[0] == '<') {
-        if (final == 'M' || final == 'm') {
-            auto values = Parameters(parameters.substr(1));
-            if (values[0] >= 0 && values[1] >= 1 && values[2] >= 1) {
-                out.mouse.push_back({values[0], values[1], values[2], final == 'm'});
-            }
+        std::array<int, 3> values;
+        if ((final == 'M' || final == 'm') && ParseMouseFields(parameters.substr(1), values)) {
+            out.mouse.push_back({values[0], values[1], values[2], final == 'm'});
         }
-        return;
+        return; // a malformed report is dropped whole
     }
     auto values = Parameters(parameters);
     if (values[0] == -2 || values[1] == -2) {

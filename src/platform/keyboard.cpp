@@ -21,9 +21,15 @@ namespace {
 // A lone Esc is told from the start of a key's sequence by this much quiet.
 constexpr long kEscapeQuietMillis = 50;
 constexpr int kIdleMillis = 20;
+// Keys held before more input is read. Whatever the input brings, the
+// program holds no more than this and one read's worth: the rest waits in
+// the pipe or the terminal.
+constexpr std::size_t kKeyBufferSize = 64;
+constexpr std::size_t kReadSize = 4096;
 
 struct Keyboard {
     bool scripted = true;
+    bool scriptedTerminal = true; // a scripted keyboard stands for a terminal
     std::deque<std::uint8_t> keys;
     bool ended = false;    // no more bytes will come
     bool dry = false;      // a script that ran out while the program waited
@@ -124,6 +130,9 @@ void internal::PumpInput(int waitMillis) {
     if (InputIsTerminal() && !KeyModeOn()) {
         return; // a terminal is read in raw mode only
     }
+    if (keyboard.keys.size() >= kKeyBufferSize) {
+        return; // the keys held are read first
+    }
     int timeout = waitMillis;
     if (!keyboard.decoder.pending.empty()) {
         long left = kEscapeQuietMillis - MillisSince(keyboard.lastByte);
@@ -137,7 +146,7 @@ void internal::PumpInput(int waitMillis) {
     int ready = ::poll(&input, 1, timeout);
     if (ready > 0) {
         if ((input.revents & POLLIN) != 0) {
-            char buffer[4096];
+            char buffer[kReadSize];
             ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (got > 0) {
                 Decode(std::string_view(buffer, static_cast<std::size_t>(got)));
@@ -157,6 +166,22 @@ void internal::SetBreakFromSignal() {
     breakSignal = 1;
 }
 
+void internal::PrepareKeyRead() {
+    BeginKeyMode();
+    ShowWaitingRow();
+    ShowScreen();
+}
+
+void internal::DropTypedAhead() {
+    keyboard.keys.clear();
+    keyboard.decoder = KeyDecoder{};
+    DropMouseReports();
+}
+
+void internal::SetScriptedInputIsTerminal(bool terminal) {
+    keyboard.scriptedTerminal = terminal;
+}
+
 void internal::HonourPendingBreak() {
     if (breakSignal != 0) {
         breakSignal = 0;
@@ -170,16 +195,14 @@ void internal::HonourPendingBreak() {
 // ---- keyboard ------------------------------------------------------------------------
 
 bool KeyPressed() {
-    internal::BeginKeyMode();
-    internal::ShowScreen();
+    internal::PrepareKeyRead();
     internal::PumpInput(0);
     internal::HonourPendingBreak();
     return !keyboard.keys.empty();
 }
 
 std::uint8_t ReadKey() {
-    internal::BeginKeyMode();
-    internal::ShowScreen();
+    internal::PrepareKeyRead();
     internal::PumpInput(0);
     for (;;) {
         internal::HonourPendingBreak();
@@ -200,9 +223,16 @@ bool KeyboardEnded() {
     return InputEnded() && keyboard.keys.empty();
 }
 
+bool KeyboardIsTerminal() {
+    return keyboard.scripted ? keyboard.scriptedTerminal : internal::InputIsTerminal();
+}
+
+void EndKeyReading() {
+    internal::EndKeyMode();
+}
+
 void Idle() {
-    internal::BeginKeyMode();
-    internal::ShowScreen();
+    internal::PrepareKeyRead();
     if (keyboard.scripted) {
         // Nothing is pushed while the program waits.
         if (keyboard.keys.empty() && !internal::MouseReportsQueued()) {
@@ -218,12 +248,10 @@ void Idle() {
 }
 
 void HonourBreak() {
+    internal::EndKeyMode(); // the terminal back, what was typed ahead dropped
     keyboard.breakKey = false;
     breakSignal = 0;
-    keyboard.keys.clear();
-    keyboard.decoder = KeyDecoder{};
-    internal::EndKeyMode();
-    keyboard.keys.clear(); // also what came in while raw mode ended
+    internal::DropTypedAhead();
     internal::PutText("^C\r\n");
     internal::ShowScreen();
     dos::EndProgram(255);

@@ -51,8 +51,7 @@ void State(Registers& regs) {
             mouse.driver.buttons = 0;
         }
     } else {
-        internal::BeginKeyMode();
-        internal::ShowScreen();
+        internal::PrepareKeyRead();
         internal::PumpInput(0);
         TakeReports();
     }
@@ -66,8 +65,8 @@ void State(Registers& regs) {
 bool ApplyMouseReport(MouseDriver& driver, const SgrMouseReport& report) {
     driver.x = Pixels(report.column);
     driver.y = Pixels(report.row);
-    if ((report.code & (32 | 64)) != 0) {
-        return false; // motion (a button held or none) and the wheel
+    if ((report.code & (32 | 64 | 128)) != 0) {
+        return false; // motion (a button held or none), the wheel, buttons 8 to 11
     }
     std::uint16_t bit = 0;
     switch (report.code & 3) {
@@ -111,6 +110,10 @@ void internal::UseScriptedReports(const std::vector<ScriptedReport>& reports) {
     mouse.script.assign(reports.begin(), reports.end());
 }
 
+void internal::DropMouseReports() {
+    mouse.reports.clear();
+}
+
 void internal::QueueMouseReport(const SgrMouseReport& report) {
     if (mouse.scripted) {
         return;
@@ -149,6 +152,16 @@ void MouseService(Registers& regs) {
         State(regs);
         return;
     case 0x0004:
+        if (!mouse.scripted) {
+            // What the terminal reported before the pointer was placed is
+            // over, as a PC's mouse moves and clicks are over once read: the
+            // pointer stands where it was put, and a button counts as down
+            // only once a report shows it so. A press whose release never
+            // came holds no button for good.
+            internal::PumpInput(0);
+            mouse.reports.clear();
+            mouse.driver.buttons = 0;
+        }
         mouse.driver.x = regs.cx;
         mouse.driver.y = regs.dx;
         return;

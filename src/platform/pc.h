@@ -53,18 +53,32 @@ void MouseService(Registers& regs);
 void WriteText(std::string_view cp437);
 void SetAttribute(std::uint8_t attribute);
 std::uint8_t Attribute();
-void ClrScr();                     // whole screen in the current attribute, cursor home
-void ClrEol();                     // cursor to end of its row
-void GotoXY(int column, int row);  // from 1
+void ClrScr();                    // whole screen in the current attribute, cursor home
+void ClrEol();                    // cursor to end of its row
+void GotoXY(int column, int row); // from 1
 int WhereX();
 int WhereY();
 
+// Standard output is a terminal: a person may be reading it.
+bool OutputIsTerminal();
+// The screen goes out as lines of plain text (standard output is no
+// terminal, or a terminal without escape sequences): nothing shows the video
+// page, so direct writes into it reach nobody.
+bool ScreenIsPlainText();
+// One line on standard error, CP437 shown as UTF-8.
+void WriteErrorLine(std::string_view cp437);
+
 // ---- keyboard ------------------------------------------------------------------------
 
-bool KeyPressed();        // a key is waiting; false once input has ended
-std::uint8_t ReadKey();   // 0 then the scan code for an extended key; 13 once input has ended
-bool KeyboardEnded();     // input has ended and no key is waiting
-void Idle();              // waits a little for input to arrive (keys or mouse)
+bool KeyPressed();         // a key is waiting; false once input has ended
+std::uint8_t ReadKey();    // 0 then the scan code for an extended key; 13 once input has ended
+bool KeyboardEnded();      // input has ended and no key is waiting
+bool KeyboardIsTerminal(); // keys come from a person at a terminal, not from a pipe or file
+void Idle();               // waits a little for input to arrive (keys or mouse)
+// The terminal handed back after the keys a box or notice needed: what was
+// typed or reported meanwhile is dropped (a break key stays pending), raw mode
+// and mouse reporting end. The next key read takes them again.
+void EndKeyReading();
 // Ends the program as the break key does: "^C", a new line, exit code 255.
 [[noreturn]] void HonourBreak();
 

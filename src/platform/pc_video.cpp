@@ -26,12 +26,22 @@ struct Video {
     std::uint8_t cursorStart = 6;
     std::uint8_t cursorEnd = 7;
     bool statusToggle = false;
-    // The row being written, for plain-text output.
-    bool lineOpen = false;
-    std::array<char, kColumns> line{};
+};
+
+// The line of plain text being written when standard output is no terminal:
+// the screen row at the cursor, and the rows before it that the cursor's wrap
+// joined to it. What went out already (before a wait for a key) is not sent
+// again.
+struct PlainRow {
+    bool open = false;
+    std::string text; // CP437; text[base] is column 1 of the cursor's row
+    std::size_t base = 0;
+    std::size_t sent = 0;     // characters written out so far
+    bool wrapPending = false; // the cursor wrapped after column 80 and nothing followed yet
 };
 
 Video video;
+PlainRow plain;
 
 bool started = false;
 
@@ -54,10 +64,47 @@ bool PlainText() {
     return internal::Output() == internal::OutputKind::plainText;
 }
 
-void OpenPlainLine() {
-    if (!video.lineOpen) {
-        video.line.fill(' ');
-        video.lineOpen = true;
+// The length of the row's text without its trailing blanks.
+std::size_t PlainLength() {
+    std::size_t length = plain.text.size();
+    while (length > 0 && (plain.text[length - 1] == ' ' || plain.text[length - 1] == '\0')) {
+        --length;
+    }
+    return length;
+}
+
+// Sends what the row holds beyond what went out already, and a line end.
+void SendPlainRow(bool lineEnd) {
+    std::size_t length = PlainLength();
+    std::string_view rest;
+    if (length > plain.sent) {
+        rest = std::string_view(plain.text).substr(plain.sent, length - plain.sent);
+        plain.sent = length;
+    }
+    if (!rest.empty() || lineEnd) {
+        internal::AddPlainText(rest, lineEnd);
+    }
+}
+
+void OpenPlainRow() {
+    if (!plain.open) {
+        plain = PlainRow{};
+        plain.open = true;
+    }
+    if (plain.wrapPending) {
+        // The text goes on past column 80: the same line goes on.
+        plain.wrapPending = false;
+        plain.base += kColumns;
+    }
+    if (plain.text.size() < plain.base + kColumns) {
+        plain.text.resize(plain.base + kColumns, ' ');
+    }
+}
+
+// Anything but more text after a wrap: the wrapped row was a row of its own.
+void SettleWrap() {
+    if (plain.wrapPending) {
+        internal::EndPlainLine();
     }
 }
 
@@ -66,7 +113,8 @@ void LineFeedPlain() {
     if (!PlainText()) {
         return;
     }
-    OpenPlainLine();
+    SettleWrap();
+    OpenPlainRow();
     internal::EndPlainLine();
 }
 
@@ -78,8 +126,7 @@ void ScrollUp() {
     internal::NoteScroll();
 }
 
-void LineFeed() {
-    LineFeedPlain();
+void ScreenLineFeed() {
     if (video.row < Rows()) {
         ++video.row;
     } else {
@@ -93,14 +140,17 @@ void PutChar(std::uint8_t c) {
         internal::NoteBell();
         return;
     case 8:
+        SettleWrap();
         if (video.column > 1) {
             --video.column;
         }
         return;
     case 10:
-        LineFeed();
+        LineFeedPlain();
+        ScreenLineFeed();
         return;
     case 13:
+        SettleWrap();
         video.column = 1;
         return;
     default:
@@ -110,19 +160,19 @@ void PutChar(std::uint8_t c) {
     video.page[offset] = c;
     video.page[offset + 1] = video.attribute;
     if (PlainText()) {
-        OpenPlainLine();
-        video.line[static_cast<std::size_t>(video.column - 1)] = static_cast<char>(c);
+        OpenPlainRow();
+        plain.text[plain.base + static_cast<std::size_t>(video.column - 1)] = static_cast<char>(c);
     }
     if (++video.column > kColumns) {
         video.column = 1;
-        LineFeed();
+        ScreenLineFeed();
+        plain.wrapPending = plain.open;
     }
 }
 
-// Output ends key reading and honours a pending break key first.
+// Output honours a pending break key first.
 void BeginOutput() {
     internal::HonourPendingBreak();
-    internal::EndKeyMode();
 }
 
 void FinishConsole() {
@@ -163,7 +213,7 @@ void internal::ResetVideo(int rows, std::uint8_t videoMode, int column, int row)
     video.attribute = 0x07;
     video.cursorStart = 6;
     video.cursorEnd = 7;
-    video.lineOpen = false;
+    plain = PlainRow{};
 }
 
 void internal::PutText(std::string_view cp437) {
@@ -173,12 +223,18 @@ void internal::PutText(std::string_view cp437) {
 }
 
 void internal::EndPlainLine() {
-    if (!video.lineOpen) {
+    if (!plain.open) {
         return;
     }
-    video.lineOpen = false;
     if (PlainText()) {
-        AddPlainLine(std::string_view(video.line.data(), video.line.size()));
+        SendPlainRow(true);
+    }
+    plain = PlainRow{};
+}
+
+void internal::ShowWaitingRow() {
+    if (plain.open && PlainText()) {
+        SendPlainRow(false);
     }
 }
 
@@ -304,8 +360,10 @@ void ClrEol() {
     BeginOutput();
     FillCells(CellOffset(video.column, video.row), CellOffset(1, video.row) + kRowBytes,
               video.attribute);
-    if (video.lineOpen) {
-        std::fill(video.line.begin() + video.column - 1, video.line.end(), ' ');
+    SettleWrap();
+    if (plain.open) {
+        auto from = static_cast<std::ptrdiff_t>(plain.base) + video.column - 1;
+        std::fill(plain.text.begin() + from, plain.text.end(), ' ');
     }
     internal::ShowScreen();
 }
@@ -314,6 +372,7 @@ void GotoXY(int column, int row) {
     BeginOutput();
     // As the run-time's GotoXY: a place off the screen leaves the cursor alone.
     if (column >= 1 && column <= kColumns && row >= 1 && row <= Rows()) {
+        SettleWrap();
         if (row != video.row) {
             internal::EndPlainLine();
         }

@@ -28,11 +28,16 @@ void ClearExitSteps();
 // cursor work as usual, nothing is written to standard output, and keys come
 // from PushKeys. rows is the number of text rows; mode the video mode at start.
 void UseScriptedConsole(int rows, std::uint8_t videoMode = 3);
+// Standard output is no terminal: the screen goes out as lines of plain
+// text, collected in writes (one entry a write) instead of written.
+void UsePlainTextOutput(std::vector<std::string>* writes);
 // Raw PC key bytes as ReadKey gives them (0 then the scan code for an
 // extended key).
 void PushKeys(std::string_view bytes);
 // Input ends once the pushed keys are used up.
 void EndKeys();
+// The pushed keys come from a pipe or a file, not from a terminal.
+void KeysFromPipe();
 
 struct MouseReport {
     std::uint16_t buttons; // bit 0 left, bit 1 right

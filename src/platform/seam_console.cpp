@@ -14,11 +14,18 @@ void UseScriptedConsole(int rows, std::uint8_t videoMode) {
     pc::internal::ResetMouse(false, true);
 }
 
+void UsePlainTextOutput(std::vector<std::string>* writes) {
+    pc::internal::CaptureOutput(pc::internal::OutputKind::plainText, 25, 80, writes);
+}
+
 void PushKeys(std::string_view bytes) {
     pc::internal::PushScriptedKeys(bytes);
 }
 void EndKeys() {
     pc::internal::EndScriptedKeys();
+}
+void KeysFromPipe() {
+    pc::internal::SetScriptedInputIsTerminal(false);
 }
 
 void UseScriptedMouse(std::vector<MouseReport> reports) {

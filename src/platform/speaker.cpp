@@ -61,8 +61,9 @@ void NoSound() {
     speaker.hertz = 0;
 }
 
+// A pause keeps the terminal's modes: a box's pauses hold raw mode, so what is
+// typed meanwhile waits unechoed for the keyboard to read or drop it.
 void Delay(unsigned milliseconds) {
-    internal::EndKeyMode();
     internal::ShowScreen();
     if (speaker.recording) {
         speaker.clock += milliseconds;

@@ -1,7 +1,8 @@
 // The terminal behind standard output: its kind and size, what it shows of
 // the video page, one write per console operation, raw mode and mouse
-// reporting while a key is read, and leaving it as it was found on every way
-// out, signals included.
+// reporting while a box reads keys, and leaving it as it was found on every
+// way out, signals and stops included. A write to standard output that fails
+// ends the program with the run-time error of its errno.
 
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/console_internal.h"
+#include "platform/dos.h"
 #include "platform/terminal_render.h"
 
 namespace pc::internal {
@@ -24,6 +26,7 @@ namespace {
 
 struct Terminal {
     OutputKind kind = OutputKind::none;
+    bool outputTerminal = true; // standard output is a terminal (a scripted console counts as one)
     int rows = 25;
     int columns = kColumns;
     bool monochrome = false;
@@ -32,39 +35,102 @@ struct Terminal {
     bool clearPending = false;
     int scrollsPending = 0;
     bool bellPending = false;
-    std::string out; // what the next write sends
+    bool pageOwned = false; // the program has cleared the screen: all of it is the page's
+    bool failed = false;    // a write failed: nothing more is written
+    std::string out;        // what the next write sends
     bool inputTerminal = false;
-    bool mouseReporting = false; // the terminal reports the mouse while a key is read
+    bool mouseReporting = false; // the terminal reports the mouse while a box reads keys
     bool rawOn = false;
     bool mouseOn = false;
 };
 
 Terminal terminal;
 
-// What the signal handlers need, kept where they may read it.
+// What the signal handlers need, kept where they may read it. The handlers
+// use only calls that a signal handler may make.
 struct termios savedTermios;
 struct termios rawTermios;
 volatile sig_atomic_t haveSavedTermios = 0;
 volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t mouseActive = 0;
 volatile sig_atomic_t terminalActive = 0;
+volatile sig_atomic_t continuedSignal = 0; // the screen must be drawn again
+volatile sig_atomic_t answersQueries = 0;  // the terminal answered the position query at start
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l";
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h";
+constexpr char kAskPosition[] = "\x1b[6n";
 
-void WriteAll(const char* data, std::size_t length) {
+// How long the terminal may take to answer a position query: at start, and
+// later, once it is known to answer (over a slow link an answer that came
+// after the wait would reach the shell).
+constexpr long kStartAnswerMillis = 300;
+constexpr long kFenceAnswerMillis = 1000;
+
+long MillisSince(const struct timespec& start) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Reads what standard input has, waiting up to waitMillis for it to come;
+// answers the bytes read, 0 when nothing came or the input has ended. A
+// signal handler may call it.
+std::size_t ReadInputWithin(char* buffer, std::size_t size, long waitMillis) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&input, 1, static_cast<int>(waitMillis))) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0 || (input.revents & POLLIN) == 0) {
+        return 0;
+    }
+    ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+// Writes all of it to standard output; answers 0 or the errno of the write
+// that failed.
+int WriteAll(const char* data, std::size_t length) {
     while (length > 0) {
         ssize_t written = ::write(STDOUT_FILENO, data, length);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return; // a terminal that went away takes nothing more
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Standard output shared with a program that made it non-blocking.
+                struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&output, 1, 100);
+                continue;
+            }
+            return errno;
         }
         data += written;
         length -= static_cast<std::size_t>(written);
     }
+    return 0;
+}
+
+// For the signal handlers and the hand-back: a write whose failure changes
+// nothing.
+bool WriteQuietly(const char* text, std::size_t length) {
+    return WriteAll(text, length) == 0;
+}
+
+// The stop and end signals wait while the main flow changes the terminal, so
+// that they never cut into an escape sequence or a change of modes.
+void HoldSignals(sigset_t& previous) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP}) {
+        sigaddset(&held, signalNumber);
+    }
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+}
+
+void ReleaseSignals(const sigset_t& previous) {
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void Flush() {
@@ -73,8 +139,24 @@ void Flush() {
     }
     if (terminal.capture != nullptr) {
         terminal.capture->push_back(terminal.out);
-    } else if (terminal.kind != OutputKind::none) {
-        WriteAll(terminal.out.data(), terminal.out.size());
+    } else if (terminal.kind != OutputKind::none && !terminal.failed) {
+        // Only a terminal's stream carries escape sequences a signal could cut into.
+        bool hold = terminal.kind == OutputKind::terminal;
+        sigset_t previous;
+        if (hold) {
+            HoldSignals(previous);
+        }
+        int error = WriteAll(terminal.out.data(), terminal.out.size());
+        if (hold) {
+            ReleaseSignals(previous);
+        }
+        if (error != 0) {
+            // A console write is trapped. The report's own way out writes to
+            // the screen again; those writes are dropped.
+            terminal.failed = true;
+            terminal.out.clear();
+            dos::RunTimeError(dos::IoResultOfErrno(error, ""));
+        }
     }
     terminal.out.clear();
 }
@@ -84,9 +166,27 @@ render::Target CurrentTarget() {
             CursorHidden(), terminal.rows, terminal.columns, terminal.monochrome};
 }
 
+// After a stop the terminal shows what the shell left there: a screen of the
+// program's own is drawn again whole; lines that follow the shell's are
+// drawn from where the program goes on.
+void AppendRedraw(const render::Target& target) {
+    terminal.shown.cursorHidden = false; // the stop showed it
+    if (terminal.pageOwned) {
+        render::AppendClear(terminal.out, terminal.shown, target);
+    } else {
+        terminal.shown.attribute = -1;
+        terminal.shown.cursorColumn = 0;
+        terminal.shown.cursorRow = 0;
+    }
+}
+
 void AppendScreen() {
     if (terminal.kind == OutputKind::terminal) {
         render::Target target = CurrentTarget();
+        if (continuedSignal != 0) {
+            continuedSignal = 0;
+            AppendRedraw(target);
+        }
         if (terminal.clearPending) {
             render::AppendClear(terminal.out, terminal.shown, target);
         }
@@ -104,24 +204,148 @@ void AppendScreen() {
     terminal.bellPending = false;
 }
 
+// Follows "ESC [ digits ; digits R", the answer to a position query, one
+// byte at a time; answers true at its last byte.
+bool PositionAnswerEnds(int& state, char c) {
+    bool digit = c >= '0' && c <= '9';
+    switch (state) {
+    case 1:
+        state = c == '[' ? 2 : 0;
+        break;
+    case 2:
+    case 3:
+        state = digit ? 3 : (c == ';' && state == 3) ? 4 : 0;
+        break;
+    case 4:
+    case 5:
+        if (c == 'R' && state == 5) {
+            state = 0;
+            return true;
+        }
+        state = digit ? 5 : 0;
+        break;
+    default:
+        state = 0;
+        break;
+    }
+    if (state == 0 && c == '\x1b') {
+        state = 1;
+    }
+    return false;
+}
+
+// Reads and drops what the terminal has sent. With fence, the terminal is
+// asked where its cursor stands first, and everything up to its answer is
+// read too: a mouse report that the terminal made before it took the end of
+// mouse reporting comes before that answer. Answers whether the break key
+// (byte 3) was among the bytes. A signal handler may call it.
+bool DropPendingInput(bool fence) {
+    if (fence && !WriteQuietly(kAskPosition, sizeof kAskPosition - 1)) {
+        fence = false;
+    }
+    bool breakKey = false;
+    int state = 0;
+    struct timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        long wait = fence ? kFenceAnswerMillis - MillisSince(start) : 0;
+        char buffer[256];
+        std::size_t got = wait < 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, wait);
+        if (got == 0) {
+            break;
+        }
+        for (std::size_t i = 0; i < got; ++i) {
+            breakKey = breakKey || buffer[i] == '\x03';
+            if (fence && PositionAnswerEnds(state, buffer[i])) {
+                fence = false; // what came with the answer is read, then no more waiting
+            }
+        }
+    }
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    return breakKey;
+}
+
+// The terminal as it was found, for a stop or an end by signal: mouse
+// reporting off, pending input dropped, colours and cursor back, the modes
+// restored. The flags stay as they were, so that a continue takes back what
+// was held.
+void RestoreFromSignal() {
+    bool fence = mouseActive != 0 && terminalActive != 0 && answersQueries != 0;
+    if (mouseActive) {
+        WriteQuietly(kMouseOff, sizeof kMouseOff - 1);
+    }
+    if (terminalActive) {
+        WriteQuietly(kRestore, sizeof kRestore - 1);
+    }
+    if (rawActive && haveSavedTermios) {
+        if (DropPendingInput(fence)) {
+            SetBreakFromSignal();
+        }
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
+    }
+}
+
+// Raw mode and mouse reporting taken back after a stop, and the screen marked
+// to be drawn again at the next console operation.
+void ResumeFromSignal() {
+    if (rawActive && haveSavedTermios) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
+    }
+    if (mouseActive) {
+        WriteQuietly(kMouseOn, sizeof kMouseOn - 1);
+    }
+    continuedSignal = 1;
+}
+
 extern "C" void OnBreakSignal(int) {
     SetBreakFromSignal();
 }
 
-// SIGTERM and SIGHUP: the terminal put back with calls a signal handler may
-// make, then the signal taken as it would have been.
+// SIGTERM and SIGHUP: the terminal put back, then the signal taken as it
+// would have been.
 extern "C" void OnEndSignal(int signalNumber) {
-    if (mouseActive) {
-        (void)!::write(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
-    }
-    if (terminalActive) {
-        (void)!::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
-    }
-    if (rawActive && haveSavedTermios) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
-    }
+    RestoreFromSignal();
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
+}
+
+void InstallStopHandler();
+
+// SIGTSTP: the terminal put back, then the stop the signal asks for. Where
+// the stop does not happen (a process group without a shell to continue it
+// ignores it), the program simply goes on.
+extern "C" void OnStopSignal(int) {
+    int savedErrno = errno;
+    RestoreFromSignal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, &previous);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    InstallStopHandler();
+    ResumeFromSignal();
+    errno = savedErrno;
+}
+
+// SIGCONT, also after a stop the program did not see coming (SIGSTOP).
+extern "C" void OnContinueSignal(int) {
+    int savedErrno = errno;
+    ResumeFromSignal();
+    errno = savedErrno;
+}
+
+void InstallStopHandler() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &action, nullptr);
 }
 
 void InstallSignalHandlers() {
@@ -131,10 +355,14 @@ void InstallSignalHandlers() {
     action.sa_handler = OnBreakSignal;
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = OnContinueSignal;
+    ::sigaction(SIGCONT, &action, nullptr);
     action.sa_handler = OnEndSignal;
     action.sa_flags = SA_RESETHAND;
+    sigaddset(&action.sa_mask, SIGTSTP);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+    InstallStopHandler();
 }
 
 bool TermSpeaksMouse(const char* term) {
@@ -147,12 +375,6 @@ bool TermSpeaksMouse(const char* term) {
         }
     }
     return false;
-}
-
-long MillisSince(const struct timespec& start) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
 // Finds "ESC [ row ; column R" in the text; answers its place or npos.
@@ -196,30 +418,24 @@ bool QueryCursor(int& row, int& column) {
         return false;
     }
     rawActive = 1;
-    WriteAll("\x1b[6n", 4);
+    if (!WriteQuietly(kAskPosition, sizeof kAskPosition - 1)) {
+        // The screen's writes will tell; the terminal goes back as it was.
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+        rawActive = 0;
+        return false;
+    }
     std::string received;
     bool found = false;
     struct timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        long left = 300 - MillisSince(start);
-        if (left <= 0) {
-            break;
-        }
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&input, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0 || (input.revents & POLLIN) == 0) {
-            break;
-        }
+        long left = kStartAnswerMillis - MillisSince(start);
         char buffer[256];
-        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
+        std::size_t got = left <= 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, left);
+        if (got == 0) {
             break;
         }
-        received.append(buffer, static_cast<std::size_t>(got));
+        received.append(buffer, got);
         std::size_t length = 0;
         std::size_t at = FindPositionReport(received, row, column, length);
         if (at != std::string::npos) {
@@ -255,7 +471,9 @@ TerminalStart StartTerminal() {
 
     TerminalStart start{25, 1, 1, static_cast<std::uint8_t>(dumb || colourless ? 2 : 3), false};
     terminal = Terminal{};
+    answersQueries = 0;
     terminal.kind = outputTerminal && !dumb ? OutputKind::terminal : OutputKind::plainText;
+    terminal.outputTerminal = outputTerminal;
     terminal.monochrome = colourless;
     terminal.inputTerminal = ::isatty(STDIN_FILENO) == 1;
     if (outputTerminal) {
@@ -289,6 +507,7 @@ TerminalStart StartTerminal() {
         int row = 0;
         int column = 0;
         if (terminal.inputTerminal && QueryCursor(row, column)) {
+            answersQueries = 1;
             start.row = row + offset;
             start.column = column;
         } else {
@@ -313,6 +532,7 @@ void FinishTerminal() {
 void NoteClear() {
     terminal.clearPending = true;
     terminal.scrollsPending = 0;
+    terminal.pageOwned = true;
 }
 
 void NoteScroll() {
@@ -322,9 +542,12 @@ void NoteBell() {
     terminal.bellPending = true;
 }
 
-void AddPlainLine(std::string_view cp437Row) {
+void AddPlainText(std::string_view cp437, bool lineEnd) {
     if (terminal.kind == OutputKind::plainText) {
-        terminal.out += render::PlainLine(cp437Row);
+        terminal.out += render::PlainText(cp437);
+        if (lineEnd) {
+            terminal.out += '\n';
+        }
     }
 }
 
@@ -334,29 +557,51 @@ void ShowScreen() {
 }
 
 void BeginKeyMode() {
-    if (terminal.inputTerminal && !terminal.rawOn) {
+    bool rawWanted = terminal.inputTerminal && !terminal.rawOn;
+    bool mouseWanted = terminal.mouseReporting && !terminal.mouseOn;
+    if (!rawWanted && !mouseWanted) {
+        return;
+    }
+    sigset_t previous;
+    HoldSignals(previous);
+    if (rawWanted) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
         terminal.rawOn = true;
         rawActive = 1;
     }
-    if (terminal.mouseReporting && !terminal.mouseOn) {
+    if (mouseWanted) {
         terminal.out += kMouseOn;
         terminal.mouseOn = true;
         mouseActive = 1;
     }
+    ReleaseSignals(previous);
 }
 
 void EndKeyMode() {
+    if (!terminal.rawOn && !terminal.mouseOn) {
+        return;
+    }
+    sigset_t previous;
+    HoldSignals(previous);
+    bool fence = false;
     if (terminal.mouseOn) {
-        terminal.out += kMouseOff;
         terminal.mouseOn = false;
         mouseActive = 0;
+        terminal.out += kMouseOff;
+        fence = terminal.capture == nullptr && answersQueries != 0;
     }
+    Flush();
+    bool breakKey = false;
     if (terminal.rawOn) {
-        PumpInput(0); // keys typed ahead stay in the buffer, not on the screen
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+        breakKey = DropPendingInput(fence && !terminal.failed);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
         terminal.rawOn = false;
         rawActive = 0;
+    }
+    ReleaseSignals(previous);
+    DropTypedAhead();
+    if (breakKey) {
+        SetBreakFromSignal(); // a Ctrl+C among the dropped bytes still ends the program
     }
 }
 
@@ -364,6 +609,7 @@ void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
                    std::vector<std::string>* writes, bool monochrome) {
     terminal = Terminal{};
     terminal.kind = kind;
+    terminal.outputTerminal = kind != OutputKind::plainText;
     terminal.rows = terminalRows;
     terminal.columns = terminalColumns;
     terminal.monochrome = monochrome;
@@ -377,3 +623,37 @@ void StopOutput() {
 }
 
 } // namespace pc::internal
+
+namespace pc {
+
+// ---- what the program asks of its streams ----------------------------------------
+
+bool OutputIsTerminal() {
+    return internal::terminal.outputTerminal;
+}
+
+bool ScreenIsPlainText() {
+    return internal::terminal.kind == internal::OutputKind::plainText;
+}
+
+// After what standard output has pending, so that the two keep their order
+// when they go to the same file.
+void WriteErrorLine(std::string_view cp437) {
+    internal::ShowScreen();
+    std::string line = render::PlainText(cp437) + "\n";
+    const char* data = line.data();
+    std::size_t length = line.size();
+    while (length > 0) {
+        ssize_t written = ::write(STDERR_FILENO, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return; // a notice that cannot be shown changes nothing
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace pc

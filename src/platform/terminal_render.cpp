@@ -156,17 +156,12 @@ void AppendDifference(std::string& out, Shown& shown, const Target& target) {
     }
 }
 
-std::string PlainLine(std::string_view cp437Row) {
-    std::size_t length = cp437Row.size();
-    while (length > 0 && (cp437Row[length - 1] == ' ' || cp437Row[length - 1] == '\0')) {
-        --length;
-    }
+std::string PlainText(std::string_view cp437) {
     std::string out;
-    out.reserve(length + 1);
-    for (std::size_t i = 0; i < length; ++i) {
-        dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(cp437Row[i])));
+    out.reserve(cp437.size());
+    for (char c : cp437) {
+        dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(c)));
     }
-    out += '\n';
     return out;
 }
 

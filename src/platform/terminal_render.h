@@ -1,6 +1,6 @@
 // What to send a terminal so that it shows the video page: the cells that
 // changed since the last time in 16-colour SGR with CP437 glyphs as UTF-8,
-// then the cursor. And the plain-text form of one screen row.
+// then the cursor. And the plain-text form of what the screen shows.
 #pragma once
 
 #include <array>
@@ -54,7 +54,7 @@ void AppendScroll(std::string& out, Shown& shown, const Target& target);
 // The cells that differ, the colours back to the terminal's own, and the cursor.
 void AppendDifference(std::string& out, Shown& shown, const Target& target);
 
-// One row as a line of text: glyphs as UTF-8, trailing blanks dropped, "\n".
-std::string PlainLine(std::string_view cp437Row);
+// CP437 text as plain UTF-8: each character's glyph, no escape sequence.
+std::string PlainText(std::string_view cp437);
 
 } // namespace pc::render

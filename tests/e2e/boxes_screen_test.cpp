@@ -28,17 +28,6 @@ TerminalOptions In(const Board& board, int rows = 25, bool noColor = false) {
     return options;
 }
 
-bool WaitFor(const TerminalSession& session, std::string_view format, std::string_view value,
-             int timeoutMillis = 3000) {
-    for (int waited = 0; waited < timeoutMillis; waited += 20) {
-        if (session.Format(format) == value) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return session.Format(format) == value;
-}
-
 // The attribute a cell shows. A monochrome screen has no colours: it shows
 // bright text in bold and a light grey background in reverse video, both in
 // the terminal's own colours.
@@ -233,17 +222,30 @@ TEST(QuestionScreen, YesByKeyEnterOrClickIsEchoedAndRecreatesTheFile) {
 
 // A key that is not a choice, Esc, the right button and a move away from the
 // rest cell each beep, and the question stays as it was: nothing is answered
-// until a choice comes, and then it is the choice that counts.
-TEST(QuestionScreen, RefusedKeysAndMouseReportsBeepAndTheQuestionStays) {
-    const Answer refused[] = {
-        {"x", {"x"}, ""},
-        {"Esc", {"Escape"}, ""},
-        {"right click", {}, "\x1b[<2;40;13M\x1b[<2;40;13m"},
-        {"move down", {}, "\x1b[<35;40;20M"},
-        {"move left", {}, "\x1b[<35;30;13M"},
+// until a choice comes, and then it is the choice that counts. A press whose
+// release never comes is one click: the keyboard is heard again straight
+// after it. A mouse report that is not well formed (pasted or garbled) is no
+// click and no motion: it is dropped whole, and nothing beeps.
+TEST(QuestionScreen, RefusedOrMalformedInputLeavesTheQuestionAsItWas) {
+    struct Refused {
+        Answer answer;
+        bool beeps;
     };
-    for (const Answer& answer : refused) {
-        SCOPED_TRACE(answer.what);
+    const Refused refused[] = {
+        {{"x", {"x"}, ""}, true},
+        {{"Esc", {"Escape"}, ""}, true},
+        {{"right click", {}, "\x1b[<2;40;13M\x1b[<2;40;13m"}, true},
+        {{"right press without its release", {}, "\x1b[<2;40;13M"}, true},
+        {{"move down", {}, "\x1b[<35;40;20M"}, true},
+        {{"move left", {}, "\x1b[<35;30;13M"}, true},
+        {{"a sign", {}, "\x1b[<0;-40;13M\x1b[<0;-40;13m"}, false},
+        {{"an extra field", {}, "\x1b[<0;40;13;1M\x1b[<0;40;13;1m"}, false},
+        {{"a stray character", {}, "\x1b[<0;40;1-3M"}, false},
+        {{"a missing field", {}, "\x1b[<0;40M\x1b[<0;40m"}, false},
+        {{"an empty field", {}, "\x1b[<;40;13M\x1b[<0;;13M"}, false},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.answer.what);
         Board board;
         board.WriteConfig(kUnreadableConfig);
         TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board));
@@ -251,9 +253,12 @@ TEST(QuestionScreen, RefusedKeysAndMouseReportsBeepAndTheQuestionStays) {
         Screen before = session.Capture();
         ASSERT_EQ(session.Format("#{window_bell_flag}"), "0");
 
-        Send(session, answer);
-        EXPECT_TRUE(WaitFor(session, "#{window_bell_flag}", "1"));
+        Send(session, r.answer);
+        if (r.beeps) {
+            EXPECT_TRUE(session.WaitForFormat("#{window_bell_flag}", "1"));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(session.Format("#{window_bell_flag}"), r.beeps ? "1" : "0");
         EXPECT_FALSE(session.HasExited());
         EXPECT_EQ(session.Capture().AllText(), before.AllText());
         EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), kUnreadableConfig);

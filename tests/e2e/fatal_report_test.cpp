@@ -279,4 +279,33 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
     }
 }
 
+// When standard output is no terminal nothing shows the bottom row: the
+// notice is a line on standard error instead. With input from a pipe nobody
+// could answer it, so the run goes on at once; with a terminal for input it
+// waits there for a key, the notice shown on that terminal.
+TEST(FatalLog, AnUnwritableLogOffATerminalIsANoticeOnStandardError) {
+    const std::string notice = "\xE2\x96\x91"
+                               "BUG\xE2\x96\x91"
+                               "101\xE2\x96\x91"
+                               "DISPLAYX\xE2\x96\x91"
+                               "255/Illegal eligibility level/Must be S, E, or 1 to 8"
+                               "\xE2\x96\x91\xE2\x96\xBA";
+    Board board;
+    fs::create_symlink("/dev/full", board.Path("DEBUG.TXT"));
+    RunResult run = RunOn(board, kIllegalLevel);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.errors, notice + "\n");
+    EXPECT_NE(run.output.find("Illegal eligibility level"), std::string::npos);
+    EXPECT_EQ(run.output.find("BUG"), std::string::npos);
+
+    TerminalSession session({"sh", "-c", "./brimfold NEW.ZIP X Y > out.txt"}, In(board));
+    ASSERT_TRUE(session.WaitForText(notice)) << session.Capture().AllText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(session.HasExited());
+    session.SendKeys({"z"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 255);
+    EXPECT_NE(board.ReadFile("out.txt").find("Illegal eligibility level"), std::string::npos);
+}
+
 } // namespace

@@ -57,6 +57,17 @@ void UseMouse(std::vector<seam::MouseReport> reports) {
 
 class DialogTest : public ConsoleTest {};
 
+// Asks a "YN" question that must end the program; answers its exit code.
+int ExitCodeOfQuestion() {
+    try {
+        AskChoice("T", "M", "YN");
+    } catch (const ProgramEnded& ended) {
+        return ended.exitCode;
+    }
+    ADD_FAILURE() << "the question returned";
+    return -1;
+}
+
 TEST_F(DialogTest, QuestionLayoutOn25Rows) {
     seam::PushKeys("y");
     KeyCode answer = AskChoice("Recreate", "The file can not be read.", "yn");
@@ -271,17 +282,33 @@ TEST_F(DialogTest, QuestionWithEndedInputEndsTheProgram) {
         if (c.endedBefore) {
             seam::EndKeys();
         }
-        int exitCode = -1;
-        try {
-            AskChoice("T", "M", "YN");
-        } catch (const ProgramEnded& ended) {
-            exitCode = ended.exitCode;
-        }
-        EXPECT_EQ(exitCode, 255);
+        EXPECT_EQ(ExitCodeOfQuestion(), 255);
         EXPECT_EQ(BeepCount(), c.beeps);
         EXPECT_NE(CellCharacter(56, 15), 'Y'); // no choice echoed
         EXPECT_NE(lastKey, 'Y');
     }
+}
+
+// Keys from a pipe or a file: nobody is there to correct a refused answer,
+// so the first refused key ends the program as the break key does, without
+// the beep and its settle pause (which would read such input for ever).
+TEST_F(DialogTest, ARefusedKeyFromAPipeEndsTheProgram) {
+    const std::string refused[] = {"x", "\x1b", std::string("\0\x48", 2), std::string("\0\x03", 2)};
+    for (const std::string& keys : refused) {
+        SCOPED_TRACE("keys of " + std::to_string(keys.size()) + " bytes");
+        StartScriptedConsole(25);
+        seam::KeysFromPipe();
+        seam::PushKeys(keys + "y");
+        EXPECT_EQ(ExitCodeOfQuestion(), 255);
+        EXPECT_EQ(BeepCount(), 0u);
+        EXPECT_EQ(seam::RecordedMillis(), 0u);
+        EXPECT_NE(lastKey, 'Y');
+    }
+    // A choice from a pipe is taken as from a terminal.
+    StartScriptedConsole(25);
+    seam::KeysFromPipe();
+    seam::PushKeys("n");
+    EXPECT_EQ(AskChoice("T", "M", "YN"), 'N');
 }
 
 TEST_F(DialogTest, PrintableChoicesLeaveOutControlAndHighCodes) {

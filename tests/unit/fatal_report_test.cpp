@@ -191,6 +191,43 @@ TEST_F(FatalReport, AFailedLogWriteShowsTheNoticeAndWaitsForAKey) {
     EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "NEXT" + std::string(5, '\xB0') + "x" + kShade + "\r\n");
 }
 
+// Off a terminal nobody reads the report while it pauses: a script goes on at
+// once.
+TEST_F(FatalReport, PausesOnlyWhenStandardOutputIsATerminal) {
+    std::vector<std::string> writes;
+    seam::UsePlainTextOutput(&writes);
+    EXPECT_EQ(Report(255, "Program cancelled", "", true), 255);
+    EXPECT_EQ(seam::RecordedMillis(), 0u);
+    EXPECT_EQ(ReadHostFile("DEBUG.TXT"),
+              "DISPLAYX" + kShade + "255/Program cancelled/" + kShade + "\r\n");
+    seam::UseScriptedConsole(25);
+}
+
+// When the screen is plain text, nothing shows its bottom row: the whole
+// notice is a line on standard error, and a key is waited for only from a
+// terminal.
+TEST_F(FatalReport, AFailedLogWriteOffATerminalIsALineOnStandardError) {
+    const std::string text(100, 't');
+    const std::string notice = "░BUG░101░ERR░" + text + "░►\n";
+    for (bool keyboardIsTerminal : {false, true}) {
+        SCOPED_TRACE(keyboardIsTerminal ? "keys from a terminal" : "keys from a pipe");
+        std::vector<std::string> writes;
+        seam::UsePlainTextOutput(&writes);
+        if (!keyboardIsTerminal) {
+            seam::KeysFromPipe();
+        }
+        seam::PushKeys("k");
+        seam::FailFileOperation(seam::FileOp::write, 1, ENOSPC);
+        ::testing::internal::CaptureStderr();
+        LogDebug("ERR", Text(text));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), notice);
+        EXPECT_EQ(pc::KeyPressed(), !keyboardIsTerminal); // the key was read only from the terminal
+        EXPECT_TRUE(writes.empty());                      // nothing of it on standard output
+        CloseDebugLog();
+        seam::UseScriptedConsole(25);
+    }
+}
+
 TEST_F(FatalReport, AShortFailureNoticeEndsWithItsPointer) {
     seam::UseScriptedConsole(43);
     console_test::FillScreen(' ', 0x07);

@@ -330,10 +330,14 @@ Outcome Run(const Scenario& scenario, std::optional<FileOp> op = std::nullopt, i
     return outcome;
 }
 
+bool HasRunTimeReport(const Outcome& outcome) {
+    return outcome.errors.find("Runtime error") != std::string::npos;
+}
+
 // The last line of text the run showed: the run-time error report, or the
 // last non-blank line of standard output, without its leading blanks.
 std::string LastMessage(const Outcome& outcome) {
-    const std::string& text = outcome.errors.empty() ? outcome.output : outcome.errors;
+    const std::string& text = HasRunTimeReport(outcome) ? outcome.errors : outcome.output;
     std::istringstream lines(text);
     std::string line;
     std::string last;
@@ -413,12 +417,17 @@ void ExerciseEveryFault(const char* title, const Scenario& scenario) {
             SCOPED_TRACE(std::string(title) + ": " + opName + " #" + std::to_string(occurrence));
             ASSERT_EQ(run.signal, 0) << "the run was killed by signal " << run.signal;
             // A trapped operation: the one-line report, and its number as the exit code.
-            const bool reported = run.errors.find("Runtime error") != std::string::npos;
+            const bool reported = HasRunTimeReport(run);
             if (reported || run.exitCode == kInjectedResult) {
                 EXPECT_EQ(run.exitCode, kInjectedResult);
                 EXPECT_EQ(run.errors, kRunTimeReport);
             } else {
-                EXPECT_TRUE(run.errors.empty()) << run.errors;
+                // Standard error holds nothing, or (output being no terminal)
+                // the notice of a log line that could not be written.
+                EXPECT_TRUE(run.errors.empty() || run.errors.rfind("\xE2\x96\x91"
+                                                                   "BUG",
+                                                                   0) == 0)
+                    << run.errors;
                 // A handled failure ends with a fatal report and 255; a harmless
                 // one as the clean run ends.
                 EXPECT_TRUE(run.exitCode == 255 || run.exitCode == clean.exitCode)

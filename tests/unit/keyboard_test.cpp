@@ -1,7 +1,9 @@
 // What a terminal or a pipe sends, turned into the PC's key bytes: 0 and the
 // scan code for an extended key, CP437 for a character.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -150,6 +152,38 @@ TEST(KeyDecoder, MouseReportsGoApartFromTheKeys) {
     EXPECT_EQ(out.mouse[2].row, 2);
 }
 
+// Only a report of exactly three fields of digits is a report; anything else
+// is dropped whole, and none of its bytes become keys.
+TEST(KeyDecoder, DropsMalformedMouseReportsWhole) {
+    const char* malformed[] = {
+        "\x1b[<-0;40;13M", // a sign
+        "\x1b[<0;-5;13M",     "\x1b[<0;40;1-3M",
+        "\x1b[<0;40;13;1M", // an extra field
+        "\x1b[<0;40M",      // a missing field
+        "\x1b[<0;40;M",
+        "\x1b[<;40;13M", // an empty field
+        "\x1b[<0;;13m",
+        "\x1b[<0;0;13M",      // columns and rows count from 1
+        "\x1b[<256;40;13M",   // no such button code
+        "\x1b[<0;123456;13M", // more digits than any screen
+        "\x1b[<0;4 0;13M",
+        "\x1b[<0;40;13X", // another final byte
+    };
+    for (const char* bytes : malformed) {
+        pc::KeyDecoder decoder;
+        pc::DecodedInput out;
+        pc::DecodeBytes(decoder, std::string(bytes) + "k", out);
+        EXPECT_TRUE(out.mouse.empty()) << bytes + 1;
+        EXPECT_EQ(out.keys, "k") << bytes + 1;
+    }
+    pc::KeyDecoder decoder;
+    pc::DecodedInput out;
+    pc::DecodeBytes(decoder, "\x1b[<0;40;13M\x1b[<66;9999;1m", out);
+    ASSERT_EQ(out.mouse.size(), 2u);
+    EXPECT_EQ(out.mouse[1].code, 66);
+    EXPECT_EQ(out.mouse[1].column, 9999);
+}
+
 // Standard input replaced by a pipe for the length of a test.
 class PipedInputTest : public ::testing::Test {
   protected:
@@ -211,6 +245,25 @@ TEST_F(PipedInputTest, ALoneEscIsTheEscKeyAfterAShortQuiet) {
     EXPECT_TRUE(pc::KeyPressed());
     EXPECT_EQ(pc::ReadKey(), 0);
     EXPECT_EQ(pc::ReadKey(), 72);
+}
+
+// However much input waits, the keyboard holds a bounded number of keys and
+// leaves the rest where it is.
+TEST_F(PipedInputTest, EndlessInputIsReadOnlyAsFarAsTheKeysAreUsed) {
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    std::string lots(65536, 'x');
+    std::size_t sent = 0;
+    for (ssize_t put; (put = ::write(ends[1], lots.data(), lots.size())) > 0;) {
+        sent += static_cast<std::size_t>(put);
+    }
+    ASSERT_GT(sent, 8192u);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(pc::KeyPressed());
+        ASSERT_EQ(pc::ReadKey(), 'x');
+    }
+    int unread = 0;
+    ASSERT_EQ(::ioctl(STDIN_FILENO, FIONREAD, &unread), 0);
+    EXPECT_GE(static_cast<std::size_t>(unread), sent - 1000 - 64 - 4096);
 }
 
 TEST_F(PipedInputTest, IdleWaitsALittleForInput) {

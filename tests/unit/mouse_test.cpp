@@ -37,6 +37,7 @@ TEST(MouseReports, SetThePositionAtEightPixelsACellAndTheButtons) {
         {"motion with none held", {35, 41, 13, false}, 0, 0},
         {"wheel", {64, 41, 13, false}, 0, 0},
         {"with Ctrl held", {16, 41, 13, false}, 0, 1},
+        {"button 8: no button of this driver", {128, 41, 13, false}, 0, 0},
     };
     for (const ReportCase& c : cases) {
         pc::MouseDriver driver{c.buttonsBefore, 0, 0};
@@ -85,6 +86,22 @@ TEST_F(MouseDriverTest, TerminalReportsAreTakenWithoutLosingAClick) {
     state = Call(3);
     EXPECT_EQ(state.bx, 0);
     EXPECT_FALSE(pc::internal::MouseReportsQueued());
+}
+
+// Placing the pointer ends what the terminal reported before: a motion then
+// is no motion now, and a press whose release never came holds no button.
+TEST_F(MouseDriverTest, PlacingThePointerForgetsEarlierReportsAndButtons) {
+    pc::internal::ResetMouse(true, false);
+    Call(0);
+    pc::internal::QueueMouseReport({2, 40, 13, false}); // right press, no release
+    EXPECT_EQ(Call(3).bx, 2);
+    pc::internal::QueueMouseReport({35, 70, 3, false});
+    Call(4, 319, 103);
+    EXPECT_FALSE(pc::internal::MouseReportsQueued());
+    pc::Registers state = Call(3);
+    EXPECT_EQ(state.bx, 0);
+    EXPECT_EQ(state.cx, 319);
+    EXPECT_EQ(state.dx, 103);
 }
 
 TEST_F(MouseDriverTest, ScriptedReportsComeOneAQueryThenTheLastPositionWithNoButtons) {

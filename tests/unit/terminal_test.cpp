@@ -2,7 +2,10 @@
 // only the cells that changed, one write per console operation; and the
 // lines of plain text when standard output is no terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "platform/pc.h"
 #include "platform/seam.h"
 #include "platform/terminal_render.h"
+#include "support/console_screen.h"
 
 namespace {
 
@@ -43,10 +47,9 @@ TEST(TerminalSgr, ShowsTheSixteenColoursWithLightGreyOnBlackAsTheTerminalsOwn) {
     }
 }
 
-TEST(TerminalPlainLine, DropsTrailingBlanksAndShowsGlyphs) {
-    EXPECT_EQ(pc::render::PlainLine(std::string(80, ' ')), "\n");
-    EXPECT_EQ(pc::render::PlainLine("  ab  "), "  ab\n");
-    EXPECT_EQ(pc::render::PlainLine("\xC9\xCD\x01\x1b"), "╔═☺←\n"); // no escapes get through
+TEST(TerminalPlainText, ShowsGlyphsAndNoEscapes) {
+    EXPECT_EQ(pc::render::PlainText("  ab  "), "  ab  ");
+    EXPECT_EQ(pc::render::PlainText("\xC9\xCD\x01\x1b"), "╔═☺←"); // no escapes get through
 }
 
 class TerminalTest : public ::testing::Test {
@@ -225,9 +228,129 @@ TEST_F(PlainTextTest, TextBeforeAClearOrTheEndIsNotLost) {
     EXPECT_EQ(Written(), "last words\n");
 }
 
-TEST_F(PlainTextTest, AWrappedRowIsTwoLines) {
-    pc::WriteText(std::string(85, 'w') + "\r\n");
-    EXPECT_EQ(Written(), std::string(80, 'w') + "\n" + std::string(5, 'w') + "\n");
+// Text that the cursor's wrap carries on past column 80 stays one line; a
+// row that the wrap only ended is a line of its own, as on the screen.
+TEST_F(PlainTextTest, TextWrappedPastColumn80StaysOneLine) {
+    struct Case {
+        const char* what;
+        void (*write)();
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"85 characters", [] { pc::WriteText(std::string(85, 'w') + "\r\n"); },
+         std::string(85, 'w') + "\n"},
+        {"after a prompt, in two writes",
+         [] {
+             pc::GotoXY(27, 15);
+             pc::WriteText("Press any key to continue  ");
+             pc::WriteText("\\SRV\\BBS\\FILES\\NEW.ZIP was not found.\r\n");
+         },
+         std::string(26, ' ') +
+             "Press any key to continue  \\SRV\\BBS\\FILES\\NEW.ZIP was not found.\n"},
+        {"over three rows", [] { pc::WriteText(std::string(170, 'w') + "\r\n"); },
+         std::string(170, 'w') + "\n"},
+        {"exactly 80, then a line end", [] { pc::WriteText(std::string(80, 'w') + "\r\n"); },
+         std::string(80, 'w') + "\n\n"},
+        {"exactly 80, then text placed on the next row",
+         [] {
+             pc::WriteText(std::string(80, 'w'));
+             pc::GotoXY(5, 2);
+             pc::WriteText("x\r\n");
+         },
+         std::string(80, 'w') + "\n    x\n"},
+        {"exactly 80 at the end of the run",
+         [] {
+             pc::WriteText(std::string(80, 'w'));
+             pc::internal::EndPlainLine(); // the console's exit step
+             pc::internal::FinishTerminal();
+         },
+         std::string(80, 'w') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(OutputKind::plainText, 25, 80);
+        c.write();
+        std::string all;
+        for (const std::string& w : writes) {
+            all += w;
+        }
+        EXPECT_EQ(all, c.lines);
+    }
+}
+
+// A row that waits for a key goes out before the wait, without a line end;
+// the rest of the row follows once it is done.
+TEST_F(PlainTextTest, ARowThatWaitsForAKeyIsWrittenBeforeTheWait) {
+    pc::GotoXY(26, 15);
+    pc::WriteText("Your choice (YN; Enter = Y):  ");
+    EXPECT_TRUE(writes.empty());
+    seam::PushKeys("y");
+    EXPECT_TRUE(pc::KeyPressed());
+    EXPECT_EQ(Written(), std::string(25, ' ') + "Your choice (YN; Enter = Y):");
+    EXPECT_EQ(pc::ReadKey(), 'y');
+    EXPECT_TRUE(writes.empty()); // nothing new on the row
+    pc::WriteText("Y\r\n");
+    EXPECT_EQ(Written(), "  Y\n");
+}
+
+// A console write is trapped: the first write to standard output that fails
+// ends the program with the run-time error of its errno, once; what the way
+// out writes after it is dropped.
+TEST(TerminalWriteFailure, EndsTheProgramWithTheRunTimeErrorOfItsErrno) {
+    struct Case {
+        const char* what;
+        int exitCode;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a full disk", 101, "Runtime error 101: Disk write error.\n"},
+        {"a closed pipe", 162, "Runtime error 162: Hardware failure.\n"},
+    };
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_test::StartScriptedConsole(25);
+        pc::internal::CaptureOutput(OutputKind::plainText, 25, 80, nullptr); // written for real
+        int output = -1;
+        if (c.exitCode == 101) {
+            output = ::open("/dev/full", O_WRONLY);
+        } else {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ::close(ends[0]);
+            output = ends[1];
+        }
+        ASSERT_GE(output, 0);
+        std::fflush(stdout);
+        int savedOutput = ::dup(STDOUT_FILENO);
+        ::dup2(output, STDOUT_FILENO);
+        ::close(output);
+
+        int exitCode = -1;
+        int endings = 0;
+        ::testing::internal::CaptureStderr();
+        try {
+            pc::WriteText("Checking the list...\r\n");
+        } catch (const console_test::ProgramEnded& ended) {
+            exitCode = ended.exitCode;
+            ++endings;
+        }
+        try {
+            pc::WriteText("File placed on file list.\r\n");
+            pc::internal::FinishTerminal();
+        } catch (const console_test::ProgramEnded&) {
+            ++endings;
+        }
+        std::string errors = ::testing::internal::GetCapturedStderr();
+        ::dup2(savedOutput, STDOUT_FILENO);
+        ::close(savedOutput);
+        pc::internal::StopOutput();
+
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_EQ(endings, 1);
+        EXPECT_EQ(errors, c.report);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
 }
 
 } // namespace

@@ -342,6 +342,11 @@ bool TerminalSession::WaitForExit(int timeoutMillis) {
     return WaitUntil([&] { return HasExited(); }, timeoutMillis);
 }
 
+bool TerminalSession::WaitForFormat(std::string_view format, std::string_view value,
+                                    int timeoutMillis) {
+    return WaitUntil([&] { return Format(format) == value; }, timeoutMillis);
+}
+
 bool TerminalSession::HasExited() const {
     return ::access(exitFile.c_str(), F_OK) == 0;
 }

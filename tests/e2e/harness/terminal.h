@@ -77,6 +77,8 @@ struct TerminalSession {
     // Bounded waits, polled every 20 ms; false when the time ran out.
     bool WaitForText(std::string_view text, int timeoutMillis = 5000);
     bool WaitForExit(int timeoutMillis = 5000);
+    // Until a tmux format of the pane (see Format) reads value.
+    bool WaitForFormat(std::string_view format, std::string_view value, int timeoutMillis = 3000);
     bool HasExited() const;
     std::optional<int> ExitCode() const; // once the command has ended
 
