@@ -241,8 +241,10 @@ Row MakeRow(Board& board, std::uint64_t slot, const RecordBytes& bytes) {
         entry_bytes::Usage usage = entry_bytes::UsageOf(bytes.data());
         row.candidate = row.within && IsEvictionCandidate(usage, board.today);
         row.rate = row.candidate ? UsageRate(usage, board.today) : 0;
-        row.fileMissing =
-            !FileThere(board.files, Str((row.entry.name + "." + row.entry.extension).view()));
+        // The entry's file as the GIVE names it: the dot stands even before
+        // an empty extension.
+        row.fileMissing = !FileThere(board.files, Str(row.entry.name.view()) + "." +
+                                                      Str(row.entry.extension.view()));
         row.descriptionMissing =
             !FileThere(board.files, Str(DescriptionFileName(row.entry).view()));
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/overrides.h"
+#include "platform/write_all.h"
 
 namespace dos {
 namespace {
@@ -44,17 +45,10 @@ int WriteZeros(int handle, std::uint64_t size) {
             return injected;
         }
         std::size_t part = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
-        ssize_t written = ::write(handle, zeros.data(), part);
-        if (written < 0 && errno == EINTR) {
-            continue;
+        if (int failure = WriteAll(handle, zeros.data(), part)) {
+            return failure;
         }
-        if (written < 0) {
-            return errno;
-        }
-        if (written == 0) {
-            return ENOSPC;
-        }
-        left -= static_cast<std::uint64_t>(written);
+        left -= part;
     }
     return ::fsync(handle) == 0 ? 0 : errno;
 }

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/terminal_render.h"
+#include "platform/write_all.h"
 
 namespace report {
 namespace {
@@ -46,25 +47,6 @@ void OpenClosedStandardStreams() {
             }
         }
     }
-}
-
-// Writes all of the bytes to the descriptor; the errno of a failure, else 0.
-int WriteAll(int descriptor, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(descriptor, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return errno;
-        }
-        if (written == 0) {
-            return ENOSPC;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return 0;
 }
 
 // SIGINT, SIGTERM and SIGHUP while a report goes to a terminal: its colours
@@ -133,9 +115,18 @@ bool OnTerminal() {
 
 void Write(std::string_view cp437, std::uint8_t attribute) {
     ShowAttribute(attribute);
-    for (char c : cp437) {
-        writer.out += writer.glyphs[static_cast<std::uint8_t>(c)];
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+        auto byte = static_cast<std::uint8_t>(cp437[i]);
+        // The glyph of a printable ASCII byte is itself; runs of them go as
+        // they stand.
+        if (byte < 0x20 || byte >= 0x7F) {
+            writer.out.append(cp437.substr(start, i - start));
+            writer.out += writer.glyphs[byte];
+            start = i + 1;
+        }
     }
+    writer.out.append(cp437.substr(start));
     FlushWhenFull();
 }
 
@@ -175,7 +166,7 @@ void Flush() {
     if (writer.out.empty()) {
         return;
     }
-    int failure = WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
+    int failure = dos::WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
     writer.out.clear();
     if (failure != 0) {
         dos::RunTimeError(dos::IoResultOfErrno(failure, ""));
@@ -189,7 +180,7 @@ void WriteErrorLine(std::string_view cp437) {
     }
     line += '\n';
     // Nothing is left to tell a failure to.
-    WriteAll(STDERR_FILENO, line.data(), line.size());
+    dos::WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 } // namespace report
