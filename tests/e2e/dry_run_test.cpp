@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/board.h"
@@ -180,6 +181,37 @@ TEST_F(DryRun, AFatalReportIsShownButNotLogged) {
     RunResult usage = board.Run({"--dry-run", "NEW.ZIP"});
     EXPECT_EQ(usage.exitCode, 255);
     EXPECT_EQ(usage.lines, board.Run({"NEW.ZIP"}).lines);
+}
+
+TEST_F(DryRun, RunsBesideGivesWithoutChangingAnything) {
+    // Ten GIVEs and ten dry runs at once on a list with room for the ten.
+    board.WriteConfig(ConfigBytes(12));
+    PutList(board, std::vector<ListEntry>(12));
+    std::vector<RunResult> runs(20);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::string name = (i % 2 == 0 ? "GIVE" : "DRY") + std::to_string(i);
+        board.WriteFile("FILES/" + name + ".ZIP", "data");
+        std::vector<std::string> arguments = {name + ".ZIP", "5", "Y"};
+        if (i % 2 == 1) {
+            arguments.insert(arguments.begin(), "--dry-run");
+        }
+        threads.emplace_back(
+            [this, &runs, i, arguments] { runs[i] = board.Run(arguments, {.date = kDate}); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::string names;
+    for (std::size_t k = 1; k <= 12; ++k) {
+        std::string record = board.ReadRecord(k);
+        names += record.substr(1, static_cast<unsigned char>(record[0])) + " ";
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].exitCode, 0) << i << runs[i].output;
+        std::string name = (i % 2 == 0 ? "GIVE" : "DRY") + std::to_string(i);
+        EXPECT_EQ(names.find(name + " ") != std::string::npos, i % 2 == 0) << name << ": " << names;
+    }
 }
 
 TEST_F(DryRun, WaitsForTheListsLockAsAGiveDoes) {

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,33 @@ TEST_F(ListView, AMissingOrDamagedConfigurationIsOneLineAndNeverRecreated) {
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_NE(run.errors.find("Can not open"), std::string::npos) << run.errors;
     EXPECT_FALSE(board.Exists("VANTRELL.SOF"));
+}
+
+TEST_F(ListView, ShowsAListOfAnyBytesAndNeverChangesIt) {
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 10; ++round) {
+        std::string bytes(static_cast<std::size_t>(random() % (60 * kListRecordSize)), '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        board.WriteFile("VANTRELL.SOF", bytes);
+        before = bytes;
+        RunResult table = List();
+        EXPECT_EQ(table.exitCode, 0) << "round " << round << ": " << table.errors;
+        RunResult json = List({"--list", "--json"});
+        EXPECT_EQ(json.exitCode, 0) << "round " << round << ": " << json.errors;
+        std::size_t records = 0;
+        for (const std::string& line : json.lines) {
+            records += line.rfind("{\"kind\":\"record\"", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(records, bytes.size() / kListRecordSize) << "round " << round;
+        board.WriteFile("list.json", json.output);
+        int parsed = std::system(("cd '" + board.directory +
+                                  "' && python3 -c 'import json; [json.loads(l) for l in "
+                                  "open(\"list.json\", encoding=\"utf-8\")]'")
+                                     .c_str());
+        EXPECT_EQ(parsed, 0) << "round " << round;
+    }
 }
 
 TEST_F(ListView, ReadsABoardThatMayOnlyBeReadAndNeverWaitsForAGive) {

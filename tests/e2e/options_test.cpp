@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -169,6 +170,21 @@ TEST(NewList, OfTwentyRunsAtOnceExactlyOneMakesTheList) {
     }
     EXPECT_EQ(made, 1);
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(100 * kListRecordSize, '\0'));
+}
+
+TEST(NewList, KilledAtAnyPointLeavesNoListOrAWholeOne) {
+    Board board;
+    const std::string whole(65535 * kListRecordSize, '\0');
+    for (int round = 0; round < 12; ++round) {
+        // From before the start to after the end of a run.
+        std::string delay = "0.00" + std::to_string(round % 10) + std::to_string(round);
+        ShellIn(board, "timeout -s KILL " + delay + " ./brimfold --new-list 65535 >/dev/null 2>&1");
+        if (board.Exists("VANTRELL.SOF")) {
+            EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), whole) << "killed after " << delay << " s";
+            std::remove(board.Path("VANTRELL.SOF").c_str());
+        }
+        EXPECT_EQ(ShellIn(board, "test \"$(ls -A)\" = brimfold"), 0) << "round " << round;
+    }
 }
 
 TEST(NewList, AFullDiskLeavesNoFileBehind) {

@@ -1,6 +1,7 @@
-// --list at a real terminal: colours that tell the flags apart, rows within
-// 80 columns on a wider terminal, and the shell's prompt after the run in the
-// terminal's own colours.
+// The options at a real terminal: --list in colours that tell the flags
+// apart, its rows within 80 columns on a wider terminal, and --help after the
+// usage screen; the shell's prompt after each run in the terminal's own
+// colours.
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,28 @@ TEST_F(ListScreen, NoColourShowsBrightTextBoldAndADumbTerminalPlainText) {
         }
     }
     EXPECT_GT(RowOf(plain, "after 0"), 0) << plain.AllText();
+}
+
+TEST(HelpScreen, FollowsTheUsageScreenWithTheOptionsInTheirColours) {
+    Board board;
+    TerminalOptions options;
+    options.workingDirectory = board.directory;
+    options.rows = 40;
+    TerminalSession session({"sh", "-c", "./brimfold --help; echo \"after $?\""}, options);
+    ASSERT_TRUE(session.WaitForExit());
+    Screen screen = session.Capture();
+    int first = 0;
+    for (int row = 1; row <= screen.Rows() && first == 0; ++row) {
+        first = screen.Text(row).rfind("Options:", 0) == 0 ? row : 0;
+    }
+    ASSERT_GT(first, 0) << screen.AllText();
+    EXPECT_EQ(screen.Attribute(1, first), 0x0E);  // the label in yellow
+    EXPECT_EQ(screen.Attribute(14, first), 0x05); // the option in magenta
+    EXPECT_EQ(screen.Attribute(45, first), 0x0B); // its meaning in light cyan
+    EXPECT_EQ(screen.Text(first + 4).substr(13, 9), "--dry-run");
+    EXPECT_EQ(screen.Text(first + 8), "after 0") << screen.AllText();
+    EXPECT_EQ(screen.Attribute(1, first + 8), 0x07);
+    EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
 }
 
 } // namespace
