@@ -2,7 +2,9 @@
 // the end of the run.
 #include "command/command_line.h"
 
+#include "command/dry_run_report.h"
 #include "command/file_list_entry.h"
+#include "command/options.h"
 #include "command/placement.h"
 #include "common/fatal_report.h"
 #include "common/file_errors.h"
@@ -14,6 +16,7 @@
 #include "console/direct_video.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/dry_run.h"
 #include "platform/pc.h"
 
 const CountedString<8> programName = "Brimfold";
@@ -79,14 +82,27 @@ constexpr const char* kNoLabel = "             ";
 int RunProgram(int argc, char** argv) {
     dos::PrepareStandardStreams();
     dos::SetCommandLine(argc, argv);
+    // An option ends the program itself; only a dry run comes back, to run
+    // the GIVE without changing anything.
+    TakeOption(argc, argv);
+    StartRunServices();
+    if (dos::dry_run::Active()) {
+        StartDryRunAccount();
+    }
+    ReadCommandLine();
+    PlaceFileOnList();
+    if (dos::dry_run::Active()) {
+        TellWhatTheGiveWouldHaveDone();
+    }
+    FinishRun();
+    dos::EndProgram(0);
+}
+
+void StartRunServices() {
     pc::StartConsole();
     StartDirectVideo();
     DetectMouse();
     StartCommonServices();
-    ReadCommandLine();
-    PlaceFileOnList();
-    FinishRun();
-    dos::EndProgram(0);
 }
 
 void ReadCommandLine() {
@@ -102,12 +118,25 @@ void ReadCommandLine() {
     if (areaLetter.empty()) {
         ReportFatal(255, "Illegal file area", "Must be one character", true);
     }
-    LoadConfiguration();
+    if (dos::dry_run::Active()) {
+        LookAtConfigurationForDryRun();
+    } else {
+        LoadConfiguration();
+    }
     CheckGuestLevel();
     OpenFileList();
 }
 
 void ShowUsage() {
+    WriteUsageScreen();
+    dos::EndProgram(255);
+}
+
+CountedString<40> VersionText() {
+    return versionText + " (" + ReleaseDateText(releaseDateCode) + "-" + productCode + ")";
+}
+
+void WriteUsageScreen() {
     ClearScreen();
     SetCentred(true);
     WriteTitleLine(15, 1, programName + " " + titleNotice);
@@ -115,8 +144,7 @@ void ShowUsage() {
     TwoBlankLines();
 
     UsageLabel("Version:     ");
-    UsageLastText(5,
-                  versionText + " (" + ReleaseDateText(releaseDateCode) + "-" + productCode + ")");
+    UsageLastText(5, VersionText());
     BlankLine();
     UsageLabel("Purpose:     ");
     UsageLastText(11, "Vantrell GIVE command, via the DOS command line");
@@ -150,8 +178,6 @@ void ShowUsage() {
     UsageLabel(kNoLabel);
     UsageLastText(7, "as the file being given, but with an extension of S-D.");
     BlankLine();
-
-    dos::EndProgram(255);
 }
 
 void FinishRun() {

@@ -21,7 +21,14 @@ extern dos::RecordFile fileList;
 
 // The whole run; returns the exit code of a run that ends normally.
 int RunProgram(int argc, char** argv);
+// The start-up order up to the command line: the console, direct video, the
+// mouse, the common services.
+void StartRunServices();
 void ReadCommandLine();
 [[noreturn]] void ShowUsage();
+// The usage screen itself, without the end of the program.
+void WriteUsageScreen();
+// The version as the usage screen shows it: "1.00A (92-11-30-BF)".
+CountedString<40> VersionText();
 void FinishRun();
 CountedString<8> ReleaseDateText(std::int32_t code);

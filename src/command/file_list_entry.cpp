@@ -101,6 +101,19 @@ DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day
     return static_cast<DayNumber>(days > kLastDayNumber ? kLastDayNumber : days);
 }
 
+CalendarDate DateOfDayNumber(DayNumber dayNumber) {
+    constexpr int kYearDays = 365;
+    int index = dayNumber - 1; // days since 1 January 1988
+    int years = index >= 0 ? index / kYearDays : -((kYearDays - 1 - index) / kYearDays);
+    int dayOfYear = index - years * kYearDays;
+    int month = 1;
+    while (dayOfYear >= monthLengths[static_cast<std::size_t>(month)]) {
+        dayOfYear -= monthLengths[static_cast<std::size_t>(month)];
+        ++month;
+    }
+    return {1988 + years, month, dayOfYear + 1};
+}
+
 void CaptureToday() {
     dos::Date date = dos::GetDate();
     if (date.year < 1988) {

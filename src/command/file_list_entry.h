@@ -97,6 +97,15 @@ extern FileListEntry entryBuffer;
 extern DayNumber today;
 
 DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day);
+// The date a day number stands for: the calendar's own, without 29 February
+// (29 February and 1 March share a day number, which gives 1 March). Day 0
+// is 31 December 1987; numbers below it count back in the same 365-day years.
+struct CalendarDate {
+    int year;
+    int month;
+    int day;
+};
+CalendarDate DateOfDayNumber(DayNumber dayNumber);
 void CaptureToday();
 std::uint8_t EntryLevel();
 void ResetStatistics();

@@ -134,6 +134,31 @@ void RecreateConfiguration() {
     dos::Reset(configFile, dos::Trap::on);
 }
 
+ConfigLook LookAtConfiguration(ConfigAccess access) {
+    AssignConfigFile();
+    if (access == ConfigAccess::readOnly) {
+        dos::ResetForReading(configFile, dos::Trap::off);
+    } else {
+        dos::Reset(configFile, dos::Trap::off);
+    }
+    // The failure of the opening is the one told: LoadConfiguration's read
+    // would only add "file not open" to it.
+    if (!IoOk()) {
+        return lastIoResult == dos::kFileNotFound ? ConfigLook::missing : ConfigLook::unreadable;
+    }
+    ConfigRecord stored;
+    dos::Read(configFile, stored.bytes.data(), dos::Trap::off);
+    bool read = IoOk();
+    CloseQuietly(configFile);
+    if (!read) {
+        return ConfigLook::unreadable;
+    }
+    configRecord = stored;
+    FillBitRateDefaults();
+    FillGuestNameDefault();
+    return ConfigLook::loaded;
+}
+
 void LoadConfiguration() {
     AssignConfigFile();
     dos::Reset(configFile, dos::Trap::off);

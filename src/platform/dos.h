@@ -48,6 +48,9 @@ void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize);
 void Reset(RecordFile& file, Trap trap);
 // Creates the file, or empties an existing one, open for reading and writing.
 void Rewrite(RecordFile& file, Trap trap);
+// Opens an existing file for reading only, positioned at record 0: for what
+// only looks at a file, so that a file that may not be written can be read.
+void ResetForReading(RecordFile& file, Trap trap);
 void Seek(RecordFile& file, std::uint64_t record, Trap trap);
 // Reads the record at the position and advances; a short record is 100.
 void Read(RecordFile& file, void* record, Trap trap);

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dry_run.h"
 #include "platform/overrides.h"
 
 namespace dos {
@@ -91,6 +92,10 @@ void OpenRecordFile(RecordFile& file, int flags, FileOp op, Trap trap) {
     }
     if (int injected = overrides::InjectedErrno(op)) {
         Finish(Failure(injected, path), trap);
+        return;
+    }
+    if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
+        Finish(refused, trap);
         return;
     }
     int handle = OpenHandle(path, flags);
@@ -326,6 +331,10 @@ void Rewrite(RecordFile& file, Trap trap) {
     OpenRecordFile(file, O_RDWR | O_CREAT | O_TRUNC, FileOp::create, trap);
 }
 
+void ResetForReading(RecordFile& file, Trap trap) {
+    OpenRecordFile(file, O_RDONLY, FileOp::open, trap);
+}
+
 void Seek(RecordFile& file, std::uint64_t record, Trap trap) {
     if (!ReadyFor(file, FileOp::seek, trap)) {
         return;
@@ -392,6 +401,12 @@ void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& 
 
 void Write(RecordFile& file, const void* record, Trap trap) {
     if (!ReadyFor(file, FileOp::write, trap)) {
+        return;
+    }
+    if (dry_run::Active()) {
+        dry_run::NoteRecordWrite(file.name, file.position, record, file.recordSize);
+        ++file.position;
+        Finish(kOk, trap);
         return;
     }
     std::uint64_t offset = file.position * file.recordSize;
@@ -497,7 +512,12 @@ void Rewrite(TextFile& file, Trap trap) {
         Finish(Failure(injected, path), trap);
         return;
     }
-    int handle = OpenHandle(path, O_WRONLY | O_CREAT | O_TRUNC);
+    int flags = O_WRONLY | O_CREAT | O_TRUNC;
+    if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
+        Finish(refused, trap);
+        return;
+    }
+    int handle = OpenHandle(path, flags);
     if (handle < 0) {
         Finish(Failure(errno, path), trap);
         return;
@@ -598,12 +618,20 @@ void Erase(std::string_view dosName, Trap trap) {
         Finish(kAccessDenied, trap); // a directory is no file to erase
         return;
     }
+    if (dry_run::Active()) {
+        Finish(dry_run::Erase(dosName, path), trap);
+        return;
+    }
     Finish(unlink(path.c_str()) == 0 ? kOk : Failure(errno, path), trap);
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
     std::string path = ServicePath(dosName, FileOp::mkdir, trap);
     if (path.empty()) {
+        return;
+    }
+    if (dry_run::Active()) {
+        Finish(dry_run::MakeDirectory(dosName, path), trap);
         return;
     }
     Finish(mkdir(path.c_str(), 0777) == 0 ? kOk : Failure(errno, path), trap);
@@ -631,6 +659,10 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
     }
     std::string from = ServicePath(fromDosName, FileOp::rename, trap);
     if (from.empty()) {
+        return;
+    }
+    if (dry_run::Active()) {
+        Finish(dry_run::Rename(fromDosName, toDosName, from), trap);
         return;
     }
     if (std::rename(from.c_str(), to.c_str()) == 0) {
@@ -667,6 +699,9 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
         if (stat(path.c_str(), &info) != 0) {
             return Failure(errno, path);
         }
+        if (dry_run::Erased(path)) {
+            return kFileNotFound;
+        }
         std::size_t slash = path.rfind('/');
         std::string hostName = slash == std::string::npos ? path : path.substr(slash + 1);
         std::uint8_t attr = AttributesOf(info, hostName);
@@ -692,7 +727,8 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
             continue;
         }
         struct stat info;
-        if (stat(Join(directory, name).c_str(), &info) != 0) {
+        if (stat(Join(directory, name).c_str(), &info) != 0 ||
+            dry_run::Erased(Join(directory, name))) {
             continue;
         }
         std::uint8_t attr = AttributesOf(info, name);

@@ -1,0 +1,153 @@
+// The dry run of a GIVE and its account of what the GIVE would have done.
+#include "command/dry_run_report.h"
+
+#include <array>
+#include <limits>
+#include <string>
+
+#include "command/command_line.h"
+#include "command/file_list_entry.h"
+#include "command/slot_choice.h"
+#include "command/view_texts.h"
+#include "common/text.h"
+#include "config/config_loader.h"
+#include "config/config_record.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/dry_run.h"
+
+namespace {
+
+using dos::dry_run::Change;
+
+constexpr std::int16_t kLightGrey = 7;
+constexpr std::int16_t kLightCyan = 11;
+constexpr std::int16_t kLightRed = 12;
+
+constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
+
+using RecordBytes = std::array<std::uint8_t, kEntrySize>;
+
+// The changes told so far, and the slot whose entry an eviction emptied.
+std::size_t told = 0;
+std::uint64_t evictedSlot = kNoSlot;
+
+// A record as the list holds it now: the dry run has changed nothing.
+RecordBytes ListRecord(std::uint64_t slot) {
+    RecordBytes bytes{};
+    dos::Seek(fileList, slot - 1, dos::Trap::on);
+    dos::Read(fileList, bytes.data(), dos::Trap::on);
+    return bytes;
+}
+
+Text SlotText(std::uint64_t slot) {
+    return Text(std::to_string(slot));
+}
+
+void Tell(const Text& line) {
+    WriteLineColoured(kLightGrey, line);
+}
+
+// The entry that gives up its slot or is renewed, in two lines.
+void TellOldEntry(const char* what, std::uint64_t slot, const RecordBytes& bytes, bool withRate) {
+    FileListEntry entry = DecodeEntry(bytes.data());
+    Tell("  " + Text(what) + " slot " + SlotText(slot) + ": " + EntryFileName(entry) + ", added " +
+         IsoDateText(entry.dateAdded) + " by " + entry.uploader);
+    Text usage = "    " + NumberText(entry.downloadCount) + " downloads, last download " +
+                 LastDownloadText(entry.lastDownload);
+    if (withRate) {
+        usage = usage + ", usage rate " +
+                NumberText(static_cast<std::int32_t>(
+                    UsageRate(entry_bytes::UsageOf(bytes.data()), today)));
+    }
+    Tell(usage);
+}
+
+// A record the GIVE would have written to the list. An emptied record is the
+// eviction; a live one the new entry, into the slot it took.
+void TellListWrite(const Change& change) {
+    std::uint64_t slot = change.record + 1;
+    RecordBytes before = ListRecord(slot);
+    if (!entry_bytes::IsLive(change.bytes.data())) {
+        TellOldEntry("evicted", slot, before, true);
+        evictedSlot = slot;
+        return;
+    }
+    FileListEntry written = DecodeEntry(change.bytes.data());
+    if (slot != evictedSlot) {
+        if (!entry_bytes::IsLive(before.data())) {
+            Tell("  taken free slot " + SlotText(slot));
+        } else {
+            TellOldEntry("renewed", slot, before, false);
+        }
+    }
+    Tell("  written slot " + SlotText(slot) + ": " + EntryFileName(written) + ", level " +
+         LevelText(written.level, GuestLevel(configRecord)) + ", area " + CharText(written.area) +
+         ", added " + IsoDateText(written.dateAdded));
+}
+
+void TellChange(const Change& change) {
+    switch (change.kind) {
+    case Change::Kind::writeRecord:
+        if (change.name == fileList.name && change.bytes.size() == kEntrySize) {
+            TellListWrite(change);
+        } else {
+            Tell("  written record " + SlotText(change.record + 1) + " of " + Text(change.name));
+        }
+        return;
+    case Change::Kind::erase:
+        Tell("  deleted " + Text(change.name));
+        return;
+    case Change::Kind::create:
+        Tell("  written " + Text(change.name));
+        return;
+    case Change::Kind::makeDirectory:
+        Tell("  made the directory " + Text(change.name));
+        return;
+    case Change::Kind::rename:
+        Tell("  renamed " + Text(change.name) + " to " + Text(change.newName));
+        return;
+    }
+}
+
+// On a way out before the account (a fatal report, a run-time error): what
+// the GIVE would have changed until then, its report in DEBUG.TXT included.
+void TellUntoldChanges() {
+    if (told < dos::dry_run::Changes().size()) {
+        TellWhatTheGiveWouldHaveDone();
+    }
+}
+
+} // namespace
+
+void LookAtConfigurationForDryRun() {
+    ConfigLook look = LookAtConfiguration(ConfigAccess::asTheGive);
+    if (look != ConfigLook::loaded) {
+        WriteLineColoured(kLightRed, ConfigProblemText(look));
+        dos::EndProgram(255);
+    }
+}
+
+void TellWhatTheGiveWouldHaveDone() {
+    // After a fatal report the screen is still centred.
+    SetCentred(false);
+    const std::vector<Change>& changes = dos::dry_run::Changes();
+    if (changes.empty()) {
+        WriteLineColoured(kLightCyan,
+                          "Dry run: nothing was written or deleted; a GIVE would change nothing.");
+        told = 0;
+        return;
+    }
+    if (told == 0) {
+        WriteLineColoured(kLightCyan,
+                          "Dry run: nothing was written or deleted. A GIVE would have:");
+    }
+    // Each change is told once, also when the account is cut short.
+    for (; told < changes.size(); ++told) {
+        TellChange(changes[told]);
+    }
+}
+
+void StartDryRunAccount() {
+    dos::AddExitStep(TellUntoldChanges);
+}

@@ -1,0 +1,17 @@
+// The dry run of a GIVE (--dry-run FILE LEVEL AREA): the GIVE itself, with
+// every check, line and exit code of its own, while the file services
+// record what it would change instead of changing it (platform/dry_run.h);
+// then an account of what it would have done.
+#pragma once
+
+// Once the console and the common services have started: the changes the
+// GIVE would have made are also told when the run ends before its account
+// (a fatal report, whose line in DEBUG.TXT is not written, a run-time error).
+void StartDryRunAccount();
+// The configuration as the GIVE would find it, but never recreated: a file
+// that is missing or cannot be read is told in one line, exit code 255.
+void LookAtConfigurationForDryRun();
+// After the GIVE's outcome: the slot it would have taken, the entry it would
+// have renewed or evicted, every file it would have deleted, and the entry
+// it would have written.
+void TellWhatTheGiveWouldHaveDone();

@@ -1,0 +1,65 @@
+// --new-list N: an empty file list of N records.
+#include "command/new_list.h"
+
+#include <string>
+
+#include "command/file_list_entry.h"
+#include "command/options.h"
+#include "common/file_errors.h"
+#include "common/paths.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "platform/dos.h"
+#include "platform/new_file.h"
+#include "platform/report_writer.h"
+
+namespace {
+
+constexpr std::uint32_t kMostRecords = 65535;
+
+[[noreturn]] void Fail(const std::string& text) {
+    report::WriteErrorLine("brimfold: " + text);
+    dos::EndProgram(255);
+}
+
+} // namespace
+
+std::optional<std::uint32_t> NewListSize(std::string_view parameter) {
+    if (parameter.empty() || parameter.size() > 10) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : parameter) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value < 1 || value > kMostRecords) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+void MakeNewList(std::string_view countParameter) {
+    std::optional<std::uint32_t> count = NewListSize(countParameter);
+    if (!count) {
+        RefuseCommandLine("--new-list takes a number of records from 1 to 65535, not \"" +
+                          Text(countParameter) + "\"");
+    }
+    StartCommonServices();
+    PathText path = homeDirectory + "VANTRELL.SOF";
+    bool nameTaken = false;
+    dos::IoResult result = dos::CreateWholeFile(path.view(), *count * kEntrySize, nameTaken);
+    if (nameTaken) {
+        Fail(std::string(path.view()) + " exists already; a file list is never replaced");
+    }
+    if (result != dos::kOk) {
+        Fail(std::string(DescribeFailedOperation("m", path).view()) + ": " +
+             std::string(IoErrorText(result).view()));
+    }
+    report::Write("Made " + std::string(path.view()) + ": " + std::to_string(*count) +
+                  " empty records of 51 bytes.");
+    report::EndLine();
+    dos::EndProgram(0);
+}

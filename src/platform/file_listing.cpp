@@ -1,0 +1,55 @@
+// The files of a directory and full host paths.
+#include "platform/file_listing.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace dos {
+
+IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
+    hostNames.clear();
+    std::string directory = dosDirectory.empty() ? "." : HostPath(dosDirectory);
+    if (directory.empty()) {
+        directory = ".";
+    }
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) {
+        return errno == ENOENT || errno == ENOTDIR ? kPathNotFound
+                                                   : IoResultOfErrno(errno, directory);
+    }
+    std::string prefix = directory.back() == '/' ? directory : directory + "/";
+    while (const dirent* entry = readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info;
+            std::string path = prefix + std::string(name);
+            file = stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+        }
+        if (file) {
+            hostNames.emplace_back(name);
+        }
+    }
+    closedir(listing);
+    std::sort(hostNames.begin(), hostNames.end());
+    return kOk;
+}
+
+std::string FullHostPath(std::string_view dosName) {
+    std::string path = dosName.empty() ? "." : HostPath(dosName);
+    char resolved[PATH_MAX];
+    if (realpath(path.empty() ? "." : path.c_str(), resolved) != nullptr) {
+        return resolved;
+    }
+    return path;
+}
+
+} // namespace dos

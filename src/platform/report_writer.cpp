@@ -1,0 +1,186 @@
+// Reports straight to standard output: gathered, written in large pieces,
+// in colours on a terminal and as plain UTF-8 elsewhere.
+#include "platform/report_writer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/terminal_render.h"
+#include "platform/write_all.h"
+
+namespace report {
+namespace {
+
+constexpr std::size_t kFlushAt = 64 * 1024;
+constexpr std::uint8_t kPlainAttribute = 0x07;
+constexpr char kColoursOff[] = "\x1b[0m";
+
+struct Writer {
+    bool started = false;
+    bool terminal = false;
+    bool monochrome = false;
+    int shownAttribute = kPlainAttribute; // the colours in effect on the terminal
+    std::string out;
+    std::array<std::string, 256> glyphs; // the UTF-8 of each CP437 byte's glyph
+};
+
+Writer writer;
+
+// Descriptors 0 to 2 that are closed are opened on /dev/null, so that no
+// file the program opens can take the place of a standard stream.
+void OpenClosedStandardStreams() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != descriptor) {
+                dup2(opened, descriptor);
+                close(opened);
+            }
+        }
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP while a report goes to a terminal: its colours
+// back to its own, then the signal taken as it would have been.
+extern "C" void OnReportEndSignal(int signalNumber) {
+    (void)!::write(STDOUT_FILENO, kColoursOff, sizeof kColoursOff - 1);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnReportEndSignal;
+    action.sa_flags = SA_RESETHAND;
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+void ShowAttribute(std::uint8_t attribute) {
+    if (writer.terminal && attribute != writer.shownAttribute) {
+        writer.out += pc::render::Sgr(attribute, writer.monochrome);
+        writer.shownAttribute = attribute;
+    }
+}
+
+void FlushWhenFull() {
+    if (writer.out.size() >= kFlushAt) {
+        Flush();
+    }
+}
+
+bool IsControl(char32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+} // namespace
+
+void Start() {
+    if (writer.started) {
+        return;
+    }
+    writer.started = true;
+    OpenClosedStandardStreams();
+    ::signal(SIGPIPE, SIG_IGN);
+    const char* term = std::getenv("TERM");
+    const char* noColour = std::getenv("NO_COLOR");
+    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    writer.terminal = !dumb && ::isatty(STDOUT_FILENO) == 1;
+    writer.monochrome = noColour != nullptr && *noColour != '\0';
+    for (std::size_t byte = 0; byte < writer.glyphs.size(); ++byte) {
+        dos::AppendUtf8(writer.glyphs[byte], dos::Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    }
+    writer.out.reserve(kFlushAt + 1024);
+    if (writer.terminal) {
+        InstallSignalHandlers();
+    }
+    dos::AddExitStep(Flush);
+}
+
+bool OnTerminal() {
+    return writer.terminal;
+}
+
+void Write(std::string_view cp437, std::uint8_t attribute) {
+    ShowAttribute(attribute);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+        auto byte = static_cast<std::uint8_t>(cp437[i]);
+        // The glyph of a printable ASCII byte is itself; runs of them go as
+        // they stand.
+        if (byte < 0x20 || byte >= 0x7F) {
+            writer.out.append(cp437.substr(start, i - start));
+            writer.out += writer.glyphs[byte];
+            start = i + 1;
+        }
+    }
+    writer.out.append(cp437.substr(start));
+    FlushWhenFull();
+}
+
+void WriteHostText(std::string_view utf8, std::uint8_t attribute) {
+    ShowAttribute(attribute);
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        char32_t codePoint = 0;
+        std::size_t used = dos::DecodeUtf8(utf8, position, codePoint);
+        if (used == 0) { // cut off at the end
+            used = utf8.size() - position;
+        }
+        if (IsControl(codePoint)) {
+            writer.out += '?';
+        } else {
+            dos::AppendUtf8(writer.out, codePoint);
+        }
+        position += used;
+    }
+    FlushWhenFull();
+}
+
+void EndLine() {
+    ShowAttribute(kPlainAttribute);
+    writer.out += '\n';
+    FlushWhenFull();
+}
+
+void WriteRawLine(std::string_view utf8) {
+    ShowAttribute(kPlainAttribute);
+    writer.out += utf8;
+    writer.out += '\n';
+    FlushWhenFull();
+}
+
+void Flush() {
+    if (writer.out.empty()) {
+        return;
+    }
+    int failure = dos::WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
+    writer.out.clear();
+    if (failure != 0) {
+        dos::RunTimeError(dos::IoResultOfErrno(failure, ""));
+    }
+}
+
+void WriteErrorLine(std::string_view cp437) {
+    std::string line;
+    for (char c : cp437) {
+        dos::AppendUtf8(line, dos::Cp437Glyph(static_cast<std::uint8_t>(c)));
+    }
+    line += '\n';
+    // Nothing is left to tell a failure to.
+    dos::WriteAll(STDERR_FILENO, line.data(), line.size());
+}
+
+} // namespace report

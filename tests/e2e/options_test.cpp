@@ -1,0 +1,235 @@
+// The options as a sysop uses them: --help, --version, the refusal of
+// anything else before any file is touched, a file whose name begins with a
+// dash, --new-list, and standard output that cannot be written.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/board.h"
+#include "harness/board_lists.h"
+
+namespace {
+
+constexpr const char* kDate = "2026-12-20";
+
+// Nothing of the board is made by a run that only refuses or tells.
+void ExpectBoardUntouched(const Board& board) {
+    for (const char* name : {"VANTRELL.CFG", "VANTRELL.SOF", "DEBUG.TXT", "FILES", "MESSAGES"}) {
+        EXPECT_FALSE(board.Exists(name)) << name;
+    }
+}
+
+// The exit code of a shell command run in the board directory.
+int ShellIn(const Board& board, const std::string& command) {
+    int status = std::system(("cd '" + board.directory + "' && " + command).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::vector<std::string> kOptionRows = {
+    "Options:     -h, --help                     this screen",
+    "             --version                      the version, for a bug report",
+    "             --list                         the file list as a table",
+    "             --list --json                  the file list as JSON Lines",
+    "             --dry-run filename level area  a GIVE that changes nothing",
+    "             --new-list N                   an empty VANTRELL.SOF of N records",
+    "             A file whose name begins with - is given as ./-NAME.ZIP",
+    "",
+};
+
+TEST(Help, ShowsTheUsageScreenThenOneLineForEachOption) {
+    Board board;
+    for (const char* option : {"--help", "-h"}) {
+        RunResult run = board.Run({option});
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_EQ(run.errors, "");
+        // The usage screen as a GIVE without parameters shows it, then the options.
+        RunResult usage = board.Run({});
+        ASSERT_EQ(run.lines.size(), usage.lines.size() + kOptionRows.size()) << run.output;
+        EXPECT_EQ(std::vector<std::string>(
+                      run.lines.begin(), run.lines.begin() + static_cast<long>(usage.lines.size())),
+                  usage.lines);
+        EXPECT_EQ(std::vector<std::string>(run.lines.end() - static_cast<long>(kOptionRows.size()),
+                                           run.lines.end()),
+                  kOptionRows);
+        for (const std::string& line : run.lines) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
+    ExpectBoardUntouched(board);
+}
+
+TEST(Version, IsOneLineFromTheProgramsOwnConstants) {
+    Board board;
+    RunResult run = board.Run({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "brimfold 1.00A (92-11-30-BF)\n");
+    EXPECT_EQ(run.errors, "");
+    ExpectBoardUntouched(board);
+}
+
+TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
+    Board board;
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"-x"},
+        {"--frobnicate"},
+        {"-"},
+        {"--HELP"},
+        {"--json"},
+        {"--help", "more"},
+        {"-h", "--version"},
+        {"--version", "1"},
+        {"--list", "--xml"},
+        {"--list", "--json", "more"},
+        {"--new-list"},
+        {"--new-list", "5", "6"},
+        {"--new-list", "0"},
+        {"--new-list", "65536"},
+        {"--new-list", "ten"},
+        {"--new-list", "-5"},
+    };
+    for (const auto& arguments : commandLines) {
+        RunResult run = board.Run(arguments);
+        std::string shown = arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : "");
+        EXPECT_EQ(run.exitCode, 255) << shown;
+        EXPECT_EQ(run.output, "") << shown;
+        EXPECT_EQ(run.errors.rfind("brimfold: ", 0), 0u) << shown << ": " << run.errors;
+        EXPECT_NE(run.errors.find("brimfold --help"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    }
+    ExpectBoardUntouched(board);
+}
+
+TEST(Options, AFileWhoseNameBeginsWithADashIsGivenWithADirectoryPart) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeFileList(3);
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/-DASH.ZIP", "data");
+    RunResult run = board.Run({"./-dash.zip", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+    EXPECT_EQ(run.lines.back(), "File placed on file list.");
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 6), std::string("\x05-DASH"));
+}
+
+// ---- --new-list ---------------------------------------------------------------------
+
+TEST(NewList, MakesAnEmptyListOfNRecordsThatAGiveUses) {
+    Board board;
+    RunResult run = board.Run({"--new-list", "500"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.output;
+    EXPECT_NE(run.lines[0].find("500 empty records"), std::string::npos) << run.lines[0];
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(500 * kListRecordSize, '\0'));
+    EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
+
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    EXPECT_EQ(board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate}).exitCode, 0);
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), std::string("\x03NEW"));
+}
+
+TEST(NewList, NeverReplacesWhatHasTheName) {
+    Board board;
+    const std::string list = EntryBytes({"KEEP", "ZIP", "KEEP", "JOE", 100, 0, 0, 5, 'A'});
+    board.WriteFile("vantrell.sof", list); // the name is found whatever its case
+    RunResult run = board.Run({"--new-list", "10"});
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_NE(run.errors.find("exists already"), std::string::npos) << run.errors;
+    EXPECT_EQ(board.ReadFile("vantrell.sof"), list);
+    EXPECT_FALSE(board.Exists("VANTRELL.SOF"));
+
+    Board linked;
+    ASSERT_EQ(
+        ::symlink((linked.directory + "/TARGET").c_str(), linked.Path("VANTRELL.SOF").c_str()), 0);
+    EXPECT_EQ(linked.Run({"--new-list", "10"}).exitCode, 255);
+    EXPECT_FALSE(linked.Exists("TARGET")); // never created through the link
+}
+
+TEST(NewList, OfTwentyRunsAtOnceExactlyOneMakesTheList) {
+    Board board;
+    std::vector<RunResult> runs(20);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        threads.emplace_back([&, i] { runs[i] = board.Run({"--new-list", "100"}); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    int made = 0;
+    for (const RunResult& run : runs) {
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 255) << run.exitCode << run.errors;
+        made += run.exitCode == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(100 * kListRecordSize, '\0'));
+}
+
+TEST(NewList, KilledAtAnyPointLeavesNoListOrAWholeOne) {
+    Board board;
+    const std::string whole(65535 * kListRecordSize, '\0');
+    for (int round = 0; round < 12; ++round) {
+        // From before the start to after the end of a run.
+        std::string delay = "0.00" + std::to_string(round % 10) + std::to_string(round);
+        ShellIn(board, "timeout -s KILL " + delay + " ./brimfold --new-list 65535 >/dev/null 2>&1");
+        if (board.Exists("VANTRELL.SOF")) {
+            EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), whole) << "killed after " << delay << " s";
+            std::remove(board.Path("VANTRELL.SOF").c_str());
+        }
+        EXPECT_EQ(ShellIn(board, "test \"$(ls -A)\" = brimfold"), 0) << "round " << round;
+    }
+}
+
+TEST(NewList, AFullDiskLeavesNoFileBehind) {
+    if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "a small file system of its own needs root and unshare";
+    }
+    Board board;
+    board.MakeDirectory("full");
+    // A file system of its own, filled up but for 256 KiB: the program's copy
+    // fits, 65,535 records (3.3 MB) do not.
+    std::string script =
+        "unshare -m sh -c 'mount -t tmpfs -o size=64m tmpfs full && cp brimfold full/ && "
+        "{ dd if=/dev/zero of=full/.filler bs=64k 2>/dev/null; truncate -s -256K full/.filler; } "
+        "&& full/brimfold --new-list 65535 2>full-errors.txt; echo $? > code.txt; "
+        "ls -A full > left.txt'";
+    ShellIn(board, script);
+    EXPECT_EQ(board.ReadFile("code.txt"), "255\n") << board.ReadFile("full-errors.txt");
+    EXPECT_NE(board.ReadFile("full-errors.txt").find("Disk is full"), std::string::npos)
+        << board.ReadFile("full-errors.txt");
+    EXPECT_EQ(board.ReadFile("left.txt"), ".filler\nbrimfold\n");
+}
+
+// ---- standard output -----------------------------------------------------------------
+
+TEST(StandardOutput, AFailedWriteEndsWithTheRunTimeErrorOfItsErrno) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeFileList(2000);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    // A full device: ENOSPC, the DOS error 101.
+    for (const char* option : {"--version", "--list"}) {
+        std::string command = "./brimfold " + std::string(option) + " >/dev/full 2>errors.txt";
+        EXPECT_EQ(ShellIn(board, command), 101) << option;
+        EXPECT_EQ(board.ReadFile("errors.txt"), "Runtime error 101: Disk write error.\n");
+    }
+    // A pipe whose reader has gone: EPIPE, not a signal.
+    EXPECT_EQ(ShellIn(board, "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); "
+                             "os.close(r); sys.exit(subprocess.run([\"./brimfold\", \"--list\"], "
+                             "stdout=w, stderr=open(\"errors.txt\", \"w\")).returncode)'"),
+              162);
+    EXPECT_EQ(board.ReadFile("errors.txt"), "Runtime error 162: Hardware failure.\n");
+    // Standard streams closed: nothing to write to, nothing else harmed.
+    EXPECT_EQ(ShellIn(board, "./brimfold --list >&- 2>&- <&-"), 0);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+    EXPECT_FALSE(board.Exists("DEBUG.TXT"));
+}
+
+} // namespace
