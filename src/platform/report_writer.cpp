@@ -2,7 +2,6 @@
 // in colours on a terminal and as plain UTF-8 elsewhere.
 #include "platform/report_writer.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,20 +33,6 @@ struct Writer {
 };
 
 Writer writer;
-
-// Descriptors 0 to 2 that are closed are opened on /dev/null, so that no
-// file the program opens can take the place of a standard stream.
-void OpenClosedStandardStreams() {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-            int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-            if (opened >= 0 && opened != descriptor) {
-                dup2(opened, descriptor);
-                close(opened);
-            }
-        }
-    }
-}
 
 // SIGINT, SIGTERM and SIGHUP while a report goes to a terminal: its colours
 // back to its own, then the signal taken as it would have been.
@@ -92,8 +77,6 @@ void Start() {
         return;
     }
     writer.started = true;
-    OpenClosedStandardStreams();
-    ::signal(SIGPIPE, SIG_IGN);
     const char* term = std::getenv("TERM");
     const char* noColour = std::getenv("NO_COLOR");
     bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;

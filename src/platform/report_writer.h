@@ -16,10 +16,10 @@
 
 namespace report {
 
-// Before anything else is written or opened: standard streams that are
-// closed are opened on /dev/null, SIGPIPE is ignored, and the kind of
-// standard output decides how texts are shown. The gathered output is
-// written out on every way out of the program.
+// Before anything else is written: the kind of standard output decides how
+// texts are shown (closed standard streams and SIGPIPE were seen to by
+// dos::PrepareStandardStreams at the start of the run). The gathered output
+// is written out on every way out of the program.
 void Start();
 bool OnTerminal();
 
