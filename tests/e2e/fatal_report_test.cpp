@@ -2,9 +2,14 @@
 // the last run that ended in one, the report on a real terminal, the notice
 // on the bottom row when that line cannot be written, and the terminal left
 // in the state it was found in.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -228,7 +233,11 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
         if (c.configured) {
             MakeBoardWithoutList(board);
         }
-        fs::create_symlink("/dev/full", board.Path("DEBUG.TXT"));
+        // A device like /dev/full in the log's place (a link to it is not
+        // followed: the program never creates a file through a link).
+        if (::mknod(board.Path("DEBUG.TXT").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
+        }
         std::vector<std::string> command = {board.program};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         std::string text = c.configured

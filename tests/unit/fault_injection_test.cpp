@@ -51,6 +51,7 @@ const std::vector<std::pair<FileOp, const char*>> kOperations = {
     {FileOp::write, "write"}, {FileOp::close, "close"},   {FileOp::erase, "erase"},
     {FileOp::mkdir, "mkdir"}, {FileOp::create, "create"}, {FileOp::find, "find"},
     {FileOp::flush, "flush"}, {FileOp::lock, "lock"},     {FileOp::rename, "rename"},
+    {FileOp::commit, "commit"},
 };
 
 // ---- host files ----------------------------------------------------------------
@@ -218,7 +219,11 @@ bool FaultStillPending(FileOp op, int budget) {
             result = dos::TakeIoResult();
             break;
         case FileOp::lock:
-            dos::Lock(file, dos::Trap::off);
+            dos::TryLock(file, dos::Trap::off);
+            result = dos::TakeIoResult();
+            break;
+        case FileOp::commit:
+            dos::Commit(file, dos::Trap::off);
             result = dos::TakeIoResult();
             break;
         case FileOp::rename:
