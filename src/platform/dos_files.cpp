@@ -201,8 +201,8 @@ void UpdateBuffer(RecordFile& file, std::uint64_t offset, const std::uint8_t* by
 // Writes all of bytes at offset (or to the handle's position when offset is
 // negative); false with the host errno, ENOSPC for a write the host cut short.
 // done tells how many bytes went out.
-bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset,
-              int& hostErrno, std::size_t& done) {
+bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset, int& hostErrno,
+              std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     done = 0;
     while (done < length) {

@@ -454,8 +454,7 @@ TEST_F(DosFiles, AWriteCutShortLeavesTheRecordAsItWas) {
         dos::Write(atEnd, record.data(), Trap::off);
         int second = dos::TakeIoResult();
         bool counted = dos::RecordCount(atEnd, Trap::on) == 2;
-        return first == dos::kHardwareFailure && second == dos::kHardwareFailure && counted ? 0
-                                                                                            : 1;
+        return first == dos::kHardwareFailure && second == dos::kHardwareFailure && counted ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadHostFile("LIST.SOF"), list);
@@ -666,8 +665,8 @@ TEST_F(DosFiles, CommandLineParametersAreCp437) {
     EXPECT_FALSE(dos::ParamCharIsExact(1, 9));
     EXPECT_FALSE(dos::ParamCharIsExact(3, 1));
 
-    char lacking[] = "\xE2\x82\xAC";   // the euro sign: not in the code page
-    char malformed[] = "\xFF"; // no UTF-8
+    char lacking[] = "\xE2\x82\xAC"; // the euro sign: not in the code page
+    char malformed[] = "\xFF";       // no UTF-8
     char* others[] = {program, lacking, malformed, second, nullptr};
     dos::SetCommandLine(4, others);
     EXPECT_EQ(dos::ParamStr(1), "?");

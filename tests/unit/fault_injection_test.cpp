@@ -47,10 +47,10 @@ constexpr int kMostOccurrences = 400;
 const std::string kRunTimeReport = "Runtime error 162: Hardware failure.\n";
 
 const std::vector<std::pair<FileOp, const char*>> kOperations = {
-    {FileOp::open, "open"},   {FileOp::read, "read"},     {FileOp::seek, "seek"},
-    {FileOp::write, "write"}, {FileOp::close, "close"},   {FileOp::erase, "erase"},
-    {FileOp::mkdir, "mkdir"}, {FileOp::create, "create"}, {FileOp::find, "find"},
-    {FileOp::flush, "flush"}, {FileOp::lock, "lock"},     {FileOp::rename, "rename"},
+    {FileOp::open, "open"},     {FileOp::read, "read"},     {FileOp::seek, "seek"},
+    {FileOp::write, "write"},   {FileOp::close, "close"},   {FileOp::erase, "erase"},
+    {FileOp::mkdir, "mkdir"},   {FileOp::create, "create"}, {FileOp::find, "find"},
+    {FileOp::flush, "flush"},   {FileOp::lock, "lock"},     {FileOp::rename, "rename"},
     {FileOp::commit, "commit"},
 };
 

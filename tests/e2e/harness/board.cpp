@@ -188,9 +188,10 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    std::vector<std::string> argumentCopies = arguments;
+    std::vector<std::string> argumentCopies = options.wrapper;
+    argumentCopies.push_back(program);
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(program.data());
     for (std::string& argument : argumentCopies) {
         argv.push_back(argument.data());
     }
@@ -216,7 +217,7 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(125);
         }
-        execve(program.c_str(), argv.data(), envp.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(input[0]);
@@ -289,6 +290,7 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     result.lines = SplitLines(result.output);
     return result;
 }
