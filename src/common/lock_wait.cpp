@@ -10,11 +10,13 @@
 
 namespace {
 
-constexpr unsigned kStepMillis = 50;
 constexpr std::int16_t kLightGreen = 10;
 
 } // namespace
 
+// The steps are the keyboard's own short waits for input, as a box waits for
+// a key: the terminal echoes nothing meanwhile, and Ctrl+C reaches the
+// program as the break key, which the key test honours at once.
 void WaitForLock(bool (*tryLock)(), const CountedString<80>& waitingLine) {
     if (tryLock()) {
         return;
@@ -23,7 +25,7 @@ void WaitForLock(bool (*tryLock)(), const CountedString<80>& waitingLine) {
         WriteLineColoured(kLightGreen, waitingLine);
     }
     do {
-        pc::Delay(kStepMillis);
-        pc::WriteText(""); // a pending break key is honoured at a console write
+        pc::Idle();
+        pc::KeyPressed();
     } while (!tryLock());
 }

@@ -113,7 +113,9 @@ TEST(RunsAtOnce, AListPutInPlaceWhileARunWaitsGetsTheEntry) {
     waiting.join();
 
     EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
-    EXPECT_EQ(run.lines.back(), "File placed on file list.");
+    // Plain text says nothing of the wait.
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"Checking the list...", "File placed on file list."}));
     ASSERT_EQ(board.RecordCount(), 5u);
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
 }
