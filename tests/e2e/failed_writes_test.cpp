@@ -48,8 +48,8 @@ std::vector<Scenario> Scenarios() {
 }
 
 // A board whose list has young entries in slots 1 to 80, the scenario's
-// record in slot 81, and 79 empty slots after it; the list has holes for its
-// pages of zeros.
+// record in slot 81, and 79 empty slots after it. Copied onto the full disk,
+// its pages of zeros become holes.
 void MakeBoard(Board& board, const Scenario& scenario) {
     board.WriteConfig(ConfigBytes(500));
     board.MakeDirectory("FILES");
@@ -64,37 +64,39 @@ void MakeBoard(Board& board, const Scenario& scenario) {
     list += scenario.slot;
     list += std::string(79 * kListRecordSize, '\0');
     board.WriteFile("VANTRELL.SOF", list);
-    ASSERT_EQ(std::system(("fallocate --dig-holes " + board.Path("VANTRELL.SOF")).c_str()), 0);
 }
 
-void ExpectSlotAsItWasOrEmptied(const Board& board, const Scenario& scenario,
-                                const std::string& before, const RunResult& run) {
-    std::string after = board.ReadFile("VANTRELL.SOF");
-    std::string emptied = before;
-    emptied[(kSlot - 1) * kListRecordSize] = '\0';
-    EXPECT_TRUE(after == before || (scenario.mayEmpty && after == emptied))
-        << "record " << kSlot << " is neither the old entry nor empty: "
-        << testing::PrintToString(board.ReadRecord(kSlot)) << "\n"
-        << run.output << run.errors;
-    if (after == before) {
-        EXPECT_TRUE(board.Exists("FILES/OLD.ZIP")) << "the entry stands, its file is gone";
-    }
-    EXPECT_TRUE(board.Exists("FILES/NEW.ZIP"));
-}
-
-TEST(FailedWrites, AFileSizeLimitInsideTheRecordLeavesItAsItWas) {
+// Each scenario run through wrapper: the run ends with the run-time error
+// report, and the slot is as it was or, for an eviction, emptied.
+void ExpectEachWriteCutShortToLeaveTheSlot(const std::vector<std::string>& wrapper, int exitCode,
+                                           const std::string& report) {
     for (const Scenario& scenario : Scenarios()) {
         SCOPED_TRACE(scenario.what);
         Board board;
         MakeBoard(board, scenario);
         const std::string before = board.ReadFile("VANTRELL.SOF");
-        RunResult run = board.Run({"NEW.ZIP", "5", "Y"},
-                                  {.date = kDate, .wrapper = {"prlimit", "--fsize=4096"}});
+        RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate, .wrapper = wrapper});
         EXPECT_EQ(run.signal, 0) << "ended by signal " << run.signal;
-        EXPECT_EQ(run.exitCode, 162) << run.output << run.errors;
-        EXPECT_EQ(run.errors, "Runtime error 162: Hardware failure.\n");
-        ExpectSlotAsItWasOrEmptied(board, scenario, before, run);
+        EXPECT_EQ(run.exitCode, exitCode) << run.output << run.errors;
+        EXPECT_EQ(run.errors, report);
+
+        std::string after = board.ReadFile("VANTRELL.SOF");
+        std::string emptied = before;
+        emptied[(kSlot - 1) * kListRecordSize] = '\0';
+        EXPECT_TRUE(after == before || (scenario.mayEmpty && after == emptied))
+            << "record " << kSlot << " is neither the old entry nor empty: "
+            << testing::PrintToString(board.ReadRecord(kSlot)) << "\n"
+            << run.output << run.errors;
+        if (after == before) {
+            EXPECT_TRUE(board.Exists("FILES/OLD.ZIP")) << "the entry stands, its file is gone";
+        }
+        EXPECT_TRUE(board.Exists("FILES/NEW.ZIP"));
     }
+}
+
+TEST(FailedWrites, AFileSizeLimitInsideTheRecordLeavesItAsItWas) {
+    ExpectEachWriteCutShortToLeaveTheSlot({"prlimit", "--fsize=4096"}, 162,
+                                          "Runtime error 162: Hardware failure.\n");
 }
 
 // The board is copied onto a tmpfs just large enough, which is then filled;
@@ -127,19 +129,9 @@ TEST(FailedWrites, AFullDiskUnderASparseListLeavesTheRecordAsItWas) {
         std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "a tmpfs of its own needs root and unshare -m";
     }
-    for (const Scenario& scenario : Scenarios()) {
-        SCOPED_TRACE(scenario.what);
-        Board board;
-        MakeBoard(board, scenario);
-        const std::string before = board.ReadFile("VANTRELL.SOF");
-        RunResult run = board.Run({"NEW.ZIP", "5", "Y"},
-                                  {.date = kDate,
-                                   .wrapper = {"unshare", "-m", "--propagation", "private", "sh",
-                                               "-c", kOnFullDisk, "sh"}});
-        EXPECT_EQ(run.exitCode, 101) << run.output << run.errors;
-        EXPECT_EQ(run.errors, "Runtime error 101: Disk write error.\n");
-        ExpectSlotAsItWasOrEmptied(board, scenario, before, run);
-    }
+    ExpectEachWriteCutShortToLeaveTheSlot(
+        {"unshare", "-m", "--propagation", "private", "sh", "-c", kOnFullDisk, "sh"}, 101,
+        "Runtime error 101: Disk write error.\n");
 }
 
 } // namespace

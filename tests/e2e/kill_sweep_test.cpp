@@ -37,6 +37,11 @@ std::string Joined(const std::vector<std::string>& words, char separator) {
     return joined;
 }
 
+// LeakSanitizer cannot work under ptrace; a sanitizer build's leak check is
+// left to the runs that are not traced.
+const std::vector<std::pair<std::string, std::string>> kTraced = {
+    {"ASAN_OPTIONS", "detect_leaks=0"}};
+
 bool StraceCanKill() {
     return std::system("strace -qq -o /dev/null -e inject=getpid:signal=KILL:when=2 "
                        "true >/dev/null 2>&1") == 0;
@@ -78,6 +83,7 @@ std::map<std::string, int> CountCalls(Board& board, const Scenario& scenario) {
     RunResult run = board.Run(
         {"NEW.ZIP", "5", "Y"},
         {.date = kDate,
+         .environment = kTraced,
          .wrapper = {"strace", "-qq", "-o", log, "-e", "trace=" + Joined(kCalls, ','), "--"}});
     EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
     std::map<std::string, int> counts;
@@ -131,6 +137,7 @@ void Sweep(const Scenario& scenario) {
             RunResult killed = board.Run(
                 {"NEW.ZIP", "5", "Y"},
                 {.date = kDate,
+                 .environment = kTraced,
                  .wrapper = {"strace", "-qq", "-o", "/dev/null", "-e",
                              "inject=" + call + ":signal=KILL:when=" + std::to_string(n), "--"}});
             ASSERT_EQ(killed.signal, 9) << "the run was not killed: " << killed.output;

@@ -67,7 +67,13 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
             environment.push_back(entry);
         }
     }
-    // A sanitizer build must not refuse to start behind the preloaded clock.
+    // A sanitizer build must not refuse to start behind the preloaded clock;
+    // options a test gives are added to ours.
+    for (const auto& [name, value] : options.environment) {
+        if (name == "ASAN_OPTIONS") {
+            asanOptions += (asanOptions.empty() ? "" : ":") + value;
+        }
+    }
     environment.push_back("ASAN_OPTIONS=" + asanOptions + (asanOptions.empty() ? "" : ":") +
                           "verify_asan_link_order=0");
     if (!options.term.empty()) {
@@ -82,7 +88,9 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
         environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     }
     for (const auto& [name, value] : options.environment) {
-        environment.push_back(name + "=" + value);
+        if (name != "ASAN_OPTIONS") {
+            environment.push_back(name + "=" + value);
+        }
     }
     return environment;
 }
