@@ -81,8 +81,9 @@ void Close(RecordFile& file, Trap trap);
 bool IsOpen(const RecordFile& file);
 
 // The same lock on a directory, for work that concerns a file that may not
-// exist yet (the empty name is the current directory). Released by Unlock,
-// or at the end of the process.
+// exist yet (the empty name is the current directory). A directory that is
+// not there counts as held: no file of it can be made or read, so there is
+// nothing to take turns for. Released by Unlock, or at the end of the process.
 struct DirectoryLock {
     int handle = -1;
 };

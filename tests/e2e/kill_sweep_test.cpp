@@ -129,6 +129,7 @@ void Sweep(const Scenario& scenario) {
 
     std::map<std::string, int> states;
     int kills = 0;
+    int unreached = 0;
     for (const auto& [call, count] : counts) {
         for (int n = 1; n <= count; ++n) {
             SCOPED_TRACE(std::string(scenario.what) + ": killed entering " + call + " #" +
@@ -140,8 +141,15 @@ void Sweep(const Scenario& scenario) {
                  .environment = kTraced,
                  .wrapper = {"strace", "-qq", "-o", "/dev/null", "-e",
                              "inject=" + call + ":signal=KILL:when=" + std::to_string(n), "--"}});
-            ASSERT_EQ(killed.signal, 9) << "the run was not killed: " << killed.output;
-            ++kills;
+            if (killed.signal == 0) {
+                // A call that the run-time library makes only now and then
+                // (a sanitizer build's, say) was not reached: a whole run.
+                ASSERT_EQ(killed.exitCode, 0) << killed.output << killed.errors;
+                ++unreached;
+            } else {
+                ASSERT_EQ(killed.signal, 9) << killed.output << killed.errors;
+                ++kills;
+            }
 
             const std::string list = board.ReadFile("VANTRELL.SOF");
             const char* state = list == listBefore    ? "before"
@@ -169,8 +177,9 @@ void Sweep(const Scenario& scenario) {
     for (const auto& [state, times] : states) {
         summary += " " + state + " " + std::to_string(times);
     }
-    std::printf("kill sweep, %s: %d kills; the list left%s\n", scenario.what, kills,
-                summary.c_str());
+    std::printf("kill sweep, %s: %d kills (%d calls not reached); the list left%s\n", scenario.what,
+                kills, unreached, summary.c_str());
+    EXPECT_GT(kills, unreached);
 }
 
 ListEntry Young(const std::string& name) {
