@@ -3,7 +3,7 @@
 
 declare -A BRIMFOLD_PACKAGES=(
     [build]="cmake ninja-build g++ libgtest-dev"
-    [test]="tmux faketime util-linux man-db groff-base"
+    [test]="tmux faketime util-linux man-db groff-base strace"
     [bench]="strace time hyperfine"
     [fuzz]="clang libclang-rt-14-dev"
 )

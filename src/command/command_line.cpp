@@ -8,6 +8,7 @@
 #include "command/placement.h"
 #include "common/fatal_report.h"
 #include "common/file_errors.h"
+#include "common/lock_wait.h"
 #include "common/paths.h"
 #include "common/startup.h"
 #include "common/text.h"
@@ -16,6 +17,7 @@
 #include "console/direct_video.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "platform/dos.h"
 #include "platform/dry_run.h"
 #include "platform/pc.h"
 
@@ -52,6 +54,21 @@ void CheckGuestLevel() {
     }
 }
 
+// The area is stored as one byte of the PC code page; a character that the
+// code page lacks would be stored as '?' without a word, so it is refused.
+void CheckArea() {
+    if (areaLetter.empty()) {
+        ReportFatal(255, "Illegal file area", "Must be one character", true);
+    }
+    if (!dos::ParamCharIsExact(3, 1)) {
+        ReportFatal(255, "Illegal file area", "Must be one character of code page 437", true);
+    }
+}
+
+bool TryLockFileList() {
+    return dos::TryLock(fileList, dos::Trap::on);
+}
+
 void OpenFileList() {
     PathText path = homeDirectory + "VANTRELL.SOF";
     dos::Assign(fileList, path.view(), kEntrySize);
@@ -60,8 +77,9 @@ void OpenFileList() {
         ReportFatal(255, DescribeFailedOperation("o", path), LastIoErrorText(), true);
     }
     // Runs started together take turns: each one sees the list as the one
-    // before it left it.
-    dos::Lock(fileList, dos::Trap::on);
+    // before it left it (the list that the name stands for once the lock is
+    // held, should another program have put a new one in its place).
+    WaitForLock(TryLockFileList, "Waiting for the file list...");
 }
 
 // A row of the usage screen: its label in yellow, then its texts.
@@ -115,9 +133,7 @@ void ReadCommandLine() {
         ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
     }
     areaLetter = FirstLetterOf(3);
-    if (areaLetter.empty()) {
-        ReportFatal(255, "Illegal file area", "Must be one character", true);
-    }
+    CheckArea();
     if (dos::dry_run::Active()) {
         LookAtConfigurationForDryRun();
     } else {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "command/command_line.h"
@@ -145,6 +146,19 @@ bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
     return !root.empty() && name.view().find_first_of("*?") == std::string_view::npos;
 }
 
+// The name and extension are taken from the whole parameter, however long:
+// its directory part is dropped first, and of a name part longer than a
+// path text holds only the eight characters a name keeps are passed on, so
+// that cutting the text to 80 characters never cuts off the extension.
+PathText NameOfParameter(std::string_view parameter) {
+    std::size_t directoryEnd = parameter.find_last_of("\\/:");
+    std::string_view name =
+        directoryEnd == std::string_view::npos ? parameter : parameter.substr(directoryEnd + 1);
+    std::size_t dot = std::min(name.find('.'), name.size());
+    std::size_t kept = std::min<std::size_t>(dot, CountedString<8>::capacity);
+    return PathText(std::string(name.substr(0, kept)) + std::string(name.substr(dot)));
+}
+
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     runErrorLevel = 255;
@@ -167,7 +181,7 @@ void PlaceFileOnList() {
 
 void TakeGivenFile() {
     CaptureToday();
-    placement.givenName = UpperText(Text(FileNameOnly(Text(dos::ParamStr(1)))));
+    placement.givenName = UpperText(Text(FileNameOnly(NameOfParameter(dos::ParamStr(1)))));
 }
 
 bool FindOnList() {

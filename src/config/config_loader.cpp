@@ -4,6 +4,7 @@
 
 #include "common/fatal_report.h"
 #include "common/file_errors.h"
+#include "common/lock_wait.h"
 #include "common/paths.h"
 #include "common/startup.h"
 #include "config/config_record.h"
@@ -16,6 +17,10 @@ dos::RecordFile configFile;
 // The new record's file while it is written: VANTRELL.$$$ beside
 // VANTRELL.CFG, renamed over it once whole.
 dos::RecordFile replacementFile;
+// Held on the board directory while the configuration is loaded or
+// recreated, so that runs started together take turns: one of them makes a
+// missing file, and the others find it made.
+dos::DirectoryLock boardLock;
 
 constexpr std::uint8_t kFatalLevel = 255;
 
@@ -56,27 +61,36 @@ bool ConfigFileReplaceable() {
     return lastIoResult == dos::kOk;
 }
 
-// Creates the replacement file, opens it again and writes the record to it;
-// the result in lastIoResult.
+bool TryLockBoard() {
+    return dos::TryLock(boardLock, homeDirectory.view(), dos::Trap::on);
+}
+
+// Creates the replacement file and writes the record to it, through the
+// handle that created it (nothing can be put in its place in between), and
+// puts it on the disk; the result in lastIoResult.
 void WriteReplacementFile() {
+    // Only a run that holds the board's lock writes this file, so one that is
+    // there already was left by a run cut short: it is taken away first. The
+    // creation itself is exclusive and follows no link.
+    dos::Erase(ReplacementFilePath().view(), dos::Trap::off);
+    dos::TakeIoResult();
     dos::Assign(replacementFile, ReplacementFilePath().view(), kConfigRecordSize);
-    dos::Rewrite(replacementFile, dos::Trap::off);
-    IoOk();
-    if (lastIoResult != dos::kOk) {
+    dos::CreateNew(replacementFile, dos::Trap::off);
+    if (!IoOk()) {
         return;
     }
-    CloseQuietly(replacementFile);
-    // A failed reopening leaves the file closed; the write then fails with
-    // 103 and that is the result reported.
-    dos::Reset(replacementFile, dos::Trap::off);
-    dos::TakeIoResult();
     dos::Write(replacementFile, configRecord.bytes.data(), dos::Trap::off);
-    IoOk();
-    if (lastIoResult == dos::kOk) {
-        // The record is on the disk only once the file is closed.
-        dos::Close(replacementFile, dos::Trap::off);
-        IoOk();
+    if (!IoOk()) {
+        return;
     }
+    // On the disk before it takes the place of the old file, so that a power
+    // loss cannot leave an empty VANTRELL.CFG.
+    dos::Commit(replacementFile, dos::Trap::off);
+    if (!IoOk()) {
+        return;
+    }
+    dos::Close(replacementFile, dos::Trap::off);
+    IoOk();
 }
 
 // Shuts and erases what there is of the replacement file; lastIoResult
@@ -160,6 +174,9 @@ ConfigLook LookAtConfiguration(ConfigAccess access) {
 }
 
 void LoadConfiguration() {
+    // The file is looked at only once the lock is held: a run that waited
+    // finds what the run before it made.
+    WaitForLock(TryLockBoard, "Waiting for the configuration...");
     AssignConfigFile();
     dos::Reset(configFile, dos::Trap::off);
     IoOk();
@@ -192,4 +209,5 @@ void LoadConfiguration() {
 
     // Nothing reads or writes the file after this.
     CloseQuietly(configFile);
+    dos::Unlock(boardLock);
 }

@@ -47,10 +47,14 @@ void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize);
 // Opens an existing file for reading and writing, positioned at record 0.
 void Reset(RecordFile& file, Trap trap);
 // Creates the file, or empties an existing one, open for reading and writing.
+// A symbolic link of that name is not followed: the creation answers 5.
 void Rewrite(RecordFile& file, Trap trap);
 // Opens an existing file for reading only, positioned at record 0: for what
 // only looks at a file, so that a file that may not be written can be read.
 void ResetForReading(RecordFile& file, Trap trap);
+// Creates the file only when nothing of that name exists (no file, no
+// link), open for reading and writing; otherwise answers 5.
+void CreateNew(RecordFile& file, Trap trap);
 void Seek(RecordFile& file, std::uint64_t record, Trap trap);
 // Reads the record at the position and advances; a short record is 100.
 void Read(RecordFile& file, void* record, Trap trap);
@@ -58,16 +62,36 @@ void Read(RecordFile& file, void* record, Trap trap);
 // records, and advances; got tells how many came (fewer only at the end of
 // the file). A scan of a long list reads it a block at a time this way.
 void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& got, Trap trap);
+// Writes the record at the position and advances. A write that the host
+// takes only in part (a full disk, a file size limit) puts back what it had
+// written, so the record stays as it was and the failure is reported.
 void Write(RecordFile& file, const void* record, Trap trap);
+// Function 68h: what was written reaches the disk before this returns.
+void Commit(RecordFile& file, Trap trap);
 // True when the position is at or past the number of whole records.
 bool Eof(RecordFile& file, Trap trap);
 // Number of whole records in the file.
 std::uint64_t RecordCount(RecordFile& file, Trap trap);
-// Waits until this process holds the file alone (an advisory lock that the
-// board's programs on this host share); released when the file is closed.
-void Lock(RecordFile& file, Trap trap);
+// Takes the file for this process alone when no other process holds it (an
+// advisory lock that the board's programs on this host share) and answers
+// true; answers false at once while another one holds it. Released when the
+// file is closed. Once the lock is held, the open file is the one that its
+// name stands for: a file put in its place meanwhile (renamed over it) is
+// opened and taken instead, and a name that stands for nothing any more is
+// the failure of that opening.
+bool TryLock(RecordFile& file, Trap trap);
 void Close(RecordFile& file, Trap trap);
 bool IsOpen(const RecordFile& file);
+
+// The same lock on a directory, for work that concerns a file that may not
+// exist yet (the empty name is the current directory). A directory that is
+// not there counts as held: no file of it can be made or read, so there is
+// nothing to take turns for. Released by Unlock, or at the end of the process.
+struct DirectoryLock {
+    int handle = -1;
+};
+bool TryLock(DirectoryLock& lock, std::string_view dosDirectory, Trap trap);
+void Unlock(DirectoryLock& lock);
 
 // ---- text files (CP437 bytes, CR LF line ends) -------------------------------
 
@@ -78,6 +102,8 @@ struct TextFile {
 };
 
 void Assign(TextFile& file, std::string_view dosName);
+// Creates the file, or empties an existing one; as for a record file, a
+// symbolic link of that name is not followed and the creation answers 5.
 void Rewrite(TextFile& file, Trap trap);
 // Writes the line and CR LF straight through, so a failure shows at once;
 // a line that could not be written is dropped.
@@ -139,6 +165,14 @@ void PrepareStandardStreams();
 void SetCommandLine(int argc, char** argv);
 int ParamCount();
 std::string ParamStr(int index); // CP437 bytes; 1 is the first parameter
+// False when the character at position (from 1) of parameter index stands
+// for one that the PC code page lacks (ParamStr shows it as '?'), or is no
+// character at all.
+bool ParamCharIsExact(int index, std::size_t position);
+// IOCTL 4400h on standard output: true when it is the console device that
+// shows the screen (a terminal the console draws on), false for a file, a
+// pipe or plain text.
+bool StandardOutputIsConsole();
 
 // The running program's full path in DOS form: "/srv/bbs/brimfold" is
 // "\srv\bbs\brimfold".

@@ -1,8 +1,10 @@
 // The DOS file services on the host: files of fixed-size records with a
-// read-ahead buffer, text files written line by line, erase, make and change
-// directory, find-first, and the pending result of untrapped operations.
+// read-ahead buffer, text files written line by line, the locks that the
+// board's runs share, erase, make and change directory, find-first, and the
+// pending result of untrapped operations.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/console_internal.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
@@ -64,12 +68,36 @@ void DropBuffer(RecordFile& file) {
     file.bufferLength = 0;
 }
 
+// A write beyond the process's file size limit is to fail as a write does
+// (EFBIG), so that the record can be put back, rather than end the process
+// with SIGXFSZ half-way through it.
+void IgnoreFileSizeSignal() {
+    static bool ignored = false;
+    if (!ignored) {
+        signal(SIGXFSZ, SIG_IGN);
+        ignored = true;
+    }
+}
+
 int OpenHandle(const std::string& path, int flags) {
+    if ((flags & (O_RDWR | O_WRONLY)) != 0) {
+        IgnoreFileSizeSignal();
+    }
     int handle;
     do {
         handle = open(path.c_str(), flags | O_CLOEXEC, 0666);
     } while (handle < 0 && errno == EINTR);
     return handle;
+}
+
+// The DOS error of an open with flags that failed with hostErrno: a file the
+// program creates or empties is never reached through a symbolic link, and
+// the link that stands there is refused as access denied.
+IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
+    if (hostErrno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+        return kAccessDenied;
+    }
+    return Failure(hostErrno, path);
 }
 
 void CloseHandle(int& handle) {
@@ -100,7 +128,7 @@ void OpenRecordFile(RecordFile& file, int flags, FileOp op, Trap trap) {
     }
     int handle = OpenHandle(path, flags);
     if (handle < 0) {
-        Finish(Failure(errno, path), trap);
+        Finish(OpenFailure(errno, flags, path), trap);
         return;
     }
     struct stat info;
@@ -120,6 +148,28 @@ void OpenRecordFile(RecordFile& file, int flags, FileOp op, Trap trap) {
     Finish(kOk, trap);
 }
 
+// Reads up to length bytes at offset; false with the host errno. got tells
+// how many came (fewer only at the end of the file).
+bool ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t offset,
+            int& hostErrno, std::size_t& got) {
+    got = 0;
+    while (got < length) {
+        ssize_t part = pread(handle, bytes + got, length - got, static_cast<off_t>(offset + got));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            hostErrno = errno;
+            return false;
+        }
+        if (part == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(part);
+    }
+    return true;
+}
+
 std::uint64_t WholeRecords(const RecordFile& file) {
     return file.recordSize == 0 ? 0 : file.sizeBytes / file.recordSize;
 }
@@ -129,23 +179,10 @@ std::uint64_t WholeRecords(const RecordFile& file) {
 bool FillBuffer(RecordFile& file, int& hostErrno) {
     file.buffer.resize(RecordsPerBuffer(file) * file.recordSize);
     file.bufferStart = file.position * file.recordSize;
-    file.bufferLength = 0;
-    while (file.bufferLength < file.buffer.size()) {
-        ssize_t got = pread(file.handle, file.buffer.data() + file.bufferLength,
-                            file.buffer.size() - file.bufferLength,
-                            static_cast<off_t>(file.bufferStart + file.bufferLength));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            hostErrno = errno;
-            DropBuffer(file);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        file.bufferLength += static_cast<std::size_t>(got);
+    if (!ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.bufferStart, hostErrno,
+                file.bufferLength)) {
+        DropBuffer(file);
+        return false;
     }
     return true;
 }
@@ -168,10 +205,11 @@ void UpdateBuffer(RecordFile& file, std::uint64_t offset, const std::uint8_t* by
 
 // Writes all of bytes at offset (or to the handle's position when offset is
 // negative); false with the host errno, ENOSPC for a write the host cut short.
-bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset,
-              int& hostErrno) {
+// done tells how many bytes went out.
+bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset, int& hostErrno,
+              std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::size_t done = 0;
+    done = 0;
     while (done < length) {
         ssize_t put = offset < 0 ? write(handle, bytes + done, length - done)
                                  : pwrite(handle, bytes + done, length - done,
@@ -190,6 +228,12 @@ bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t off
         done += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset,
+              int& hostErrno) {
+    std::size_t done = 0;
+    return WriteAll(handle, data, length, offset, hostErrno, done);
 }
 
 // ---- find-first ----------------------------------------------------------------
@@ -291,6 +335,47 @@ void Report(SearchRec* found, const struct stat& info, std::uint8_t attr,
     }
 }
 
+// The size of the open file; 0 for anything but a regular file.
+std::uint64_t CurrentSize(int handle) {
+    struct stat info;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+    return 0;
+}
+
+// After a write cut short at offset: the first length bytes that went out
+// are written over with the old ones, and a file that the write made longer
+// is cut back to its old size (when the old bytes did not fill the record).
+// Bytes that were on the disk already have their room there, so putting
+// them back needs no more of it.
+void PutBack(int handle, const std::uint8_t* old, std::size_t length, std::uint64_t offset,
+             bool recordWasWhole, std::uint64_t oldSize) {
+    int ignored = 0;
+    WriteAll(handle, old, length, static_cast<std::int64_t>(offset), ignored);
+    if (!recordWasWhole && CurrentSize(handle) > oldSize) {
+        while (ftruncate(handle, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+// Takes the lock on handle when it is free: false with hostErrno 0 while
+// another holder has it, false with the host errno when it cannot be had.
+bool TakeLock(int handle, int& hostErrno) {
+    hostErrno = 0;
+    int result;
+    do {
+        result = flock(handle, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return true;
+    }
+    if (errno != EWOULDBLOCK) {
+        hostErrno = errno;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- files of fixed-size records -------------------------------------------
@@ -321,6 +406,14 @@ bool ReadyFor(RecordFile& file, FileOp op, Trap trap) {
     return true;
 }
 
+// The open file is still the one that its name stands for on the host.
+bool StillNamed(const RecordFile& file) {
+    struct stat named;
+    struct stat open;
+    return stat(HostPathOf(file.name).c_str(), &named) == 0 && fstat(file.handle, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 } // namespace
 
 void Reset(RecordFile& file, Trap trap) {
@@ -328,7 +421,11 @@ void Reset(RecordFile& file, Trap trap) {
 }
 
 void Rewrite(RecordFile& file, Trap trap) {
-    OpenRecordFile(file, O_RDWR | O_CREAT | O_TRUNC, FileOp::create, trap);
+    OpenRecordFile(file, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, FileOp::create, trap);
+}
+
+void CreateNew(RecordFile& file, Trap trap) {
+    OpenRecordFile(file, O_RDWR | O_CREAT | O_EXCL, FileOp::create, trap);
 }
 
 void ResetForReading(RecordFile& file, Trap trap) {
@@ -376,25 +473,14 @@ void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& 
     std::uint64_t whole = WholeRecords(file);
     std::uint64_t available = file.position < whole ? whole - file.position : 0;
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
-    std::size_t length = wanted * file.recordSize;
-    auto* bytes = static_cast<std::uint8_t*>(records);
+    int hostErrno = 0;
     std::size_t done = 0;
-    while (done < length) {
-        ssize_t part = pread(file.handle, bytes + done, length - done,
-                             static_cast<off_t>(file.position * file.recordSize + done));
-        if (part < 0 && errno == EINTR) {
-            continue;
-        }
-        if (part < 0) {
-            Finish(Failure(errno, HostPathOf(file.name)), trap);
-            return;
-        }
-        if (part == 0) {
-            break; // the file became shorter under us
-        }
-        done += static_cast<std::size_t>(part);
+    if (!ReadAt(file.handle, static_cast<std::uint8_t*>(records), wanted * file.recordSize,
+                file.position * file.recordSize, hostErrno, done)) {
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+        return;
     }
-    got = done / file.recordSize;
+    got = done / file.recordSize; // fewer when the file became shorter under us
     file.position += got;
     Finish(got == wanted ? kOk : kReadPastEnd, trap);
 }
@@ -411,14 +497,20 @@ void Write(RecordFile& file, const void* record, Trap trap) {
     }
     std::uint64_t offset = file.position * file.recordSize;
     int hostErrno = 0;
-    bool written = WriteAll(file.handle, record, file.recordSize, static_cast<std::int64_t>(offset),
-                            hostErrno);
-    if (!written) {
-        DropBuffer(file); // part of the record may have reached the file
-        struct stat info;
-        if (fstat(file.handle, &info) == 0 && S_ISREG(info.st_mode)) {
-            file.sizeBytes = static_cast<std::uint64_t>(info.st_size);
-        }
+    std::vector<std::uint8_t> old(file.recordSize);
+    std::size_t oldLength = 0;
+    if (!ReadAt(file.handle, old.data(), old.size(), offset, hostErrno, oldLength)) {
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap); // nothing written
+        return;
+    }
+    std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(file.handle);
+    std::size_t done = 0;
+    if (!WriteAll(file.handle, record, file.recordSize, static_cast<std::int64_t>(offset),
+                  hostErrno, done)) {
+        PutBack(file.handle, old.data(), std::min(done, oldLength), offset, oldLength == old.size(),
+                oldSize);
+        DropBuffer(file);
+        file.sizeBytes = CurrentSize(file.handle);
         Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
         return;
     }
@@ -426,6 +518,13 @@ void Write(RecordFile& file, const void* record, Trap trap) {
     file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
     ++file.position;
     Finish(kOk, trap);
+}
+
+void Commit(RecordFile& file, Trap trap) {
+    if (!ReadyFor(file, FileOp::commit, trap)) {
+        return;
+    }
+    Finish(fsync(file.handle) == 0 ? kOk : Failure(errno, HostPathOf(file.name)), trap);
 }
 
 bool Eof(RecordFile& file, Trap trap) {
@@ -446,30 +545,31 @@ std::uint64_t RecordCount(RecordFile& file, Trap trap) {
     return WholeRecords(file);
 }
 
-void Lock(RecordFile& file, Trap trap) {
-    if (!IsOpen(file)) {
-        Finish(kFileNotOpen, trap);
-        return;
+bool TryLock(RecordFile& file, Trap trap) {
+    if (!ReadyFor(file, FileOp::lock, trap)) {
+        return false;
     }
-    if (int injected = overrides::InjectedErrno(FileOp::lock)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
-        return;
-    }
-    int result;
-    do {
-        result = flock(file.handle, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        Finish(Failure(errno, HostPathOf(file.name)), trap);
-        return;
+    for (;;) {
+        int hostErrno = 0;
+        if (!TakeLock(file.handle, hostErrno)) {
+            Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
+            return false;
+        }
+        if (StillNamed(file)) {
+            break;
+        }
+        // The lock is on a file that the name no longer stands for; the
+        // file now named is opened and locked instead.
+        OpenRecordFile(file, O_RDWR, FileOp::open, trap);
+        if (!IsOpen(file)) {
+            return false;
+        }
     }
     // Another program may have changed the file before the lock was ours.
     DropBuffer(file);
-    struct stat info;
-    if (fstat(file.handle, &info) == 0 && S_ISREG(info.st_mode)) {
-        file.sizeBytes = static_cast<std::uint64_t>(info.st_size);
-    }
+    file.sizeBytes = CurrentSize(file.handle);
     Finish(kOk, trap);
+    return true;
 }
 
 void Close(RecordFile& file, Trap trap) {
@@ -492,6 +592,41 @@ bool IsOpen(const RecordFile& file) {
     return file.handle >= 0;
 }
 
+// ---- locks on directories ------------------------------------------------------
+
+bool TryLock(DirectoryLock& lock, std::string_view dosDirectory, Trap trap) {
+    std::string path = dosDirectory.empty() ? std::string(".") : HostPathOf(dosDirectory);
+    if (path.empty()) {
+        Finish(kPathNotFound, trap);
+        return false;
+    }
+    if (int injected = overrides::InjectedErrno(FileOp::lock)) {
+        Finish(Failure(injected, path), trap);
+        return false;
+    }
+    if (lock.handle < 0) {
+        lock.handle = OpenHandle(path, O_RDONLY | O_DIRECTORY);
+        if (lock.handle < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            // No directory there: no file of it can be made or read, so there
+            // is nothing to take turns for, and what follows fails on its own.
+            Finish(kOk, trap);
+            return true;
+        }
+        if (lock.handle < 0) {
+            Finish(Failure(errno, path), trap);
+            return false;
+        }
+    }
+    int hostErrno = 0;
+    bool held = TakeLock(lock.handle, hostErrno);
+    Finish(hostErrno == 0 ? kOk : Failure(hostErrno, path), trap);
+    return held;
+}
+
+void Unlock(DirectoryLock& lock) {
+    CloseHandle(lock.handle);
+}
+
 // ---- text files ----------------------------------------------------------------
 
 void Assign(TextFile& file, std::string_view dosName) {
@@ -512,14 +647,14 @@ void Rewrite(TextFile& file, Trap trap) {
         Finish(Failure(injected, path), trap);
         return;
     }
-    int flags = O_WRONLY | O_CREAT | O_TRUNC;
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
     if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
         Finish(refused, trap);
         return;
     }
     int handle = OpenHandle(path, flags);
     if (handle < 0) {
-        Finish(Failure(errno, path), trap);
+        Finish(OpenFailure(errno, flags, path), trap);
         return;
     }
     file.handle = handle;
@@ -746,6 +881,12 @@ IoResult TakeIoResult() {
     IoResult result = pendingResult;
     pendingResult = kOk;
     return result;
+}
+
+// ---- devices -------------------------------------------------------------------------
+
+bool StandardOutputIsConsole() {
+    return pc::internal::Output() == pc::internal::OutputKind::terminal;
 }
 
 } // namespace dos

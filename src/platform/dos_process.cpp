@@ -22,7 +22,8 @@
 namespace dos {
 namespace {
 
-std::vector<std::string> parameters; // CP437, without the program name
+std::vector<std::string> parameters;     // CP437, without the program name
+std::vector<std::string> hostParameters; // the same as the host gave them (UTF-8)
 
 std::vector<ExitStep> exitSteps;
 // Run-time error reports waiting for the end of the program, when the
@@ -131,8 +132,10 @@ void PrepareStandardStreams() {
 
 void SetCommandLine(int argc, char** argv) {
     parameters.clear();
+    hostParameters.clear();
     for (int i = 1; i < argc; ++i) {
         parameters.push_back(Utf8ToCp437(argv[i]));
+        hostParameters.push_back(argv[i]);
     }
 }
 
@@ -148,6 +151,27 @@ std::string ParamStr(int index) {
         return {};
     }
     return parameters[static_cast<std::size_t>(index - 1)];
+}
+
+bool ParamCharIsExact(int index, std::size_t position) {
+    if (index < 1 || index > ParamCount() || position < 1) {
+        return false;
+    }
+    // The characters are counted as Utf8ToCp437 counts them.
+    const std::string& host = hostParameters[static_cast<std::size_t>(index - 1)];
+    std::size_t at = 0;
+    for (std::size_t character = 1; at < host.size(); ++character) {
+        char32_t codePoint = 0;
+        std::size_t used = DecodeUtf8(host, at, codePoint);
+        if (used == 0) {
+            return false; // a sequence cut off at the end
+        }
+        if (character == position) {
+            return Cp437OfCodePoint(codePoint) >= 0; // a malformed byte decodes as U+FFFD
+        }
+        at += used;
+    }
+    return false;
 }
 
 namespace {

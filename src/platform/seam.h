@@ -70,12 +70,14 @@ enum class FileOp {
     find,
     flush,
     lock,
-    rename
+    rename,
+    commit
 };
 // The occurrence-th operation of that kind (from 1, counted from this call)
 // fails as if the host had answered errno. Reads and writes count records and
-// lines, not host calls; open is Reset, create is Rewrite, flush a text file's
-// Flush, find FindFirst, rename Rename.
+// lines, not host calls; open is Reset, create is Rewrite or CreateNew, flush
+// a text file's Flush, find FindFirst, rename Rename, lock either TryLock,
+// commit Commit.
 void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();
 

@@ -2,9 +2,14 @@
 // the last run that ended in one, the report on a real terminal, the notice
 // on the bottom row when that line cannot be written, and the terminal left
 // in the state it was found in.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,6 +21,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A device like /dev/full in the log's place, where every write fails for a
+// full disk. A link to /dev/full would not do: the program never creates a
+// file through a link.
+bool PutFullDeviceAsLog(const Board& board) {
+    return ::mknod(board.Path("DEBUG.TXT").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+}
 
 constexpr const char* kDate = "2026-12-20";
 const std::vector<std::string> kGive = {"NEW.ZIP", "5", "Y"};
@@ -228,7 +240,9 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
         if (c.configured) {
             MakeBoardWithoutList(board);
         }
-        fs::create_symlink("/dev/full", board.Path("DEBUG.TXT"));
+        if (!PutFullDeviceAsLog(board)) {
+            GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
+        }
         std::vector<std::string> command = {board.program};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         std::string text = c.configured
@@ -291,7 +305,9 @@ TEST(FatalLog, AnUnwritableLogOffATerminalIsANoticeOnStandardError) {
                                "255/Illegal eligibility level/Must be S, E, or 1 to 8"
                                "\xE2\x96\x91\xE2\x96\xBA";
     Board board;
-    fs::create_symlink("/dev/full", board.Path("DEBUG.TXT"));
+    if (!PutFullDeviceAsLog(board)) {
+        GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
+    }
     RunResult run = RunOn(board, kIllegalLevel);
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.errors, notice + "\n");

@@ -183,6 +183,38 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     EXPECT_NE(ReadAll(log).find("NEW is already on the list."), std::string::npos) << ReadAll(log);
 }
 
+// Without a board directory there is nowhere the program may go: a plain
+// install would put it into <prefix>/bin, whose first run would make that
+// directory a board. The install is refused with the way to name the board
+// directory; the manual page still installs alone. Nothing needs building
+// for either.
+TEST(Install, WithoutABoardDirectoryIsRefusedAndTheManualPageInstallsAlone) {
+    if (!OnPath("cmake")) {
+        GTEST_SKIP() << "cmake is not installed";
+    }
+    TempDirectory temp;
+    ASSERT_FALSE(temp.path.empty());
+    const fs::path build = temp.path / "build";
+    const fs::path prefix = temp.path / "prefix";
+    std::string configure =
+        "cmake -S " + Quoted(BRIMFOLD_SOURCE_DIR) + " -B " + Quoted(build.string()) +
+        (OnPath("ninja") ? " -G Ninja" : "") +
+        " -DBRIMFOLD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=" + Quoted(prefix.string());
+    ShellResult step = Shell(configure + " 2>&1");
+    ASSERT_EQ(step.exitCode, 0) << step.output;
+
+    step = Shell("cmake --install " + Quoted(build.string()) + " 2>&1");
+    EXPECT_NE(step.exitCode, 0) << step.output;
+    EXPECT_NE(step.output.find("-DBRIMFOLD_BOARD_DIR="), std::string::npos) << step.output;
+    EXPECT_NE(step.output.find("--component manual"), std::string::npos) << step.output;
+    EXPECT_FALSE(fs::exists(prefix)) << "nothing is installed";
+
+    step = Shell("cmake --install " + Quoted(build.string()) + " --component manual 2>&1");
+    EXPECT_EQ(step.exitCode, 0) << step.output;
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1/brimfold.1"));
+    EXPECT_FALSE(fs::exists(prefix / "bin"));
+}
+
 TEST(Install, ManualPageFormatsWithoutWarnings) {
     const std::string page = std::string(BRIMFOLD_SOURCE_DIR) + "/doc/brimfold.1";
     // Only the warnings come back: standard error to the pipe, the page to nowhere.

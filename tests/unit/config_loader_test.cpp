@@ -297,14 +297,13 @@ TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReportedAndLeavesItAsItWas) {
         // Opening 2 finds out whether the file there may be written.
         {seam::FileOp::open, 2, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
         {seam::FileOp::create, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
-        // A failed reopening leaves the file closed, so the write reports 103.
-        {seam::FileOp::open, 3, EACCES, 255,
-         "255/Can not make VANTRELL.CFG/File not prepared for operation (RC=103)"},
         {seam::FileOp::write, 1, ENOSPC, 255, "255/Can not make VANTRELL.CFG/Disk is full"},
+        // The new record reaches the disk before it takes the old one's place.
+        {seam::FileOp::commit, 1, EIO, 255, "255/Can not make VANTRELL.CFG/Return code = 162"},
         {seam::FileOp::rename, 1, EIO, 255, "255/Can not make VANTRELL.CFG/Return code = 162"},
         {seam::FileOp::rename, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
         // The last opening is trapped; the new file is in place by then.
-        {seam::FileOp::open, 4, EACCES, 5, nullptr},
+        {seam::FileOp::open, 3, EACCES, 5, nullptr},
     };
     for (const Start& start : starts) {
         for (const Case& c : cases) {
@@ -336,6 +335,31 @@ TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReportedAndLeavesItAsItWas) {
             EXPECT_FALSE(fs::exists(board_ / "VANTRELL.$$$"));
             EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
         }
+    }
+}
+
+// Only a run that holds the board's lock writes VANTRELL.$$$, so one found
+// there was left by a run cut short: it is taken away, and the new record is
+// written to a file created afresh, never through a link planted there.
+TEST_F(ConfigLoaderTest, ALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
+    WriteBytes(board_ / "target", Bytes{'k', 'e', 'e', 'p'});
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to another file" : "a file left behind");
+        fs::remove(ConfigPath());
+        fs::remove(board_ / "VANTRELL.$$$");
+        if (link) {
+            fs::create_symlink(board_ / "target", board_ / "VANTRELL.$$$");
+        } else {
+            WriteBytes(board_ / "VANTRELL.$$$", StoredRecord(1000));
+        }
+        seam::UseScriptedConsole(25);
+        seam::PushKeys(" ");
+
+        EXPECT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+        EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ConfigPath())));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(board_ / "VANTRELL.$$$")));
+        EXPECT_EQ(ReadBytes(board_ / "target"), (Bytes{'k', 'e', 'e', 'p'}));
     }
 }
 

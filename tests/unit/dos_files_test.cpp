@@ -2,6 +2,7 @@
 // services, find-first, the pending result and the end of the program.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,13 +64,13 @@ class DosFiles : public ::testing::Test {
     ScratchDirectory scratch;
 };
 
-// Runs body in a child process as the unprivileged user 65534 when the tests
-// run as root (root may write anything), else as ourselves; gives the
-// child's exit code.
-template <typename Body> int AsUnprivilegedUser(Body body) {
+// Runs body in a child process, as the unprivileged user 65534 when asked
+// and the tests run as root (root may write anything), else as ourselves;
+// gives the child's exit code.
+template <typename Body> int InChildProcess(Body body, bool unprivileged = false) {
     pid_t child = fork();
     if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(250);
         }
         _exit(body());
@@ -77,6 +78,10 @@ template <typename Body> int AsUnprivilegedUser(Body body) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 251;
+}
+
+template <typename Body> int AsUnprivilegedUser(Body body) {
+    return InChildProcess(body, true);
 }
 
 // ---- record files --------------------------------------------------------------
@@ -322,19 +327,138 @@ TEST_F(DosFiles, InjectedFaultsHitTheNthOperationOfTheirKind) {
 
 TEST_F(DosFiles, ALockIsHeldAgainstOtherProgramsUntilClosed) {
     WriteRecords("LIST.SOF", 1);
+    MakeHostDirectory("BOARD");
     dos::RecordFile file;
     dos::Assign(file, "LIST.SOF", kRecord);
     dos::Reset(file, Trap::on);
-    dos::Lock(file, Trap::on);
-    auto tryLock = [] {
-        int handle = open("LIST.SOF", O_RDWR);
-        return flock(handle, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+    EXPECT_TRUE(dos::TryLock(file, Trap::on));
+    dos::DirectoryLock board;
+    EXPECT_TRUE(dos::TryLock(board, "board", Trap::on));
+    auto tryLock = [](const char* path, int flags) {
+        return [path, flags] {
+            int handle = open(path, flags);
+            return flock(handle, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+        };
     };
-    EXPECT_EQ(AsUnprivilegedUser(tryLock), 1);
+    EXPECT_EQ(AsUnprivilegedUser(tryLock("LIST.SOF", O_RDWR)), 1);
+    EXPECT_EQ(AsUnprivilegedUser(tryLock("BOARD", O_RDONLY)), 1);
     dos::Close(file, Trap::on);
+    dos::Unlock(board);
     chmod(scratch.path.c_str(), 0777);
     chmod("LIST.SOF", 0666);
-    EXPECT_EQ(AsUnprivilegedUser(tryLock), 0);
+    EXPECT_EQ(AsUnprivilegedUser(tryLock("LIST.SOF", O_RDWR)), 0);
+    EXPECT_EQ(AsUnprivilegedUser(tryLock("BOARD", O_RDONLY)), 0);
+}
+
+TEST_F(DosFiles, ALockHeldElsewhereIsAnsweredAtOnce) {
+    WriteRecords("LIST.SOF", 1);
+    int other = open("LIST.SOF", O_RDWR);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    EXPECT_FALSE(dos::TryLock(file, Trap::off));
+    EXPECT_EQ(dos::TakeIoResult(), dos::kOk) << "waiting is no failure";
+    close(other);
+    EXPECT_TRUE(dos::TryLock(file, Trap::off));
+    EXPECT_EQ(dos::TakeIoResult(), dos::kOk);
+    dos::Close(file, Trap::on);
+}
+
+// A list put in the place of the open one (renamed over it) while the run
+// waited: the lock is taken on the file that the name now stands for, and
+// records go there, not into the old file that no name reaches any more.
+TEST_F(DosFiles, ALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
+    WriteRecords("LIST.SOF", 2);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    WriteRecords("LIST.NEW", 3);
+    ASSERT_EQ(rename("LIST.NEW", "LIST.SOF"), 0);
+    EXPECT_TRUE(dos::TryLock(file, Trap::on));
+    EXPECT_EQ(dos::RecordCount(file, Trap::on), 3u);
+    auto record = RecordOf(0x41);
+    dos::Seek(file, 2, Trap::on);
+    dos::Write(file, record.data(), Trap::on);
+    dos::Close(file, Trap::on);
+    EXPECT_EQ(ReadHostFile("LIST.SOF").substr(2 * kRecord), std::string(kRecord, 'A'));
+
+    // A name that stands for nothing any more fails as its opening does.
+    dos::Reset(file, Trap::on);
+    ASSERT_EQ(unlink("LIST.SOF"), 0);
+    EXPECT_FALSE(dos::TryLock(file, Trap::off));
+    EXPECT_EQ(dos::TakeIoResult(), dos::kFileNotFound);
+}
+
+// Files the program creates or empties are never reached through a link
+// planted in their place; the creation fails as access denied, and the
+// link's target keeps every byte.
+TEST_F(DosFiles, ACreationFollowsNoLinkAndANewFileMustBeNew) {
+    WriteHostFile("target", "precious");
+    ASSERT_EQ(symlink("target", "DEBUG.TXT"), 0);
+    ASSERT_EQ(symlink("target", "LIST.SOF"), 0);
+    ASSERT_EQ(symlink("missing", "DANGLING.$$$"), 0);
+    WriteHostFile("OLD.$$$", "left behind");
+
+    dos::TextFile text;
+    dos::Assign(text, "DEBUG.TXT");
+    dos::Rewrite(text, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kAccessDenied);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Rewrite(file, Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kAccessDenied);
+    for (const char* name : {"LIST.SOF", "DANGLING.$$$", "OLD.$$$"}) {
+        dos::Assign(file, name, kRecord);
+        dos::CreateNew(file, Trap::off);
+        EXPECT_EQ(dos::TakeIoResult(), dos::kAccessDenied) << name;
+        EXPECT_FALSE(dos::IsOpen(file));
+    }
+    EXPECT_EQ(ReadHostFile("target"), "precious");
+    EXPECT_FALSE(HostEntryExists("missing"));
+    EXPECT_EQ(ReadHostFile("OLD.$$$"), "left behind");
+
+    dos::Assign(file, "NEW.$$$", kRecord);
+    dos::CreateNew(file, Trap::on);
+    auto record = RecordOf(3);
+    dos::Write(file, record.data(), Trap::on);
+    dos::Commit(file, Trap::on);
+    dos::Close(file, Trap::on);
+    EXPECT_EQ(ReadHostFile("NEW.$$$"), std::string(kRecord, '\x03'));
+}
+
+// A write the host takes only in part (here a file size limit that falls
+// inside the record) puts back what it wrote: the record is as it was, a
+// file it made longer is cut back, and the failure is reported.
+TEST_F(DosFiles, AWriteCutShortLeavesTheRecordAsItWas) {
+    WriteRecords("LIST.SOF", 4);
+    WriteRecords("SHORT.SOF", 2);
+    const std::string list = ReadHostFile("LIST.SOF");
+    const std::string shorter = ReadHostFile("SHORT.SOF");
+    int code = InChildProcess([] {
+        dos::RecordFile inside;
+        dos::Assign(inside, "LIST.SOF", kRecord);
+        dos::Reset(inside, Trap::on);
+        dos::RecordFile atEnd;
+        dos::Assign(atEnd, "SHORT.SOF", kRecord);
+        dos::Reset(atEnd, Trap::on);
+        struct rlimit limit = {2 * kRecord + 20, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 9;
+        }
+        auto record = RecordOf(0x41);
+        dos::Seek(inside, 2, Trap::on);
+        dos::Write(inside, record.data(), Trap::off);
+        int first = dos::TakeIoResult();
+        dos::Seek(atEnd, 2, Trap::on);
+        dos::Write(atEnd, record.data(), Trap::off);
+        int second = dos::TakeIoResult();
+        bool counted = dos::RecordCount(atEnd, Trap::on) == 2;
+        return first == dos::kHardwareFailure && second == dos::kHardwareFailure && counted ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadHostFile("LIST.SOF"), list);
+    EXPECT_EQ(ReadHostFile("SHORT.SOF"), shorter);
 }
 
 // ---- text files ----------------------------------------------------------------
@@ -537,6 +661,18 @@ TEST_F(DosFiles, CommandLineParametersAreCp437) {
     EXPECT_EQ(dos::ParamStr(1), "caf\x82.zip");
     EXPECT_EQ(dos::ParamStr(2), "5");
     EXPECT_EQ(dos::ParamStr(3), "");
+    EXPECT_TRUE(dos::ParamCharIsExact(1, 4)); // é is in the code page
+    EXPECT_FALSE(dos::ParamCharIsExact(1, 9));
+    EXPECT_FALSE(dos::ParamCharIsExact(3, 1));
+
+    char lacking[] = "\xE2\x82\xAC"; // the euro sign: not in the code page
+    char malformed[] = "\xFF";       // no UTF-8
+    char* others[] = {program, lacking, malformed, second, nullptr};
+    dos::SetCommandLine(4, others);
+    EXPECT_EQ(dos::ParamStr(1), "?");
+    EXPECT_FALSE(dos::ParamCharIsExact(1, 1));
+    EXPECT_FALSE(dos::ParamCharIsExact(2, 1));
+    EXPECT_TRUE(dos::ParamCharIsExact(3, 1));
     std::string path = dos::ProgramPath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), '\\');

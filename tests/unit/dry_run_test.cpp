@@ -134,7 +134,7 @@ TEST_F(DryRun, ALockIsTakenForReal) {
     dos::RecordFile file;
     dos::Assign(file, "LIST.SOF", kRecord);
     dos::Reset(file, Trap::on);
-    dos::Lock(file, Trap::on);
+    EXPECT_TRUE(dos::TryLock(file, Trap::on));
     EXPECT_EQ(dos::TakeIoResult(), 0);
     dos::Close(file, Trap::on);
     EXPECT_TRUE(dos::dry_run::Changes().empty());

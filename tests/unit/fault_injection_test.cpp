@@ -47,10 +47,11 @@ constexpr int kMostOccurrences = 400;
 const std::string kRunTimeReport = "Runtime error 162: Hardware failure.\n";
 
 const std::vector<std::pair<FileOp, const char*>> kOperations = {
-    {FileOp::open, "open"},   {FileOp::read, "read"},     {FileOp::seek, "seek"},
-    {FileOp::write, "write"}, {FileOp::close, "close"},   {FileOp::erase, "erase"},
-    {FileOp::mkdir, "mkdir"}, {FileOp::create, "create"}, {FileOp::find, "find"},
-    {FileOp::flush, "flush"}, {FileOp::lock, "lock"},     {FileOp::rename, "rename"},
+    {FileOp::open, "open"},     {FileOp::read, "read"},     {FileOp::seek, "seek"},
+    {FileOp::write, "write"},   {FileOp::close, "close"},   {FileOp::erase, "erase"},
+    {FileOp::mkdir, "mkdir"},   {FileOp::create, "create"}, {FileOp::find, "find"},
+    {FileOp::flush, "flush"},   {FileOp::lock, "lock"},     {FileOp::rename, "rename"},
+    {FileOp::commit, "commit"},
 };
 
 // ---- host files ----------------------------------------------------------------
@@ -218,7 +219,11 @@ bool FaultStillPending(FileOp op, int budget) {
             result = dos::TakeIoResult();
             break;
         case FileOp::lock:
-            dos::Lock(file, dos::Trap::off);
+            dos::TryLock(file, dos::Trap::off);
+            result = dos::TakeIoResult();
+            break;
+        case FileOp::commit:
+            dos::Commit(file, dos::Trap::off);
             result = dos::TakeIoResult();
             break;
         case FileOp::rename:

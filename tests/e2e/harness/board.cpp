@@ -67,7 +67,13 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
             environment.push_back(entry);
         }
     }
-    // A sanitizer build must not refuse to start behind the preloaded clock.
+    // A sanitizer build must not refuse to start behind the preloaded clock;
+    // options a test gives are added to ours.
+    for (const auto& [name, value] : options.environment) {
+        if (name == "ASAN_OPTIONS") {
+            asanOptions += (asanOptions.empty() ? "" : ":") + value;
+        }
+    }
     environment.push_back("ASAN_OPTIONS=" + asanOptions + (asanOptions.empty() ? "" : ":") +
                           "verify_asan_link_order=0");
     if (!options.term.empty()) {
@@ -82,7 +88,9 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
         environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     }
     for (const auto& [name, value] : options.environment) {
-        environment.push_back(name + "=" + value);
+        if (name != "ASAN_OPTIONS") {
+            environment.push_back(name + "=" + value);
+        }
     }
     return environment;
 }
@@ -188,9 +196,10 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    std::vector<std::string> argumentCopies = arguments;
+    std::vector<std::string> argumentCopies = options.wrapper;
+    argumentCopies.push_back(program);
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(program.data());
     for (std::string& argument : argumentCopies) {
         argv.push_back(argument.data());
     }
@@ -216,7 +225,7 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(125);
         }
-        execve(program.c_str(), argv.data(), envp.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(input[0]);
@@ -289,6 +298,7 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     result.lines = SplitLines(result.output);
     return result;
 }

@@ -31,10 +31,14 @@ struct RunOptions {
     bool noColor = false;       // NO_COLOR set, else unset
     std::vector<std::pair<std::string, std::string>> environment{}; // further variables
     int timeoutSeconds = 30; // a run that takes longer is killed
+    // A command that runs the program, put in front of it (found on the
+    // PATH): {"prlimit", "--fsize=300"}, {"strace", ...}.
+    std::vector<std::string> wrapper{};
 };
 
 struct RunResult {
     int exitCode = -1; // -1 when killed by a signal or the timeout
+    int signal = 0;    // the signal that ended it
     bool timedOut = false;
     std::string output;             // standard output, as bytes
     std::vector<std::string> lines; // standard output split at "\n"

@@ -1,0 +1,94 @@
+// A run that waits for another run's turn, in a real terminal: one line says
+// what it waits for, Ctrl+C ends it at once with exit code 255 and nothing
+// changed, and the shell's next line starts on a line of its own.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/board.h"
+#include "harness/terminal.h"
+
+namespace {
+
+// Another run's lock, held by the test: on the list, or on the board
+// directory while the configuration is loaded.
+struct HeldLock {
+    explicit HeldLock(const std::string& path) {
+        handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        locked = handle >= 0 && ::flock(handle, LOCK_EX) == 0;
+    }
+    ~HeldLock() { Release(); }
+    void Release() {
+        if (handle >= 0) {
+            ::close(handle);
+            handle = -1;
+        }
+    }
+    int handle = -1;
+    bool locked = false;
+};
+
+class LockWaitScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        board.WriteConfig(ConfigBytes());
+        board.MakeDirectory("FILES");
+        board.WriteFile("FILES/NEW.ZIP", "data");
+        board.MakeFileList(3);
+    }
+
+    TerminalOptions In() const {
+        TerminalOptions options;
+        options.workingDirectory = board.directory;
+        return options;
+    }
+
+    // The program, then a line of the shell's own; with job control, as at an
+    // interactive shell, the program alone gets the terminal's Ctrl+C.
+    const std::vector<std::string> kCommand = {
+        "bash", "-c", "set -m; echo before; ./brimfold NEW.ZIP 5 Y; echo \"shell: $?\""};
+    Board board;
+};
+
+TEST_F(LockWaitScreen, WaitingForTheListShowsALineAndTheBreakKeyEndsTheRun) {
+    HeldLock other(board.Path("VANTRELL.SOF"));
+    ASSERT_TRUE(other.locked);
+    const std::string before = board.ReadFile("VANTRELL.SOF");
+    TerminalSession session(kCommand, In());
+    ASSERT_TRUE(session.WaitForText("Waiting for the file list...")) << session.Capture().AllText();
+    session.SendText("abc"); // typed while it waits: not echoed, and not the shell's
+    session.SendKeys({"C-c"});
+    ASSERT_TRUE(session.WaitForText("shell: 255", 3000)) << session.Capture().AllText();
+
+    Screen screen = session.Capture();
+    EXPECT_EQ(screen.Text(1), "before");
+    EXPECT_EQ(screen.Text(2), "Waiting for the file list...") << screen.AllText();
+    EXPECT_EQ(screen.Attribute(1, 2), 0x0A);             // light green
+    EXPECT_EQ(screen.Text(3), "^C") << screen.AllText(); // no echo of the terminal's own
+    EXPECT_EQ(screen.Text(4), "shell: 255") << screen.AllText();
+    EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), before);
+}
+
+TEST_F(LockWaitScreen, WaitingForTheConfigurationGoesOnOnceItsTurnComes) {
+    HeldLock other(board.directory);
+    ASSERT_TRUE(other.locked);
+    TerminalSession session(kCommand, In());
+    ASSERT_TRUE(session.WaitForText("Waiting for the configuration..."))
+        << session.Capture().AllText();
+    other.Release();
+    ASSERT_TRUE(session.WaitForText("shell: 0", 3000)) << session.Capture().AllText();
+
+    Screen screen = session.Capture();
+    EXPECT_EQ(screen.Text(2), "Waiting for the configuration...") << screen.AllText();
+    EXPECT_EQ(screen.Text(3), "Checking the list...");
+    EXPECT_EQ(screen.Text(4), "File placed on file list.");
+    EXPECT_EQ(screen.Text(5), "shell: 0");
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// Runs started at the same time on one board, as an upload script or two
+// sysops start them: they take turns with the configuration and with the
+// list, a new board is set up once, and no entry is lost, also when the
+// list is put in place anew while a run waits for it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/board.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDate = "2026-12-20";
+const std::string kNoticeTitle = "Vantrell has not been fully configured";
+
+// The names of the live entries of the list, sorted.
+std::vector<std::string> Listed(const Board& board) {
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k <= board.RecordCount(); ++k) {
+        std::string record = board.ReadRecord(k);
+        if (record[0] != 0) {
+            names.push_back(record.substr(1, std::uint8_t(record[0])));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Twenty first runs at once on a new board with twenty free slots: one makes
+// the configuration, the others wait for it and find it made; every file is
+// placed. The race this guards against shows in a few runs of a hundred, so
+// there are several rounds.
+TEST(RunsAtOnce, TwentyFirstRunsOnANewBoardMakeOneConfigurationAndPlaceEveryFile) {
+    Board board;
+    board.MakeDirectory("FILES");
+    std::vector<std::string> names;
+    for (int i = 1; i <= 20; ++i) {
+        names.push_back("F" + std::to_string(i));
+        board.WriteFile("FILES/" + names.back() + ".ZIP", "data");
+    }
+    std::sort(names.begin(), names.end());
+    // The default record for this board, as one run alone makes it.
+    board.MakeFileList(20);
+    ASSERT_EQ(board.Run({"F1.ZIP", "5", "Y"}, {.date = kDate}).exitCode, 0);
+    const std::string defaults = board.ReadFile("VANTRELL.CFG");
+    ASSERT_EQ(defaults.size(), kConfigSize);
+
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(board.Path("VANTRELL.CFG"));
+        for (const char* directory : {"MESSAGES", "LIBRARY"}) {
+            fs::remove_all(board.Path(directory));
+        }
+        board.MakeFileList(20);
+        std::vector<RunResult> runs(names.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            threads.emplace_back([&, i] {
+                runs[i] = board.Run({names[i] + ".ZIP", "5", "Y"}, {.date = kDate});
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        int notices = 0;
+        for (const RunResult& run : runs) {
+            EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+            notices += run.output.find(kNoticeTitle) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(notices, 1) << "one run makes the configuration, the others find it made";
+        EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), defaults);
+        EXPECT_FALSE(board.Exists("VANTRELL.$$$"));
+        EXPECT_EQ(Listed(board), names);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// Another program puts a new list in place (renamed over the old one) while
+// a run waits for the list's lock: the run places the file on the list that
+// the name stands for once its turn comes, not on the old file that nothing
+// names any more.
+TEST(RunsAtOnce, AListPutInPlaceWhileARunWaitsGetsTheEntry) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    board.MakeFileList(3);
+
+    int holder = ::open(board.Path("VANTRELL.SOF").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    RunResult run;
+    std::thread waiting([&] { run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the run waits by now
+
+    board.WriteFile("VANTRELL.NEW", std::string(5 * kListRecordSize, '\0'));
+    fs::rename(board.Path("VANTRELL.NEW"), board.Path("VANTRELL.SOF"));
+    ::close(holder); // the old file's lock goes with it
+    waiting.join();
+
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+    // Plain text says nothing of the wait.
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"Checking the list...", "File placed on file list."}));
+    ASSERT_EQ(board.RecordCount(), 5u);
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
+}
+
+} // namespace
