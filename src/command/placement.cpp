@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -69,13 +70,72 @@ void DeleteDescriptionFile(const FileListEntry& entry) {
     }
 }
 
+// A root (a name, or a description root) as the scans compare it with a
+// record's field of 8 characters: all 8 at once, since a letter at a time
+// costs a long list of much-alike names (GAME0001, GAME0002, ...) more than
+// the reading of it. It compares as entry_bytes::TextIs does: a length byte
+// beyond the field counts as the field's capacity, and letters compare
+// exactly, or without regard to ASCII case.
+struct RootText {
+    unsigned length = 0;
+    unsigned lengthSpan = 0; // the length bytes that count as this length, less one
+    std::uint64_t mask = 0;  // the bytes of the characters
+    std::uint64_t chars = 0; // the characters, upper-cased for Letters::anyCase
+};
+
+std::uint64_t EightBytes(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Each byte a to z of word turned into A to Z; every other byte as it is.
+std::uint64_t UpperLetters(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    const std::uint64_t low = word & (0x7F * kOnes);
+    const std::uint64_t fromA = low + (0x80 - 'a') * kOnes;     // bit 7 set: from a on
+    const std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kOnes; // bit 7 set: past z
+    const std::uint64_t lower = fromA & ~pastZ & ~word & (0x80 * kOnes);
+    return word - (lower >> 2); // 80h >> 2 is 20h, the distance from a to A
+}
+
+RootText RootTextOf(const CountedString<8>& root, entry_bytes::Letters letters) {
+    std::array<std::uint8_t, 8> chars{};
+    std::array<std::uint8_t, 8> mask{};
+    for (std::size_t i = 0; i < root.length; ++i) {
+        chars[i] = root.chars[i];
+        mask[i] = 0xFF;
+    }
+    RootText text;
+    text.length = root.length;
+    text.lengthSpan = root.length == 8 ? 255u - 8u : 0u;
+    text.mask = EightBytes(mask.data());
+    text.chars = EightBytes(chars.data());
+    if (letters == entry_bytes::Letters::anyCase) {
+        text.chars = UpperLetters(text.chars);
+    }
+    return text;
+}
+
+// The field of 8 characters at offset at of record holds root.
+template <entry_bytes::Letters letters>
+bool FieldIs(const std::uint8_t* record, std::size_t at, const RootText& root) {
+    if (record[at] - root.length > root.lengthSpan) {
+        return false;
+    }
+    std::uint64_t chars = EightBytes(record + at + 1);
+    if constexpr (letters == entry_bytes::Letters::anyCase) {
+        chars = UpperLetters(chars);
+    }
+    return (chars & root.mask) == root.chars;
+}
+
 // Another live entry uses the description root, compared as the host finds
 // files: without regard to ASCII case, so that SHARED.S-D is kept while an
 // entry still names it as "shared".
-bool SharesDescription(const std::uint8_t* record, const CountedString<8>& root) {
+bool SharesDescription(const std::uint8_t* record, const RootText& root) {
     return entry_bytes::IsLive(record) &&
-           entry_bytes::TextIs(record, entry_bytes::kDescriptionRootAt, root,
-                               entry_bytes::Letters::anyCase);
+           FieldIs<entry_bytes::Letters::anyCase>(record, entry_bytes::kDescriptionRootAt, root);
 }
 
 // Record numbers count from 1; the file's records from 0.
@@ -83,61 +143,68 @@ void SeekRecord(std::uint32_t slot) {
     dos::Seek(fileList, slot - 1u, dos::Trap::on);
 }
 
+// One record, read straight into bytes: a record file's own read-ahead
+// would read 32 KiB for it.
 void ReadRecord(RecordBytes& bytes) {
-    dos::Read(fileList, bytes.data(), dos::Trap::on);
+    std::size_t got = 0;
+    dos::BlockRead(fileList, bytes.data(), 1, got, dos::Trap::on);
 }
 
-// The record a scan read last, kept as its bytes: the entry buffer is made
-// of it only when the new entry is built there, so that a scan of a long
-// list does not decode every record.
+// The record that the new entry is built on, kept as its bytes: the entry
+// buffer is made of it only when the new entry is built there, so that a
+// scan of a long list does not decode every record. The bytes after each
+// text's length in the record written are this record's.
 RecordBytes lastRead{};
+
+void KeepAsLastRead(const std::uint8_t* record) {
+    std::copy_n(record, kEntrySize, lastRead.begin());
+}
 
 // The scans read the list a block of records at a time: memory of a fixed
 // size whatever the length of the list, and few host reads.
-constexpr std::size_t kBlockRecords = 2570; // about 128 KiB, as much as cat reads at once
+constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
 
-struct ListScan {
-    std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
-    std::size_t count = 0; // records in the block
-    std::size_t next = 0;  // the next one to hand out
+std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
+bool blockLaidOut = false;
+
+// Whole records of the list, one after the other.
+struct Records {
+    const std::uint8_t* first = nullptr;
+    std::size_t count = 0;
+
+    const std::uint8_t* operator[](std::size_t i) const { return first + kEntrySize * i; }
 };
-
-ListScan scan;
-bool scanLaidOut = false;
 
 // Rewinds the list to record 1. The block is laid out in full before the
 // first scan, so a run takes the same memory whatever the length of its list.
 void StartScan() {
-    if (!scanLaidOut) {
-        scan.block.fill(0);
-        scanLaidOut = true;
+    if (!blockLaidOut) {
+        block.fill(0);
+        blockLaidOut = true;
     }
     dos::Seek(fileList, 0, dos::Trap::on);
-    scan.count = 0;
-    scan.next = 0;
 }
 
-// The next record of the scan, or nullptr once the end of the list has been
-// reached.
-const std::uint8_t* NextRecord() {
-    if (scan.next == scan.count) {
-        dos::BlockRead(fileList, scan.block.data(), kBlockRecords, scan.count, dos::Trap::on);
-        scan.next = 0;
-        if (scan.count == 0) {
-            return nullptr;
-        }
-    }
-    return scan.block.data() + kEntrySize * scan.next++;
-}
-
-void KeepAsLastRead(const std::uint8_t* record) {
-    std::copy_n(record, kEntrySize, lastRead.begin());
+// The next records of the scan, in the block, where they replace the
+// records handed out before; none once the end of the list has been reached.
+Records NextRecords() {
+    Records records{block.data(), 0};
+    dos::BlockRead(fileList, block.data(), kBlockRecords, records.count, dos::Trap::on);
+    return records;
 }
 
 // The limit is a signed 32-bit number; record numbers are compared with it
 // without being cut, whatever the size of the list.
 bool BeyondLimit(std::uint32_t record, std::int32_t limit) {
     return static_cast<std::int64_t>(record) >= limit;
+}
+
+// How many of the records the pass looks at, k records having been read
+// before them: those up to the limit. The first record of the list is
+// always read, so a limit of 0 or less still examines record 1.
+std::size_t RecordsWithinLimit(const Records& records, std::uint32_t k, std::int32_t limit) {
+    std::int64_t left = std::max<std::int64_t>(std::int64_t{limit} - k, k == 0 ? 1 : 0);
+    return static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(records.count)));
 }
 
 // A name that holds a wildcard, or has no name part, is not a file: taken
@@ -162,6 +229,79 @@ PathText NameOfParameter(std::string_view parameter) {
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     runErrorLevel = 255;
+}
+
+// The slot that the pass of FindOnList chooses for ChooseSlot.
+SlotChoice slotChoice;
+
+// Another live entry than the one in record slot names the description
+// root; the whole list is searched, up to the first such entry.
+bool DescriptionSharedWithSlot(std::uint32_t slot, const CountedString<8>& descriptionRoot) {
+    const RootText root = RootTextOf(descriptionRoot, entry_bytes::Letters::anyCase);
+    StartScan();
+    std::uint32_t k = 0; // records before the block
+    for (Records records = NextRecords(); records.count > 0; records = NextRecords()) {
+        for (std::size_t i = 0; i < records.count; ++i) {
+            if (SharesDescription(records[i], root) && k + i + 1 != slot) {
+                return true;
+            }
+        }
+        k += static_cast<std::uint32_t>(records.count);
+    }
+    return false;
+}
+
+// FindOnList and ChooseSlot share this one pass over the list. While it
+// looks for the given name, it lets ConsiderSlot judge each record it reads
+// as a slot, so the slot is chosen by the time the name is known to be
+// absent, and ChooseSlot takes the choice without reading the list again.
+// The pass reads what a name search reads: every record up to the limit or
+// the end. A slot search alone would stop at the first empty record; the
+// choice is the same, since nothing after an empty record changes it. The
+// new entry is built on the record that such a slot search would have read
+// last: the first empty record, or else the last record of the pass; for a
+// renewal, the renewed record.
+//
+// Returns the record that holds the name, or 0.
+std::uint32_t PassOverList() {
+    const RootText root = RootTextOf(placement.givenRoot, entry_bytes::Letters::exact);
+    const std::int32_t limit = MaxListEntries(configRecord);
+    const DayNumber onDay = today;
+    SlotChoice choice;
+    slotChoice = choice;
+    std::uint32_t k = 0; // records read
+    bool more = true;
+    StartScan();
+    // A list without a whole record has nothing to compare; ChooseSlot then
+    // finds no room.
+    while (more) {
+        const Records records = NextRecords();
+        const std::size_t looked = RecordsWithinLimit(records, k, limit);
+        for (std::size_t i = 0; i < looked; ++i) {
+            const std::uint8_t* record = records[i];
+            const std::uint32_t number = k + static_cast<std::uint32_t>(i) + 1;
+            if (FieldIs<entry_bytes::Letters::exact>(record, entry_bytes::kNameAt, root)) {
+                placement.recordsSeen = number;
+                KeepAsLastRead(record);
+                return number;
+            }
+            if (!choice.settled) {
+                ConsiderSlot(choice, number, record, onDay);
+                if (choice.settled) {
+                    KeepAsLastRead(record);
+                }
+            }
+        }
+        k += static_cast<std::uint32_t>(looked);
+        more = looked > 0 && looked == records.count && !BeyondLimit(k, limit);
+        // The next block takes the place of this one's records.
+        if (!choice.settled && looked > 0) {
+            KeepAsLastRead(records[looked - 1]);
+        }
+    }
+    placement.recordsSeen = k;
+    slotChoice = choice;
+    return 0;
 }
 
 } // namespace
@@ -192,22 +332,10 @@ bool FindOnList() {
         return false;
     }
     WriteLineColoured(kLightGreen, "Checking the list...");
-    StartScan();
-    placement.recordsSeen = 0;
-    const std::int32_t limit = MaxListEntries(configRecord);
-    // A list without a whole record has nothing to compare; the slot search
-    // then finds no room.
-    while (const std::uint8_t* record = NextRecord()) {
-        placement.recordsSeen += 1;
-        if (entry_bytes::TextIs(record, entry_bytes::kNameAt, placement.givenRoot)) {
-            KeepAsLastRead(record);
-            WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
-            RenewEntry(placement.recordsSeen);
-            return false;
-        }
-        if (BeyondLimit(placement.recordsSeen, limit)) {
-            break;
-        }
+    if (std::uint32_t slot = PassOverList(); slot != 0) {
+        WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
+        RenewEntry(slot);
+        return false;
     }
     return true;
 }
@@ -217,30 +345,15 @@ void RenewEntry(std::uint32_t slot) {
     WriteEntryAt(slot);
 }
 
+// Takes the slot that the pass of FindOnList chose.
 bool ChooseSlot() {
-    SlotChoice choice;
-    std::uint32_t k = 0;
-    const std::int32_t limit = MaxListEntries(configRecord);
-    StartScan();
-    const std::uint8_t* last = nullptr;
-    while (const std::uint8_t* record = NextRecord()) {
-        k += 1;
-        last = record;
-        ConsiderSlot(choice, k, record, today);
-        if (choice.settled || BeyondLimit(k, limit)) {
-            break;
-        }
-    }
-    if (last != nullptr) {
-        KeepAsLastRead(last);
-    }
-    placement.chosenSlot = choice.slot;
+    placement.chosenSlot = slotChoice.slot;
     if (placement.chosenSlot == 0) {
         WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
         runErrorLevel = 200;
         return false;
     }
-    if (choice.evict) {
+    if (slotChoice.evict) {
         EvictEntry(placement.chosenSlot);
     }
     return true;
@@ -262,14 +375,7 @@ void EvictEntry(std::uint32_t slot) {
 
     DeleteEntryFile(evicted);
     // The description file may serve other entries, anywhere in the list.
-    bool shared = false;
-    StartScan();
-    std::uint32_t k = 0;
-    while (const std::uint8_t* record = !shared ? NextRecord() : nullptr) {
-        k += 1;
-        shared = k != slot && SharesDescription(record, evicted.descriptionRoot);
-    }
-    if (!shared) {
+    if (!DescriptionSharedWithSlot(slot, evicted.descriptionRoot)) {
         DeleteDescriptionFile(evicted);
     }
 }

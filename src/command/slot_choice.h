@@ -15,17 +15,30 @@ inline constexpr std::int32_t kEvictionAge = 14;
 inline constexpr std::uint32_t kRateFactor = 14;
 inline constexpr std::uint32_t kWorstRate = 65535;
 
+// The rules are defined here, inline, because a scan applies them to every
+// record of the list: a call for each of a million records would cost more
+// than the reading of them.
+
 // Days from day to onDay, taken in 16 bits as the list's day numbers are.
-std::int16_t DaysSince(DayNumber day, DayNumber onDay);
+inline std::int16_t DaysSince(DayNumber day, DayNumber onDay) {
+    return static_cast<std::int16_t>(onDay - day);
+}
 
 // Board's own rule: both ages are 16-bit differences, so an entry dated in
 // the future is never old enough.
-bool IsEvictionCandidate(const entry_bytes::Usage& entry, DayNumber onDay);
+inline bool IsEvictionCandidate(const entry_bytes::Usage& entry, DayNumber onDay) {
+    return DaysSince(entry.dateAdded, onDay) > kEvictionAge &&
+           DaysSince(entry.lastDownload, onDay) > kEvictionAge;
+}
 
 // Downloads per fortnight since the last download. Mended: the product is
 // formed in 32 bits, so a much-downloaded entry does not look little used.
 // Only meaningful for a candidate (the divisor is then above 14).
-std::uint32_t UsageRate(const entry_bytes::Usage& entry, DayNumber onDay);
+inline std::uint32_t UsageRate(const entry_bytes::Usage& entry, DayNumber onDay) {
+    std::uint32_t downloads = entry.downloadCount;
+    return downloads * kRateFactor /
+           static_cast<std::uint32_t>(DaysSince(entry.lastDownload, onDay));
+}
 
 // The choice as a scan of the list builds it, record by record.
 struct SlotChoice {
@@ -38,4 +51,29 @@ struct SlotChoice {
 // Takes record k (counted from 1) into account. The first empty record wins
 // at once; otherwise a candidate wins only with a rate strictly below the
 // best so far, so of equal rates the earlier record stays chosen.
-void ConsiderSlot(SlotChoice& choice, std::uint32_t k, const std::uint8_t* record, DayNumber onDay);
+inline void ConsiderSlot(SlotChoice& choice, std::uint32_t k, const std::uint8_t* record,
+                         DayNumber onDay) {
+    if (choice.settled) {
+        return;
+    }
+    if (!entry_bytes::IsLive(record)) {
+        choice.slot = k;
+        choice.evict = false;
+        choice.settled = true;
+        return;
+    }
+    entry_bytes::Usage usage = entry_bytes::UsageOf(record);
+    if (!IsEvictionCandidate(usage, onDay)) {
+        return;
+    }
+    // The rate is downloads x 14 div days, and (a div d) < best exactly when
+    // a < best x d; so the division is made only for a new best, not for
+    // every candidate of a long list.
+    std::uint64_t downloads = usage.downloadCount;
+    std::uint64_t days = static_cast<std::uint64_t>(DaysSince(usage.lastDownload, onDay));
+    if (downloads * kRateFactor < choice.bestRate * days) {
+        choice.slot = k;
+        choice.evict = true;
+        choice.bestRate = UsageRate(usage, onDay);
+    }
+}

@@ -151,6 +151,69 @@ TEST_F(Give, KeepsTheOldBytesAfterTheTextsOfARecordItWrites) {
     EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("AB", "C", 7, 'Q')));
 }
 
+// The record's bytes with every byte after each text's length set to tail.
+std::string WithTail(const ListEntry& entry, char tail) {
+    std::string bytes = EntryBytes(entry);
+    const std::pair<std::size_t, std::size_t> texts[] = {{0, 8}, {9, 3}, {13, 8}, {22, 20}};
+    for (auto [at, capacity] : texts) {
+        for (std::size_t i = 1 + std::uint8_t(bytes[at]); i <= capacity; ++i) {
+            bytes[at + i] = tail;
+        }
+    }
+    return bytes;
+}
+
+TEST_F(Give, BuildsTheNewEntryOnTheRecordTheSlotSearchEndsAt) {
+    // The bytes after the texts of the record written come from one record
+    // of the list: the renewed one; else the first empty record, although
+    // the name is looked for further on; else, for an eviction, the last
+    // record within the limit, not the evicted one.
+    AddFile("NEW.ZIP");
+    struct Case {
+        const char* what;
+        std::vector<std::string> list;
+        std::size_t slot;
+        char tail;
+    };
+    const ListEntry emptied{"", "", "", "", 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"a renewal",
+         {WithTail(Recent("A"), 'a'), WithTail({"NEW", "ARC", "N", "J", 1, 2, 3, 4, 'Z'}, 'r'),
+          WithTail(Recent("B"), 'b')},
+         2,
+         'r'},
+        {"an empty slot before the end",
+         {WithTail(Recent("A"), 'a'), WithTail(emptied, 'e'), WithTail(Recent("B"), 'b'),
+          WithTail(emptied, 'f')},
+         2,
+         'e'},
+        {"an eviction",
+         {WithTail(Old("IDLE", 0, 100), 'i'), WithTail(Recent("B"), 'b'),
+          WithTail(Recent("C"), 'c'), WithTail(Recent("D"), 'd')},
+         1,
+         'c'},
+    };
+    board.WriteConfig(ConfigBytes(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string list;
+        for (const std::string& record : c.list) {
+            list += record;
+        }
+        board.WriteFile("VANTRELL.SOF", list);
+        RunResult run = Run({"NEW.ZIP", "5", "Y"});
+        EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+        EXPECT_EQ(board.ReadRecord(c.slot), WithTail(NewEntry("NEW", "ZIP", 5, 'Y'), c.tail));
+        std::string after = List();
+        ASSERT_EQ(after.size(), list.size());
+        for (std::size_t k = 1; k <= c.list.size(); ++k) {
+            if (k != c.slot) {
+                EXPECT_EQ(board.ReadRecord(k), c.list[k - 1]) << "record " << k;
+            }
+        }
+    }
+}
+
 TEST_F(Give, RenewsAnEntryOfTheSameNameInPlace) {
     AddFile("NEW.ZIP");
     ListEntry old{"NEW", "ARC", "OTHER", "JOE", 50, 900, 60, 2, 'A'};
@@ -366,6 +429,40 @@ TEST_F(Give, KeepsADescriptionFileThatAnEntryNamesInOtherLetters) {
     EXPECT_EQ(run.lines, kPlaced);
     EXPECT_FALSE(board.Exists("FILES/IDLE.ZIP"));
     EXPECT_TRUE(board.Exists("FILES/SHARED.S-D"));
+}
+
+TEST_F(Give, TakesADescriptionRootAsSharedOnlyForTheSameLettersInAnyCase) {
+    struct Case {
+        const char* what;
+        std::string evictedRoot;
+        std::uint8_t lengthByte; // the evicted root's length byte; 0: its length
+        std::string otherRoot;
+        std::string hostFile; // the evicted entry's description file
+        bool kept;
+    };
+    const Case cases[] = {
+        {"eight letters in other case", "GAME0001", 0, "game0001", "GAME0001.S-D", true},
+        {"eight letters, the last differs", "GAME0001", 0, "GAME0002", "GAME0001.S-D", false},
+        {"a shorter root of the same letters", "GAME0001", 0, "GAME000", "GAME0001.S-D", false},
+        {"a length byte beyond the field", "ABCDEFGH", 200, "abcdefgh", "ABCDEFGH.S-D", true},
+        {"` and @ are no letters", "X`", 0, "X@", "X`.S-D", false},
+        {"{ and [ are no letters", "X{", 0, "X[", "X{.S-D", false},
+        {"CP437 letters keep their case", "\xE1", 0, "\xC1", "\xC3\x9F.S-D", false}, // ß
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFile("NEW.ZIP");
+        AddFile(c.hostFile);
+        std::string evicted = EntryBytes(Old("IDLE", 0, 100, c.evictedRoot));
+        if (c.lengthByte != 0) {
+            evicted[13] = static_cast<char>(c.lengthByte);
+        }
+        board.WriteFile("VANTRELL.SOF", evicted + EntryBytes({"USER", "TXT", c.otherRoot, "X",
+                                                              kToday, 0, 0, 1, 'A'}));
+        RunResult run = Run({"NEW.ZIP", "5", "Y"});
+        EXPECT_EQ(run.lines, kPlaced);
+        EXPECT_EQ(board.Exists("FILES/" + c.hostFile), c.kept);
+    }
 }
 
 TEST_F(Give, EvictsOnlyEntriesMoreThan14DaysOldOnBothCounts) {

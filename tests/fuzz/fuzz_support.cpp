@@ -1,11 +1,16 @@
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "command/command_line.h"
+#include "command/file_list_entry.h"
+#include "command/placement.h"
 #include "common/fatal_report.h"
+#include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/seam.h"
 
@@ -70,4 +75,98 @@ std::string ReadHostBytes(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::vector<std::string> FilesUnder(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        files.push_back(std::filesystem::relative(it->path(), dir).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+namespace {
+
+std::string Letters(const std::uint8_t* bytes, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += static_cast<char>('A' + bytes[i % 4] % 6);
+    }
+    return text;
+}
+
+} // namespace
+
+GiveParameters DecodeGive(const std::uint8_t* header) {
+    GiveParameters p;
+    p.flags = header[0];
+    p.givenFileExists = (header[0] & 1) == 0;
+    std::int32_t raw = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(header[1]) | static_cast<std::uint32_t>(header[2]) << 8 |
+        static_cast<std::uint32_t>(header[3]) << 16 | static_cast<std::uint32_t>(header[4]) << 24);
+    // Mostly small limits, so that records beyond the limit are common.
+    p.limit = (header[0] & 2) != 0 ? raw : static_cast<std::int32_t>(header[1] % 20) - 2;
+    p.date = dos::Date{static_cast<std::uint16_t>(1988 + header[5] % 92),
+                       static_cast<std::uint8_t>(1 + header[6] % 12),
+                       static_cast<std::uint8_t>(1 + header[7] % 31)};
+    std::size_t rootLength = 1 + header[8] % 8;
+    std::size_t extensionLength = header[12] % 4;
+    p.givenName = Letters(header + 9, rootLength);
+    p.givenName += "." + Letters(header + 13, extensionLength);
+    return p;
+}
+
+std::string GiveListPath() {
+    return ScratchBoard() + "/VANTRELL.SOF";
+}
+
+void PrepareGive(const GiveParameters& give, std::string_view list,
+                 const std::vector<std::string>& otherFiles) {
+    ResetProgramState();
+    const std::string& board = ScratchBoard();
+    WriteHostBytes(GiveListPath(), list);
+    std::error_code ignored;
+    std::filesystem::remove_all(board + "/FILES", ignored);
+    std::filesystem::create_directories(board + "/FILES");
+    for (const std::string& file : otherFiles) {
+        WriteHostBytes(board + "/" + file, file);
+    }
+    std::string hostName = give.givenName;
+    if (hostName.back() == '.') {
+        hostName.pop_back(); // a final dot: no extension
+    }
+    if (give.givenFileExists) {
+        WriteHostBytes(board + "/FILES/" + hostName, "given");
+    }
+
+    configRecord = ConfigRecord{};
+    StoreText(configRecord, config_field::fileDirectory,
+              CountedString<40>(DosForm(board + "/FILES/")));
+    StoreInt32(configRecord, config_field::maxListEntries, give.limit);
+    StoreInt32(configRecord, config_field::guestLevel, 3);
+    seam::SetDate(give.date);
+    std::vector<std::string> words = {"brimfold", give.givenName, "5", "Y"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    dos::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    levelLetter = "5";
+    areaLetter = "Y";
+    placement = Placement{};
+    entryBuffer = FileListEntry{};
+    DecodeEntryInto(std::vector<std::uint8_t>(kEntrySize).data(), entryBuffer);
+    today = 0;
+    runErrorLevel = 0;
+
+    dos::Assign(fileList, DosForm(GiveListPath()), kEntrySize);
+    dos::Reset(fileList, dos::Trap::on);
+}
+
+void CloseGiveList() {
+    dos::Close(fileList, dos::Trap::off);
+    dos::TakeIoResult();
 }

@@ -1,12 +1,15 @@
 // What the fuzz targets share: the end of the program turned into an
-// exception that the target catches, a scratch board on the host, and host
-// file helpers.
+// exception that the target catches, a scratch board on the host, host file
+// helpers, and one GIVE laid out on the scratch board.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
 
 struct ProgramEnded {
     int exitCode;
@@ -28,3 +31,33 @@ std::string DosForm(const std::string& hostPath);
 
 void WriteHostBytes(const std::string& path, std::string_view bytes);
 std::string ReadHostBytes(const std::string& path);
+// Every file under dir, as paths relative to it, in order.
+std::vector<std::string> FilesUnder(const std::string& dir);
+
+// ---- one GIVE ----------------------------------------------------------------------
+
+// A placement target's input begins with a header that describes the GIVE:
+// flags, limit (4 bytes), year, month, day, root length and four root
+// letters, extension length and three letters. The list follows.
+inline constexpr std::size_t kGiveHeaderSize = 16;
+
+struct GiveParameters {
+    std::uint8_t flags; // bits 0 and 1 are taken here; the others are the target's
+    bool givenFileExists;
+    std::int32_t limit;
+    dos::Date date;
+    std::string givenName; // as given on the command line: ROOT.EXT, letters A to F
+};
+
+GiveParameters DecodeGive(const std::uint8_t* header);
+
+// Lays the scratch board out for one GIVE and opens its list: the list's
+// bytes, a fresh file directory FILES holding the given file when it exists,
+// the other files named (paths relative to the board), a configuration with
+// the limit, the date, the command line, and the program's state as at the
+// start of a run.
+void PrepareGive(const GiveParameters& give, std::string_view list,
+                 const std::vector<std::string>& otherFiles);
+// Closes the list that PrepareGive opened.
+void CloseGiveList();
+std::string GiveListPath();

@@ -56,6 +56,11 @@ TEST(SlotChoice, TheLowestRateWinsAndOfEqualRatesTheEarlierRecord) {
     // Rates: 40 x 14 / 20 = 28; 1 x 14 / 100 = 0; 10 x 14 / 30 = 4.
     assert_choice({Live(400, 40, 20), Live(400, 1, 100), Live(400, 10, 30)}, {2, true});
     assert_choice({Live(400, 2, 100), Live(400, 2, 100)}, {1, true});
+    // Rates are whole numbers: 10 x 14 / 20 = 7 and 15 x 14 / 29 = 7.24... tie
+    // at 7, whichever comes first.
+    assert_choice({Live(400, 10, 20), Live(400, 15, 29)}, {1, true});
+    assert_choice({Live(400, 15, 29), Live(400, 10, 20)}, {1, true});
+    assert_choice({Live(400, 15, 29), Live(400, 10, 21)}, {2, true}); // 140 / 21 = 6
     // A never-downloaded entry has the rate 0 once old enough.
     assert_choice({Live(400, 10, 50), Live(200, 0, -1)}, {2, true});
 }

@@ -1,0 +1,492 @@
+// The placement against the placement it replaced. The program looks for
+// the name and chooses the slot in one pass over the list, and reads the list
+// once more only for an eviction. The reference below is the placement as it
+// stood before: a scan for the name, a second scan for the slot, and for an
+// eviction a third scan for another user of the description file, each
+// reading the list from record 1. Both run on the same board (list, limit,
+// date, given name, the files the list names), and must end alike: the same
+// screen, exit and ErrorLevel, chosen slot and records seen, the same list
+// bytes afterwards (so the same record written, with the same bytes after its
+// texts), and the same files left. Nothing outside the file directory is
+// ever deleted.
+//
+// The reference is kept here only, as the measure of the program; a later
+// change to what a placement does must be made to both. It has its own copy
+// of the slot choice as it was (a division for every candidate), and shares
+// the program's steps that the scans do not touch: taking the name from the
+// command line, the age and rate rules, the entry's fields and the file
+// services.
+//
+// Input: the GIVE header of fuzz_support.h, then the list. With bit 2 of the
+// flags the list is built from 6 bytes a record (an empty or live record,
+// names from a small pool that holds the given root, dates around the
+// 14-day age, a filler for the bytes after the texts), so that renewals,
+// ties, shared description files and evictions are common; otherwise the
+// bytes are the list itself.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command/command_line.h"
+#include "command/file_list_entry.h"
+#include "command/placement.h"
+#include "command/slot_choice.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "config/config_record.h"
+#include "console/screen.h"
+#include "fuzz_support.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+namespace reference {
+
+constexpr std::int16_t kLightGreen = 10;
+constexpr std::int16_t kLightRed = 12;
+constexpr std::int16_t kYellow = 14;
+
+using RecordBytes = std::array<std::uint8_t, kEntrySize>;
+
+PathText GivenFilePath() {
+    return FileDirectory(configRecord) + placement.givenRoot + "." + placement.givenExtension;
+}
+
+PathText EntryFilePath(const FileListEntry& entry) {
+    return FileDirectory(configRecord) + entry.name + "." + entry.extension;
+}
+
+PathText DescriptionFilePath(const FileListEntry& entry) {
+    return FileDirectory(configRecord) + entry.descriptionRoot + ".S-D";
+}
+
+bool StaysInFileDirectory(std::string_view namePart) {
+    return namePart.find_first_of("\\/:") == std::string_view::npos;
+}
+
+bool NeededByTheNewEntry(const CountedString<12>& fileName) {
+    Text wanted = UpperText(Text(fileName));
+    return wanted == UpperText(Text(placement.givenRoot + "." + placement.givenExtension)) ||
+           wanted == UpperText(Text(placement.givenRoot + ".S-D"));
+}
+
+void DeleteEntryFile(const FileListEntry& entry) {
+    if (StaysInFileDirectory(entry.name.view()) && StaysInFileDirectory(entry.extension.view()) &&
+        !NeededByTheNewEntry(entry.name + "." + entry.extension)) {
+        DeleteFile(EntryFilePath(entry));
+    }
+}
+
+void DeleteDescriptionFile(const FileListEntry& entry) {
+    if (StaysInFileDirectory(entry.descriptionRoot.view()) &&
+        !NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
+        DeleteFile(DescriptionFilePath(entry));
+    }
+}
+
+bool SharesDescription(const std::uint8_t* record, const CountedString<8>& root) {
+    return entry_bytes::IsLive(record) &&
+           entry_bytes::TextIs(record, entry_bytes::kDescriptionRootAt, root,
+                               entry_bytes::Letters::anyCase);
+}
+
+void ConsiderSlot(SlotChoice& choice, std::uint32_t k, const std::uint8_t* record,
+                  DayNumber onDay) {
+    if (choice.settled) {
+        return;
+    }
+    if (!entry_bytes::IsLive(record)) {
+        choice.slot = k;
+        choice.evict = false;
+        choice.settled = true;
+        return;
+    }
+    entry_bytes::Usage usage = entry_bytes::UsageOf(record);
+    if (!IsEvictionCandidate(usage, onDay)) {
+        return;
+    }
+    std::uint32_t rate = UsageRate(usage, onDay);
+    if (rate < choice.bestRate) {
+        choice.slot = k;
+        choice.evict = true;
+        choice.bestRate = rate;
+    }
+}
+
+bool BeyondLimit(std::uint32_t record, std::int32_t limit) {
+    return static_cast<std::int64_t>(record) >= limit;
+}
+
+bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
+    return !root.empty() && name.view().find_first_of("*?") == std::string_view::npos;
+}
+
+void ReportNotFound() {
+    WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
+    runErrorLevel = 255;
+}
+
+// The record a scan read last.
+RecordBytes lastRead{};
+
+void StartScan() {
+    dos::Seek(fileList, 0, dos::Trap::on);
+}
+
+// The next whole record of the scan; false at the end of the list.
+bool NextRecord(RecordBytes& bytes) {
+    if (dos::Eof(fileList, dos::Trap::on)) {
+        return false;
+    }
+    dos::Read(fileList, bytes.data(), dos::Trap::on);
+    return true;
+}
+
+bool WriteEntryAt(std::uint32_t slot) {
+    if (!FileExistsQuiet(GivenFilePath())) {
+        ReportNotFound();
+        return false;
+    }
+    DecodeEntryInto(lastRead.data(), entryBuffer);
+    FillNewEntry(placement.givenRoot, placement.givenExtension);
+    RecordBytes bytes;
+    EncodeEntry(entryBuffer, bytes.data());
+    dos::Seek(fileList, slot - 1u, dos::Trap::on);
+    dos::Write(fileList, bytes.data(), dos::Trap::on);
+    return true;
+}
+
+void RenewEntry(std::uint32_t slot) {
+    WriteLineColoured(kYellow, "Resetting statistics.");
+    WriteEntryAt(slot);
+}
+
+bool FindOnList() {
+    placement.givenRoot = FileRoot(placement.givenName);
+    placement.givenExtension = FileExtension(placement.givenName);
+    if (!IsFileName(placement.givenName, placement.givenRoot) || !FileExists(GivenFilePath())) {
+        ReportNotFound();
+        return false;
+    }
+    WriteLineColoured(kLightGreen, "Checking the list...");
+    StartScan();
+    placement.recordsSeen = 0;
+    const std::int32_t limit = MaxListEntries(configRecord);
+    RecordBytes record;
+    while (NextRecord(record)) {
+        placement.recordsSeen += 1;
+        if (entry_bytes::TextIs(record.data(), entry_bytes::kNameAt, placement.givenRoot)) {
+            lastRead = record;
+            WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
+            RenewEntry(placement.recordsSeen);
+            return false;
+        }
+        if (BeyondLimit(placement.recordsSeen, limit)) {
+            break;
+        }
+    }
+    return true;
+}
+
+void EvictEntry(std::uint32_t slot) {
+    RecordBytes evictedBytes;
+    dos::Seek(fileList, slot - 1u, dos::Trap::on);
+    dos::Read(fileList, evictedBytes.data(), dos::Trap::on);
+    FileListEntry evicted = DecodeEntry(evictedBytes.data());
+
+    evictedBytes[0] = 0;
+    dos::Seek(fileList, slot - 1u, dos::Trap::on);
+    dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
+
+    DeleteEntryFile(evicted);
+    bool shared = false;
+    StartScan();
+    std::uint32_t k = 0;
+    RecordBytes record;
+    while (!shared && NextRecord(record)) {
+        k += 1;
+        shared = k != slot && SharesDescription(record.data(), evicted.descriptionRoot);
+    }
+    if (!shared) {
+        DeleteDescriptionFile(evicted);
+    }
+}
+
+bool ChooseSlot() {
+    SlotChoice choice;
+    std::uint32_t k = 0;
+    const std::int32_t limit = MaxListEntries(configRecord);
+    StartScan();
+    RecordBytes record;
+    bool readAny = false;
+    while (NextRecord(record)) {
+        k += 1;
+        readAny = true;
+        reference::ConsiderSlot(choice, k, record.data(), today);
+        if (choice.settled || BeyondLimit(k, limit)) {
+            break;
+        }
+    }
+    if (readAny) {
+        lastRead = record;
+    }
+    placement.chosenSlot = choice.slot;
+    if (placement.chosenSlot == 0) {
+        WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
+        runErrorLevel = 200;
+        return false;
+    }
+    if (choice.evict) {
+        EvictEntry(placement.chosenSlot);
+    }
+    return true;
+}
+
+// Taking the name from the command line is no part of the scans; the
+// program's own step serves both.
+void PlaceFileOnList() {
+    TakeGivenFile();
+    if (!FindOnList()) {
+        return;
+    }
+    if (!ChooseSlot()) {
+        return;
+    }
+    if (WriteEntryAt(placement.chosenSlot)) {
+        WriteLineColoured(kYellow, "File placed on file list.");
+    }
+}
+
+} // namespace reference
+
+namespace {
+
+// ---- the board ------------------------------------------------------------------------
+
+constexpr std::size_t kStructuredRecordSize = 6;
+// Where the text fields' length bytes lie, and their capacities.
+constexpr std::array<std::array<std::size_t, 2>, 4> kTexts = {{{0, 8}, {9, 3}, {13, 8}, {22, 20}}};
+// Only the first records' files are made: enough to see every delete, few
+// enough to keep a run fast.
+constexpr std::size_t kRecordsWithFiles = 48;
+
+// Names that a record of a built list takes; the first is the given root.
+// Among them: names that climb out of the file directory, eight-letter names
+// much alike, names that differ only in a character next to the letters (which
+// no case folds: ` and @, { and [), and bytes beyond ASCII whose low seven bits
+// are letters (which no case folds either).
+std::array<std::string, 16> NamePool(const std::string& givenRoot) {
+    return {givenRoot,
+            "A",
+            "B",
+            "AB",
+            "ZA",
+            "ABC",
+            "..\\A",
+            "C:A",
+            "GAME0001",
+            "GAME0002",
+            "GAME000",
+            "X`{",
+            "X@{",
+            "X`[",
+            "\xE1\xC1",
+            "\xC1\xC1"};
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// Days before today: mostly around the age of 14 days, sometimes far enough
+// to wrap the 16-bit difference.
+int AgeOf(std::uint8_t byte) {
+    return byte < 200 ? byte % 40 - 5 : (byte - 200) * 1100;
+}
+
+std::string BuildList(const std::uint8_t* data, std::size_t size, const GiveParameters& give) {
+    const std::string givenRoot = give.givenName.substr(0, give.givenName.find('.'));
+    const std::string givenExtension = give.givenName.substr(give.givenName.find('.') + 1);
+    const std::array<std::string, 16> names = NamePool(givenRoot);
+    const int onDay = DayNumberOf(give.date.year, give.date.month, give.date.day);
+    std::string list;
+    for (std::size_t at = 0; at + kStructuredRecordSize <= size; at += kStructuredRecordSize) {
+        const std::uint8_t* b = data + at;
+        FileListEntry entry;
+        const std::size_t pick = ((b[0] >> 2) & 7) | (b[5] & 0x80) >> 4;
+        std::string name = names[pick];
+        if ((b[0] & 0x20) != 0) {
+            name = Lower(name);
+        }
+        switch (b[0] >> 6) {
+        case 0:
+            entry.descriptionRoot = name;
+            break;
+        case 1:
+            entry.descriptionRoot = names[(pick + 1) & 15];
+            break;
+        case 2:
+            entry.descriptionRoot = givenRoot;
+            break;
+        default:
+            entry.descriptionRoot = Lower(name);
+            break;
+        }
+        entry.name = name;
+        entry.extension = (b[5] & 1) != 0 ? givenExtension : std::string("ZIP");
+        entry.uploader = "JOE";
+        entry.dateAdded = static_cast<DayNumber>(onDay - AgeOf(b[1]));
+        entry.lastDownload = b[2] == 0 ? DayNumber{0} : static_cast<DayNumber>(onDay - AgeOf(b[2]));
+        entry.downloadCount = (b[4] & 0x80) != 0 ? static_cast<std::uint16_t>(b[3] | b[4] << 8)
+                                                 : static_cast<std::uint16_t>(b[3] % 16);
+        entry.level = b[5];
+        entry.area = static_cast<std::uint8_t>('A' + b[5] % 26);
+        std::array<std::uint8_t, kEntrySize> bytes;
+        bytes.fill(static_cast<std::uint8_t>(b[5] | 0x40)); // the bytes after the texts
+        EncodeEntry(entry, bytes.data());
+        // EncodeEntry stores whole fields: put the filler back after each text.
+        for (const auto& [textAt, capacity] : kTexts) {
+            for (std::size_t i = 1u + bytes[textAt]; i <= capacity; ++i) {
+                bytes[textAt + i] = static_cast<std::uint8_t>(b[5] | 0x40);
+            }
+        }
+        if ((b[0] & 3) == 0) {
+            bytes[0] = 0; // an emptied slot that still holds an old entry
+        }
+        list.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return list;
+}
+
+// A text of a record that names a host file directly: no control bytes,
+// blanks, separators, drives or wildcards.
+bool PlainText(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte <= ' ' || byte == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' ||
+            c == '?') {
+            return false;
+        }
+    }
+    return !text.empty() && text != "." && text != "..";
+}
+
+// The files that the list's first records name, in the file directory, and
+// those that a name climbing out of it would reach.
+std::vector<std::string> NamedFiles(std::string_view list) {
+    std::set<std::string> files = {"A.ZIP", "A.S-D"};
+    for (std::size_t k = 0; k < kRecordsWithFiles && (k + 1) * kEntrySize <= list.size(); ++k) {
+        FileListEntry entry =
+            DecodeEntry(reinterpret_cast<const std::uint8_t*>(list.data() + k * kEntrySize));
+        std::string name(entry.name.view());
+        std::string extension(entry.extension.view());
+        std::string root(entry.descriptionRoot.view());
+        if (PlainText(name) && (extension.empty() || PlainText(extension))) {
+            files.insert("FILES/" + dos::Cp437ToUtf8(name) +
+                         (extension.empty() ? "" : "." + dos::Cp437ToUtf8(extension)));
+        }
+        if (PlainText(root)) {
+            files.insert("FILES/" + dos::Cp437ToUtf8(root) + ".S-D");
+        }
+    }
+    return {files.begin(), files.end()};
+}
+
+// ---- one run ---------------------------------------------------------------------------
+
+struct Outcome {
+    int exitCode = -1; // -1: the placement returned
+    std::int16_t errorLevel = 0;
+    std::uint32_t chosenSlot = 0;
+    std::uint32_t recordsSeen = 0;
+    std::string screen;
+    int cursorColumn = 0;
+    int cursorRow = 0;
+    std::string list;
+    std::vector<std::string> files;
+};
+
+Outcome Run(void (*place)(), const GiveParameters& give, std::string_view list,
+            const std::vector<std::string>& files) {
+    PrepareGive(give, list, files);
+    pc::SetAttribute(0x07);
+    pc::ClrScr();
+    Outcome outcome;
+    try {
+        place();
+    } catch (const ProgramEnded& ended) {
+        outcome.exitCode = ended.exitCode;
+    }
+    CloseGiveList();
+    outcome.errorLevel = runErrorLevel;
+    outcome.chosenSlot = placement.chosenSlot;
+    outcome.recordsSeen = placement.recordsSeen;
+    outcome.screen.assign(reinterpret_cast<const char*>(pc::VideoMemory(0)), pc::VideoMemorySize());
+    outcome.cursorColumn = pc::WhereX();
+    outcome.cursorRow = pc::WhereY();
+    outcome.list = ReadHostBytes(GiveListPath());
+    outcome.files = FilesUnder(ScratchBoard());
+    return outcome;
+}
+
+// What differs between the two outcomes, one line each; empty when alike.
+std::string Differences(const Outcome& expected, const Outcome& actual) {
+    std::string lines;
+    auto differ = [&](bool same, const char* what) {
+        if (!same) {
+            lines += std::string(what) + " differs\n";
+        }
+    };
+    differ(expected.exitCode == actual.exitCode, "exit");
+    differ(expected.errorLevel == actual.errorLevel, "ErrorLevel");
+    differ(expected.chosenSlot == actual.chosenSlot, "chosen slot");
+    differ(expected.recordsSeen == actual.recordsSeen, "records seen");
+    differ(expected.screen == actual.screen && expected.cursorColumn == actual.cursorColumn &&
+               expected.cursorRow == actual.cursorRow,
+           "screen");
+    differ(expected.list == actual.list, "list");
+    differ(expected.files == actual.files, "files");
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < kGiveHeaderSize) {
+        return 0;
+    }
+    StartFuzzHost();
+    const GiveParameters give = DecodeGive(data);
+    const std::uint8_t* body = data + kGiveHeaderSize;
+    const std::size_t bodySize = size - kGiveHeaderSize;
+    const std::string list = (give.flags & 4) != 0
+                                 ? BuildList(body, bodySize, give)
+                                 : std::string(reinterpret_cast<const char*>(body), bodySize);
+    const std::vector<std::string> files = NamedFiles(list);
+
+    const Outcome expected = Run(reference::PlaceFileOnList, give, list, files);
+    const Outcome actual = Run(PlaceFileOnList, give, list, files);
+    if (std::string differences = Differences(expected, actual); !differences.empty()) {
+        std::fputs(differences.c_str(), stderr);
+        std::abort();
+    }
+    // Nothing outside the file directory is deleted.
+    for (const char* outside : {"A.ZIP", "A.S-D", "VANTRELL.SOF"}) {
+        if (std::find(actual.files.begin(), actual.files.end(), outside) == actual.files.end()) {
+            std::abort();
+        }
+    }
+    return 0;
+}
