@@ -6,11 +6,8 @@
 #include "command/file_list_entry.h"
 #include "command/options.h"
 #include "command/placement.h"
-#include "common/fatal_report.h"
 #include "common/file_errors.h"
-#include "common/lock_wait.h"
 #include "common/paths.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
@@ -20,20 +17,22 @@
 #include "platform/dos.h"
 #include "platform/dry_run.h"
 #include "platform/pc.h"
+#include "run/fatal_report.h"
+#include "run/lock_wait.h"
+#include "run/startup.h"
 
 const CountedString<8> programName = "Brimfold";
-const CountedString<8> programCommand = "BRIMFOLD";
-const CountedString<40> titleNotice = "places a file on the Vantrell file list";
-const CountedString<5> versionText = "1.00A";
 const std::int32_t releaseDateCode = 921130;
-const CountedString<2> productCode = "BF";
 
-CountedString<1> levelLetter;
-CountedString<1> areaLetter;
-std::uint8_t runErrorLevel = 0;
-dos::RecordFile fileList;
+RunState runState;
 
 namespace {
+
+const CountedString<8> programCommand = "BRIMFOLD";
+// Chosen: the notice after the program's name on the usage screen.
+const CountedString<40> titleNotice = "places a file on the Vantrell file list";
+const CountedString<5> versionText = "1.00A";
+const CountedString<2> productCode = "BF";
 
 constexpr std::string_view kLegalLevels = "SE12345678";
 
@@ -42,11 +41,12 @@ CountedString<1> FirstLetterOf(int parameter) {
     return CountedString<1>(UpperText(Text(dos::ParamStr(parameter))));
 }
 
-// The level that E stands for must fit the entry's level byte; a guest level
-// outside 0 to 255 is refused rather than bent into some other level.
+// Mended: the level that E stands for must fit the entry's level byte; a
+// guest level outside 0 to 255 is refused rather than bent into some other
+// level.
 void CheckGuestLevel() {
-    if (levelLetter == "E") {
-        std::int32_t guestLevel = GuestLevel(configRecord);
+    if (runState.levelLetter == "E") {
+        std::int32_t guestLevel = GuestLevel(configState.configRecord);
         if (guestLevel < 0 || guestLevel > 255) {
             ReportFatal(255, "Illegal guest level " + NumberText(guestLevel) + " in configuration",
                         "Must be 0 to 255 -- use SYSOP:CONFIG to correct it", true);
@@ -54,10 +54,11 @@ void CheckGuestLevel() {
     }
 }
 
-// The area is stored as one byte of the PC code page; a character that the
-// code page lacks would be stored as '?' without a word, so it is refused.
+// Mended: the area is stored as one byte of the PC code page; an empty area,
+// or a character that the code page lacks (it would be stored as '?'
+// without a word), is refused.
 void CheckArea() {
-    if (areaLetter.empty()) {
+    if (runState.areaLetter.empty()) {
         ReportFatal(255, "Illegal file area", "Must be one character", true);
     }
     if (!dos::ParamCharIsExact(3, 1)) {
@@ -66,38 +67,89 @@ void CheckArea() {
 }
 
 bool TryLockFileList() {
-    return dos::TryLock(fileList, dos::Trap::on);
+    return dos::TryLock(runState.fileList, dos::Trap::on);
 }
 
 void OpenFileList() {
-    PathText path = homeDirectory + "VANTRELL.SOF";
-    dos::Assign(fileList, path.view(), kEntrySize);
-    dos::Reset(fileList, dos::Trap::off);
+    PathText path = FileListPath();
+    dos::Assign(runState.fileList, path.view(), kEntrySize);
+    dos::Reset(runState.fileList, dos::Trap::off);
     if (!IoOk()) {
         ReportFatal(255, DescribeFailedOperation("o", path), LastIoErrorText(), true);
     }
-    // Runs started together take turns: each one sees the list as the one
-    // before it left it (the list that the name stands for once the lock is
-    // held, should another program have put a new one in its place).
+    // Chosen: runs started together take turns: each one sees the list as the
+    // one before it left it (the list that the name stands for once the lock
+    // is held, should another program have put a new one in its place).
     WaitForLock(TryLockFileList, "Waiting for the file list...");
 }
 
 // A row of the usage screen: its label in yellow, then its texts.
 void UsageLabel(const CountedString<80>& label) {
-    WriteColoured(ColourMap[14], label);
+    WriteColoured(screenState.ColourMap[14], label);
 }
 void UsageText(std::uint8_t colour, const CountedString<80>& text) {
-    WriteColoured(ColourMap[colour], text);
+    WriteColoured(screenState.ColourMap[colour], text);
 }
 void UsageLastText(std::uint8_t colour, const CountedString<80>& text) {
-    WriteLineColoured(ColourMap[colour], text);
+    WriteLineColoured(screenState.ColourMap[colour], text);
 }
 
 constexpr const char* kNoLabel = "             ";
 
+[[noreturn]] void ShowUsage() {
+    WriteUsageScreen();
+    dos::EndProgram(255);
+}
+
+void ReadCommandLine() {
+    // The run's start (StartRunServices) has started the common services
+    // already, so this second call, which the board's own start-up order
+    // makes too, does nothing; it keeps ReadCommandLine whole on its own.
+    StartCommonServices();
+    if (dos::ParamCount() < 3) {
+        ShowUsage();
+    }
+    runState.levelLetter = FirstLetterOf(2);
+    // Mended: an empty level (possible from a script) is refused too.
+    if (runState.levelLetter.empty() ||
+        kLegalLevels.find(runState.levelLetter.view()) == std::string_view::npos) {
+        ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
+    }
+    runState.areaLetter = FirstLetterOf(3);
+    CheckArea();
+    if (dos::dry_run::Active()) {
+        LookAtConfigurationForDryRun();
+    } else {
+        LoadConfiguration();
+    }
+    CheckGuestLevel();
+    OpenFileList();
+}
+
+// Ends the program with the ErrorLevel the placement set; returns when it is 0.
+void FinishRun() {
+    dos::Close(runState.fileList, dos::Trap::on);
+    SetCursorVisible(true);
+    if (runState.runErrorLevel != 0) {
+        dos::EndProgram(runState.runErrorLevel);
+    }
+}
+
 } // namespace
 
-int RunProgram(int argc, char** argv) {
+void SetRunErrorLevel(std::uint8_t errorLevel) {
+    runState.runErrorLevel = errorLevel;
+}
+
+void ResetRunState() {
+    if (dos::IsOpen(runState.fileList)) {
+        dos::Close(runState.fileList, dos::Trap::off);
+        dos::TakeIoResult();
+    }
+    runState = RunState{};
+}
+
+void RunProgram(int argc, char** argv) {
     dos::PrepareStandardStreams();
     dos::SetCommandLine(argc, argv);
     // An option ends the program itself; only a dry run comes back, to run
@@ -121,31 +173,6 @@ void StartRunServices() {
     StartDirectVideo();
     DetectMouse();
     StartCommonServices();
-}
-
-void ReadCommandLine() {
-    StartCommonServices();
-    if (dos::ParamCount() < 3) {
-        ShowUsage();
-    }
-    levelLetter = FirstLetterOf(2);
-    if (levelLetter.empty() || kLegalLevels.find(levelLetter.view()) == std::string_view::npos) {
-        ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
-    }
-    areaLetter = FirstLetterOf(3);
-    CheckArea();
-    if (dos::dry_run::Active()) {
-        LookAtConfigurationForDryRun();
-    } else {
-        LoadConfiguration();
-    }
-    CheckGuestLevel();
-    OpenFileList();
-}
-
-void ShowUsage() {
-    WriteUsageScreen();
-    dos::EndProgram(255);
 }
 
 CountedString<40> VersionText() {
@@ -194,14 +221,6 @@ void WriteUsageScreen() {
     UsageLabel(kNoLabel);
     UsageLastText(7, "as the file being given, but with an extension of S-D.");
     BlankLine();
-}
-
-void FinishRun() {
-    dos::Close(fileList, dos::Trap::on);
-    SetCursorVisible(true);
-    if (runErrorLevel != 0) {
-        dos::EndProgram(runErrorLevel);
-    }
 }
 
 CountedString<8> ReleaseDateText(std::int32_t code) {

@@ -8,27 +8,34 @@
 #include "platform/dos.h"
 
 extern const CountedString<8> programName;
-extern const CountedString<8> programCommand;
-extern const CountedString<40> titleNotice;
-extern const CountedString<5> versionText;
-extern const std::int32_t releaseDateCode;
-extern const CountedString<2> productCode;
 
-extern CountedString<1> levelLetter;
-extern CountedString<1> areaLetter;
-extern std::uint8_t runErrorLevel;
-extern dos::RecordFile fileList;
+// What the run keeps, from the command line to the end of the run; the
+// placement reads it and sets the ErrorLevel through SetRunErrorLevel.
+struct RunState {
+    CountedString<1> levelLetter;
+    CountedString<1> areaLetter;
+    std::uint8_t runErrorLevel = 0;
+    // VANTRELL.SOF, open for reading and writing from the end of the
+    // command line's checks to the end of the run.
+    dos::RecordFile fileList;
+};
+extern RunState runState;
 
-// The whole run; returns the exit code of a run that ends normally.
-int RunProgram(int argc, char** argv);
+void SetRunErrorLevel(std::uint8_t errorLevel);
+// The state as at start-up (the list closed), for the test support.
+void ResetRunState();
+
+// The whole run; it ends the program, with the exit code of its outcome.
+[[noreturn]] void RunProgram(int argc, char** argv);
 // The start-up order up to the command line: the console, direct video, the
 // mouse, the common services.
 void StartRunServices();
-void ReadCommandLine();
-[[noreturn]] void ShowUsage();
 // The usage screen itself, without the end of the program.
 void WriteUsageScreen();
 // The version as the usage screen shows it: "1.00A (92-11-30-BF)".
 CountedString<40> VersionText();
-void FinishRun();
+
+// ---- for the unit tests ------------------------------------------------------------
+
+extern const std::int32_t releaseDateCode;
 CountedString<8> ReleaseDateText(std::int32_t code);

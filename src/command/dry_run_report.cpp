@@ -28,15 +28,19 @@ constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
 
 using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
-// The changes told so far, and the slot whose entry an eviction emptied.
-std::size_t told = 0;
-std::uint64_t evictedSlot = kNoSlot;
+// What the account keeps: the changes told so far, and the slot whose entry
+// an eviction emptied.
+struct AccountState {
+    std::size_t told = 0;
+    std::uint64_t evictedSlot = kNoSlot;
+};
+AccountState accountState;
 
 // A record as the list holds it now: the dry run has changed nothing.
 RecordBytes ListRecord(std::uint64_t slot) {
     RecordBytes bytes{};
-    dos::Seek(fileList, slot - 1, dos::Trap::on);
-    dos::Read(fileList, bytes.data(), dos::Trap::on);
+    dos::Seek(runState.fileList, slot - 1, dos::Trap::on);
+    dos::Read(runState.fileList, bytes.data(), dos::Trap::on);
     return bytes;
 }
 
@@ -58,7 +62,7 @@ void TellOldEntry(const char* what, std::uint64_t slot, const RecordBytes& bytes
     if (withRate) {
         usage = usage + ", usage rate " +
                 NumberText(static_cast<std::int32_t>(
-                    UsageRate(entry_bytes::UsageOf(bytes.data()), today)));
+                    UsageRate(entry_bytes::UsageOf(bytes.data()), entryState.today)));
     }
     Tell(usage);
 }
@@ -70,11 +74,11 @@ void TellListWrite(const Change& change) {
     RecordBytes before = ListRecord(slot);
     if (!entry_bytes::IsLive(change.bytes.data())) {
         TellOldEntry("evicted", slot, before, true);
-        evictedSlot = slot;
+        accountState.evictedSlot = slot;
         return;
     }
     FileListEntry written = DecodeEntry(change.bytes.data());
-    if (slot != evictedSlot) {
+    if (slot != accountState.evictedSlot) {
         if (!entry_bytes::IsLive(before.data())) {
             Tell("  taken free slot " + SlotText(slot));
         } else {
@@ -82,14 +86,14 @@ void TellListWrite(const Change& change) {
         }
     }
     Tell("  written slot " + SlotText(slot) + ": " + EntryFileName(written) + ", level " +
-         LevelText(written.level, GuestLevel(configRecord)) + ", area " + CharText(written.area) +
-         ", added " + IsoDateText(written.dateAdded));
+         LevelText(written.level, GuestLevel(configState.configRecord)) + ", area " +
+         CharText(written.area) + ", added " + IsoDateText(written.dateAdded));
 }
 
 void TellChange(const Change& change) {
     switch (change.kind) {
     case Change::Kind::writeRecord:
-        if (change.name == fileList.name && change.bytes.size() == kEntrySize) {
+        if (change.name == FileListPath().view() && change.bytes.size() == kEntrySize) {
             TellListWrite(change);
         } else {
             Tell("  written record " + SlotText(change.record + 1) + " of " + Text(change.name));
@@ -113,7 +117,7 @@ void TellChange(const Change& change) {
 // On a way out before the account (a fatal report, a run-time error): what
 // the GIVE would have changed until then, its report in DEBUG.TXT included.
 void TellUntoldChanges() {
-    if (told < dos::dry_run::Changes().size()) {
+    if (accountState.told < dos::dry_run::Changes().size()) {
         TellWhatTheGiveWouldHaveDone();
     }
 }
@@ -135,16 +139,16 @@ void TellWhatTheGiveWouldHaveDone() {
     if (changes.empty()) {
         WriteLineColoured(kLightCyan,
                           "Dry run: nothing was written or deleted; a GIVE would change nothing.");
-        told = 0;
+        accountState.told = 0;
         return;
     }
-    if (told == 0) {
+    if (accountState.told == 0) {
         WriteLineColoured(kLightCyan,
                           "Dry run: nothing was written or deleted. A GIVE would have:");
     }
     // Each change is told once, also when the account is cut short.
-    for (; told < changes.size(); ++told) {
-        TellChange(changes[told]);
+    for (; accountState.told < changes.size(); ++accountState.told) {
+        TellChange(changes[accountState.told]);
     }
 }
 

@@ -8,9 +8,9 @@
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "run/startup.h"
 
-FileListEntry entryBuffer;
-DayNumber today = 0;
+EntryState entryState;
 
 namespace {
 
@@ -30,9 +30,9 @@ void PutText(const CountedString<N>& text, std::uint8_t* bytes, std::size_t at) 
     std::memcpy(bytes + at + 1, text.chars.data(), N);
 }
 
-// A length byte beyond the field's capacity (a damaged record) is taken as
-// the capacity, so nothing is read past the field. The text is filled in
-// place: an assignment would copy only the counted characters.
+// Mended: a length byte beyond the field's capacity (a damaged record) is
+// taken as the capacity, so nothing is read past the field. The text is
+// filled in place: an assignment would copy only the counted characters.
 template <std::size_t N>
 void GetText(const std::uint8_t* bytes, std::size_t at, CountedString<N>& text) {
     std::memcpy(text.chars.data(), bytes + at + 1, N);
@@ -57,6 +57,13 @@ std::int32_t DayCountOf(std::uint16_t year, std::uint16_t month, std::uint16_t d
     return days < 0 ? 0 : days;
 }
 
+void ResetStatistics() {
+    entryState.entryBuffer.uploader = "STAFF";
+    entryState.entryBuffer.dateAdded = entryState.today;
+    entryState.entryBuffer.downloadCount = 0;
+    entryState.entryBuffer.lastDownload = 0;
+}
+
 [[noreturn]] void RefuseDate(const char* message) {
     pc::ClrScr();
     pc::WriteText(message);
@@ -65,6 +72,20 @@ std::int32_t DayCountOf(std::uint16_t year, std::uint16_t month, std::uint16_t d
 }
 
 } // namespace
+
+void LoadEntryBuffer(const std::uint8_t* record) {
+    DecodeEntryInto(record, entryState.entryBuffer);
+}
+
+void ResetEntryState() {
+    const std::array<std::uint8_t, kEntrySize> zeros{};
+    LoadEntryBuffer(zeros.data());
+    entryState.today = 0;
+}
+
+PathText FileListPath() {
+    return startupState.homeDirectory + "VANTRELL.SOF";
+}
 
 void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes) {
     PutText(entry.name, bytes, kNameAt);
@@ -119,38 +140,32 @@ void CaptureToday() {
     if (date.year < 1988) {
         RefuseDate("The date is not set.  Use the DOS DATE command to set it.");
     }
-    // The list keeps its dates in 16 bits; a later day would wrap to a date
-    // before 1988 and make every entry look new or old.
+    // Mended: the list keeps its dates in 16 bits; a later day would wrap to
+    // a date before 1988 and make every entry look new or old.
     if (DayCountOf(date.year, date.month, date.day) > kLastDayNumber) {
         RefuseDate("The date is past 2077-10-09, beyond the file list's calendar.");
     }
-    today = DayNumberOf(date.year, date.month, date.day);
+    entryState.today = DayNumberOf(date.year, date.month, date.day);
 }
 
 std::uint8_t EntryLevel() {
-    std::uint8_t letter = levelLetter.empty() ? 0 : levelLetter.at(1);
+    std::uint8_t letter = runState.levelLetter.empty() ? 0 : runState.levelLetter.CharAt(1);
     if (letter == 'S') {
         return 7;
     }
     if (letter == 'E') {
         // The command line has refused E when the guest level does not fit a byte.
-        return static_cast<std::uint8_t>(GuestLevel(configRecord));
+        return static_cast<std::uint8_t>(GuestLevel(configState.configRecord));
     }
     return static_cast<std::uint8_t>(letter - '0');
 }
 
-void ResetStatistics() {
-    entryBuffer.uploader = "STAFF";
-    entryBuffer.dateAdded = today;
-    entryBuffer.downloadCount = 0;
-    entryBuffer.lastDownload = 0;
-}
-
 void FillNewEntry(const CountedString<8>& root, const CountedString<3>& extension) {
-    entryBuffer.name = root;
-    entryBuffer.extension = extension;
-    entryBuffer.descriptionRoot = root;
+    entryState.entryBuffer.name = root;
+    entryState.entryBuffer.extension = extension;
+    entryState.entryBuffer.descriptionRoot = root;
     ResetStatistics();
-    entryBuffer.level = EntryLevel();
-    entryBuffer.area = areaLetter.empty() ? static_cast<std::uint8_t>(' ') : areaLetter.at(1);
+    entryState.entryBuffer.level = EntryLevel();
+    entryState.entryBuffer.area = runState.areaLetter.empty() ? static_cast<std::uint8_t>(' ')
+                                                              : runState.areaLetter.CharAt(1);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
+#include "common/paths.h"
+#include "common/text.h"
 
 inline constexpr std::size_t kEntrySize = 51;
 
@@ -49,10 +51,6 @@ inline bool IsLive(const std::uint8_t* bytes) {
     return bytes[kNameAt] != 0;
 }
 
-inline std::uint8_t FoldedLetter(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
-
 // The text field of capacity N at offset equals text: exactly, as the list
 // compares names, or without regard to ASCII case, as the host finds files.
 enum class Letters { exact, anyCase };
@@ -67,8 +65,8 @@ bool TextIs(const std::uint8_t* bytes, std::size_t at, const CountedString<N>& t
         std::uint8_t stored = bytes[at + 1 + i];
         std::uint8_t wanted = text.chars[i];
         if (letters == Letters::anyCase) {
-            stored = FoldedLetter(stored);
-            wanted = FoldedLetter(wanted);
+            stored = UpperLetter(stored);
+            wanted = UpperLetter(wanted);
         }
         if (stored != wanted) {
             return false;
@@ -93,8 +91,21 @@ inline Usage UsageOf(const std::uint8_t* bytes) {
 
 } // namespace entry_bytes
 
-extern FileListEntry entryBuffer;
-extern DayNumber today;
+// What the module keeps; other modules read it. The placement builds the new
+// entry in entryBuffer, on a record of the list (LoadEntryBuffer).
+struct EntryState {
+    FileListEntry entryBuffer;
+    DayNumber today = 0; // captured once, at the start of the placement
+};
+extern EntryState entryState;
+
+// entryBuffer made of a record's bytes, every byte of its texts included.
+void LoadEntryBuffer(const std::uint8_t* record);
+// The state as at start-up (an entry buffer of zero bytes), for the test support.
+void ResetEntryState();
+
+// The file list's name: VANTRELL.SOF in the HomeDirectory.
+PathText FileListPath();
 
 DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 // The date a day number stands for: the calendar's own, without 29 February
@@ -107,6 +118,8 @@ struct CalendarDate {
 };
 CalendarDate DateOfDayNumber(DayNumber dayNumber);
 void CaptureToday();
-std::uint8_t EntryLevel();
-void ResetStatistics();
 void FillNewEntry(const CountedString<8>& root, const CountedString<3>& extension);
+
+// ---- steps of the above, exported for their unit tests ----------------------------
+
+std::uint8_t EntryLevel();

@@ -19,7 +19,6 @@
 #include "command/view_texts.h"
 #include "common/file_errors.h"
 #include "common/paths.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
@@ -27,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/file_listing.h"
 #include "platform/report_writer.h"
+#include "run/startup.h"
 
 namespace {
 
@@ -52,13 +52,11 @@ std::string Str(std::string_view text) {
 
 // ---- the file directory ----------------------------------------------------------
 
-char FoldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string Folded(std::string_view text) {
     std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
+    for (char& c : folded) {
+        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
+    }
     return folded;
 }
 
@@ -171,18 +169,20 @@ void OpenBoard(Board& board) {
         Fail(Str(ConfigProblemText(look).view()));
     }
     board.today = TodayOrStop();
-    board.limit = MaxListEntries(configRecord);
-    board.guestLevel = GuestLevel(configRecord);
-    board.fileDirectory = FileDirectory(configRecord);
-    board.listPath = homeDirectory + "VANTRELL.SOF";
+    board.limit = MaxListEntries(configState.configRecord);
+    board.guestLevel = GuestLevel(configState.configRecord);
+    board.fileDirectory = FileDirectory(configState.configRecord);
+    board.listPath = FileListPath();
     dos::Assign(board.list, board.listPath.view(), kEntrySize);
+    // Chosen: read only, without the list's lock, so that a user who may
+    // only read the board can list it and a listing never holds up a GIVE.
     dos::ResetForReading(board.list, dos::Trap::off);
     if (!IoOk()) {
         Fail(Str(DescribeFailedOperation("o", board.listPath).view()) + ": " +
              Str(LastIoErrorText().view()));
     }
     board.records = dos::RecordCount(board.list, dos::Trap::on);
-    board.partialBytes = board.list.sizeBytes % kEntrySize;
+    board.partialBytes = dos::SizeInBytes(board.list) % kEntrySize;
     board.slotWidth = std::max<int>(4, static_cast<int>(std::to_string(board.records).size()));
     ReadDirectoryFiles(board.files, board.fileDirectory.view());
 }
@@ -267,27 +267,86 @@ constexpr std::uint8_t kDownloadsWidth = 5;
 constexpr std::uint8_t kRootWidth = 8;
 constexpr std::uint8_t kCutMark = 0xAF; // », for an uploader cut to its column
 
-// Blanks are held back until something follows them on the row, so that no
-// row ends in blanks.
-std::size_t pendingBlanks = 0;
+// One line of JSON Lines, made a field at a time.
+struct JsonLine {
+    std::string text;
+
+    void Start(const char* kind) {
+        text = "{\"kind\":\"";
+        text += kind;
+        text += '"';
+    }
+    void Name(const char* name) {
+        text += ",\"";
+        text += name;
+        text += "\":";
+    }
+    // UTF-8 text as a JSON string.
+    void Utf8(const char* name, std::string_view utf8) {
+        Name(name);
+        text += '"';
+        for (char c : utf8) {
+            auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += c;
+            } else if (byte < 0x20) {
+                static const char kHex[] = "0123456789abcdef";
+                text += "\\u00";
+                text += kHex[byte >> 4];
+                text += kHex[byte & 0x0F];
+            } else {
+                text += c;
+            }
+        }
+        text += '"';
+    }
+    // CP437 text (from the board's files).
+    void Cp437(const char* name, std::string_view cp437) { Utf8(name, dos::Cp437ToUtf8(cp437)); }
+    void Number(const char* name, std::int64_t value) {
+        Name(name);
+        text += std::to_string(value);
+    }
+    void Flag(const char* name, bool value) {
+        Name(name);
+        text += value ? "true" : "false";
+    }
+    void Null(const char* name) {
+        Name(name);
+        text += "null";
+    }
+    void End() {
+        text += '}';
+        report::WriteRawLine(text);
+    }
+};
+
+// What the view keeps while it writes: the blanks held back until
+// something follows them on the row, so that no row ends in blanks, and the
+// JSON line being made.
+struct ViewState {
+    std::size_t pendingBlanks = 0;
+    JsonLine json;
+};
+ViewState viewState;
 
 void Put(std::string_view text, std::uint8_t attribute = kLightGrey) {
     if (text.empty()) {
         return;
     }
-    if (pendingBlanks > 0) {
-        report::Write(std::string(pendingBlanks, ' '));
-        pendingBlanks = 0;
+    if (viewState.pendingBlanks > 0) {
+        report::Write(std::string(viewState.pendingBlanks, ' '));
+        viewState.pendingBlanks = 0;
     }
     report::Write(text, attribute);
 }
 
 void Blanks(std::size_t count) {
-    pendingBlanks += count;
+    viewState.pendingBlanks += count;
 }
 
 void EndRow() {
-    pendingBlanks = 0;
+    viewState.pendingBlanks = 0;
     report::EndLine();
 }
 
@@ -308,8 +367,8 @@ void TableLine(const std::string& label, const std::string& value) {
 }
 
 void WriteTableHeader(const Board& board) {
-    TableLine("Board directory  ", Str(homeDirectory.view()) + "  ");
-    report::WriteHostText(dos::FullHostPath(homeDirectory.view()), kLightGrey);
+    TableLine("Board directory  ", Str(startupState.homeDirectory.view()) + "  ");
+    report::WriteHostText(dos::FullHostPath(startupState.homeDirectory.view()), kLightGrey);
     EndRow();
     TableLine("File directory   ", Str(board.fileDirectory.view()) + "  ");
     report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
@@ -476,128 +535,74 @@ std::string ValidUtf8(std::string_view text) {
     return out;
 }
 
-struct JsonLine {
-    std::string text;
-
-    void Start(const char* kind) {
-        text = "{\"kind\":\"";
-        text += kind;
-        text += '"';
-    }
-    void Name(const char* name) {
-        text += ",\"";
-        text += name;
-        text += "\":";
-    }
-    // UTF-8 text as a JSON string.
-    void Utf8(const char* name, std::string_view utf8) {
-        Name(name);
-        text += '"';
-        for (char c : utf8) {
-            auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                text += '\\';
-                text += c;
-            } else if (byte < 0x20) {
-                static const char kHex[] = "0123456789abcdef";
-                text += "\\u00";
-                text += kHex[byte >> 4];
-                text += kHex[byte & 0x0F];
-            } else {
-                text += c;
-            }
-        }
-        text += '"';
-    }
-    // CP437 text (from the board's files).
-    void Cp437(const char* name, std::string_view cp437) { Utf8(name, dos::Cp437ToUtf8(cp437)); }
-    void Number(const char* name, std::int64_t value) {
-        Name(name);
-        text += std::to_string(value);
-    }
-    void Flag(const char* name, bool value) {
-        Name(name);
-        text += value ? "true" : "false";
-    }
-    void Null(const char* name) {
-        Name(name);
-        text += "null";
-    }
-    void End() {
-        text += '}';
-        report::WriteRawLine(text);
-    }
-};
-
-JsonLine json;
-
 void WriteJsonBoard(const Board& board) {
-    json.Start("board");
-    json.Cp437("boardDirectory", homeDirectory.view());
-    json.Utf8("boardPath", ValidUtf8(dos::FullHostPath(homeDirectory.view())));
-    json.Cp437("fileDirectory", board.fileDirectory.view());
-    json.Utf8("fileDirectoryPath", ValidUtf8(dos::FullHostPath(board.files.dosPart)));
-    json.Flag("fileDirectoryReadable", board.files.result == dos::kOk);
-    json.Utf8("listPath", ValidUtf8(dos::FullHostPath(board.listPath.view())));
-    json.Number("records", static_cast<std::int64_t>(board.records));
-    json.Number("partialRecordBytes", static_cast<std::int64_t>(board.partialBytes));
-    json.Number("maxListEntries", board.limit);
-    json.Number("guestLevel", board.guestLevel);
-    json.Utf8("today", IsoDateText(board.today).view());
-    json.Number("todayDay", board.today);
+    viewState.json.Start("board");
+    viewState.json.Cp437("boardDirectory", startupState.homeDirectory.view());
+    viewState.json.Utf8("boardPath",
+                        ValidUtf8(dos::FullHostPath(startupState.homeDirectory.view())));
+    viewState.json.Cp437("fileDirectory", board.fileDirectory.view());
+    viewState.json.Utf8("fileDirectoryPath", ValidUtf8(dos::FullHostPath(board.files.dosPart)));
+    viewState.json.Flag("fileDirectoryReadable", board.files.result == dos::kOk);
+    viewState.json.Utf8("listPath", ValidUtf8(dos::FullHostPath(board.listPath.view())));
+    viewState.json.Number("records", static_cast<std::int64_t>(board.records));
+    viewState.json.Number("partialRecordBytes", static_cast<std::int64_t>(board.partialBytes));
+    viewState.json.Number("maxListEntries", board.limit);
+    viewState.json.Number("guestLevel", board.guestLevel);
+    viewState.json.Utf8("today", IsoDateText(board.today).view());
+    viewState.json.Number("todayDay", board.today);
     if (board.choice.slot == 0) {
-        json.Null("wouldTake");
+        viewState.json.Null("wouldTake");
     } else {
-        json.Number("wouldTake", board.choice.slot);
+        viewState.json.Number("wouldTake", board.choice.slot);
     }
-    json.Flag("wouldEvict", board.choice.slot != 0 && board.choice.evict);
-    json.End();
+    viewState.json.Flag("wouldEvict", board.choice.slot != 0 && board.choice.evict);
+    viewState.json.End();
 }
 
 void WriteJsonRow(const Board& board, const Row& row) {
     const FileListEntry& entry = row.entry;
-    json.Start("record");
-    json.Number("slot", static_cast<std::int64_t>(row.slot));
-    json.Flag("withinLimit", row.within);
-    json.Flag("free", !row.live);
+    viewState.json.Start("record");
+    viewState.json.Number("slot", static_cast<std::int64_t>(row.slot));
+    viewState.json.Flag("withinLimit", row.within);
+    viewState.json.Flag("free", !row.live);
     if (row.live) {
-        json.Cp437("name", entry.name.view());
-        json.Cp437("extension", entry.extension.view());
-        json.Cp437("fileName", EntryFileName(entry).view());
-        json.Number("level", entry.level);
-        json.Utf8("levelText", LevelText(entry.level, board.guestLevel).view());
-        json.Cp437("area", CharText(entry.area).view());
-        json.Cp437("uploader", entry.uploader.view());
-        json.Utf8("dateAdded", IsoDateText(entry.dateAdded).view());
-        json.Number("dateAddedDay", entry.dateAdded);
+        viewState.json.Cp437("name", entry.name.view());
+        viewState.json.Cp437("extension", entry.extension.view());
+        viewState.json.Cp437("fileName", EntryFileName(entry).view());
+        viewState.json.Number("level", entry.level);
+        viewState.json.Utf8("levelText", LevelText(entry.level, board.guestLevel).view());
+        viewState.json.Cp437("area", CharText(entry.area).view());
+        viewState.json.Cp437("uploader", entry.uploader.view());
+        viewState.json.Utf8("dateAdded", IsoDateText(entry.dateAdded).view());
+        viewState.json.Number("dateAddedDay", entry.dateAdded);
         if (entry.lastDownload == 0) {
-            json.Null("lastDownload");
+            viewState.json.Null("lastDownload");
         } else {
-            json.Utf8("lastDownload", IsoDateText(entry.lastDownload).view());
+            viewState.json.Utf8("lastDownload", IsoDateText(entry.lastDownload).view());
         }
-        json.Number("lastDownloadDay", entry.lastDownload);
-        json.Number("downloads", entry.downloadCount);
-        json.Cp437("descriptionRoot", entry.descriptionRoot.view());
-        json.Cp437("descriptionFile", DescriptionFileName(entry).view());
+        viewState.json.Number("lastDownloadDay", entry.lastDownload);
+        viewState.json.Number("downloads", entry.downloadCount);
+        viewState.json.Cp437("descriptionRoot", entry.descriptionRoot.view());
+        viewState.json.Cp437("descriptionFile", DescriptionFileName(entry).view());
     } else {
         for (const char* name :
              {"name", "extension", "fileName", "level", "levelText", "area", "uploader",
               "dateAdded", "dateAddedDay", "lastDownload", "lastDownloadDay", "downloads",
               "descriptionRoot", "descriptionFile"}) {
-            json.Null(name);
+            viewState.json.Null(name);
         }
     }
-    json.Flag("mayBeEvicted", row.candidate);
+    viewState.json.Flag("mayBeEvicted", row.candidate);
     if (row.candidate) {
-        json.Number("usageRate", row.rate);
+        viewState.json.Number("usageRate", row.rate);
     } else {
-        json.Null("usageRate");
+        viewState.json.Null("usageRate");
     }
-    json.Flag("wouldTake", row.wouldTake);
-    json.Flag("fileMissing", row.fileMissing);
-    json.Flag("descriptionMissing", row.descriptionMissing);
-    json.Flag("damaged", row.damaged);
-    json.End();
+    viewState.json.Flag("wouldTake", row.wouldTake);
+    viewState.json.Flag("fileMissing", row.fileMissing);
+    viewState.json.Flag("descriptionMissing", row.descriptionMissing);
+    viewState.json.Flag("damaged", row.damaged);
+    viewState.json.End();
 }
 
 void WriteJsonFooter(const Board& board) {
@@ -606,11 +611,11 @@ void WriteJsonFooter(const Board& board) {
     }
     for (std::size_t i = 0; i < board.files.names.size(); ++i) {
         if (!board.files.named[i]) {
-            json.Start("unnamedFile");
-            json.Utf8("name", ValidUtf8(board.files.names[i]));
-            json.Utf8("path", ValidUtf8(dos::FullHostPath(board.files.dosPart) + "/" +
-                                        board.files.names[i]));
-            json.End();
+            viewState.json.Start("unnamedFile");
+            viewState.json.Utf8("name", ValidUtf8(board.files.names[i]));
+            viewState.json.Utf8("path", ValidUtf8(dos::FullHostPath(board.files.dosPart) + "/" +
+                                                  board.files.names[i]));
+            viewState.json.End();
         }
     }
 }

@@ -1,5 +1,5 @@
 #include "command/command_line.h"
 
 int main(int argc, char** argv) {
-    return RunProgram(argc, argv);
+    RunProgram(argc, argv);
 }

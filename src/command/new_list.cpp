@@ -7,11 +7,11 @@
 #include "command/options.h"
 #include "common/file_errors.h"
 #include "common/paths.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/dos.h"
 #include "platform/new_file.h"
 #include "platform/report_writer.h"
+#include "run/startup.h"
 
 namespace {
 
@@ -41,6 +41,8 @@ std::optional<std::uint32_t> NewListSize(std::string_view parameter) {
     return static_cast<std::uint32_t>(value);
 }
 
+// Chosen: the list is made whole or not at all, and never in the place of a
+// file that is there already.
 void MakeNewList(std::string_view countParameter) {
     std::optional<std::uint32_t> count = NewListSize(countParameter);
     if (!count) {
@@ -48,7 +50,7 @@ void MakeNewList(std::string_view countParameter) {
                           Text(countParameter) + "\"");
     }
     StartCommonServices();
-    PathText path = homeDirectory + "VANTRELL.SOF";
+    PathText path = FileListPath();
     bool nameTaken = false;
     dos::IoResult result = dos::CreateWholeFile(path.view(), *count * kEntrySize, nameTaken);
     if (nameTaken) {

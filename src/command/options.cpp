@@ -54,13 +54,14 @@ constexpr std::uint8_t kOptionWidth = 31;
     WriteUsageScreen();
     bool first = true;
     for (const OptionRow& row : kOptionRows) {
-        WriteColoured(ColourMap[14], first ? "Options:     " : "             ");
-        WriteColoured(ColourMap[5], LeftAlignedText(row.option, kOptionWidth, ' '));
-        WriteLineColoured(ColourMap[11], row.meaning);
+        WriteColoured(screenState.ColourMap[14], first ? "Options:     " : "             ");
+        WriteColoured(screenState.ColourMap[5], LeftAlignedText(row.option, kOptionWidth, ' '));
+        WriteLineColoured(screenState.ColourMap[11], row.meaning);
         first = false;
     }
-    WriteColoured(ColourMap[14], "             ");
-    WriteLineColoured(ColourMap[7], "A file whose name begins with - is given as ./-NAME.ZIP");
+    WriteColoured(screenState.ColourMap[14], "             ");
+    WriteLineColoured(screenState.ColourMap[7],
+                      "A file whose name begins with - is given as ./-NAME.ZIP");
     BlankLine();
     dos::EndProgram(0);
 }
@@ -79,6 +80,8 @@ constexpr std::uint8_t kOptionWidth = 31;
 
 } // namespace
 
+// Chosen: the board's GIVE has no options; these are this host's, for a
+// sysop, and a command line without one is a GIVE exactly as the board's.
 void TakeOption(int argc, char** argv) {
     const std::string option = dos::ParamStr(1);
     if (!IsOption(option)) {

@@ -10,6 +10,7 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/placement_for_tests.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -17,7 +18,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 
-Placement placement;
+PlacementState placementState;
 
 namespace {
 
@@ -28,32 +29,34 @@ constexpr std::int16_t kYellow = 14;
 using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
 PathText GivenFilePath() {
-    return FileDirectory(configRecord) + placement.givenRoot + "." + placement.givenExtension;
+    return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +
+           placementState.givenExtension;
 }
 
 PathText EntryFilePath(const FileListEntry& entry) {
-    return FileDirectory(configRecord) + entry.name + "." + entry.extension;
+    return FileDirectory(configState.configRecord) + entry.name + "." + entry.extension;
 }
 
 PathText DescriptionFilePath(const FileListEntry& entry) {
-    return FileDirectory(configRecord) + entry.descriptionRoot + ".S-D";
+    return FileDirectory(configState.configRecord) + entry.descriptionRoot + ".S-D";
 }
 
-// A name from the list that holds a directory separator or a drive would
-// make a delete reach outside the file directory; such a file is left alone,
-// as one that cannot be deleted.
+// Mended: a name from the list that holds a directory separator or a drive
+// would make a delete reach outside the file directory; such a file is left
+// alone, as one that cannot be deleted.
 bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
-// Names on the list compare exactly, but the host finds a file whatever the
-// case of its letters: an old entry "new"/"zip" names the file being given as
-// NEW.ZIP. Mended: an eviction never deletes the given file, nor the
-// description file that the new entry will use.
+// Mended: an eviction never deletes the given file, nor the description
+// file that the new entry will use. Names on the list compare exactly, but
+// the host finds a file whatever the case of its letters: an old entry
+// "new"/"zip" names the file being given as NEW.ZIP.
 bool NeededByTheNewEntry(const CountedString<12>& fileName) {
     Text wanted = UpperText(Text(fileName));
-    return wanted == UpperText(Text(placement.givenRoot + "." + placement.givenExtension)) ||
-           wanted == UpperText(Text(placement.givenRoot + ".S-D"));
+    return wanted ==
+               UpperText(Text(placementState.givenRoot + "." + placementState.givenExtension)) ||
+           wanted == UpperText(Text(placementState.givenRoot + ".S-D"));
 }
 
 void DeleteEntryFile(const FileListEntry& entry) {
@@ -130,9 +133,9 @@ bool FieldIs(const std::uint8_t* record, std::size_t at, const RootText& root) {
     return (chars & root.mask) == root.chars;
 }
 
-// Another live entry uses the description root, compared as the host finds
-// files: without regard to ASCII case, so that SHARED.S-D is kept while an
-// entry still names it as "shared".
+// Mended: another live entry uses the description root, compared as the
+// host finds files: without regard to ASCII case, so that SHARED.S-D is kept
+// while an entry still names it as "shared".
 bool SharesDescription(const std::uint8_t* record, const RootText& root) {
     return entry_bytes::IsLive(record) &&
            FieldIs<entry_bytes::Letters::anyCase>(record, entry_bytes::kDescriptionRootAt, root);
@@ -140,32 +143,31 @@ bool SharesDescription(const std::uint8_t* record, const RootText& root) {
 
 // Record numbers count from 1; the file's records from 0.
 void SeekRecord(std::uint32_t slot) {
-    dos::Seek(fileList, slot - 1u, dos::Trap::on);
+    dos::Seek(runState.fileList, slot - 1u, dos::Trap::on);
 }
 
 // One record, read straight into bytes: a record file's own read-ahead
 // would read 32 KiB for it.
 void ReadRecord(RecordBytes& bytes) {
     std::size_t got = 0;
-    dos::BlockRead(fileList, bytes.data(), 1, got, dos::Trap::on);
+    dos::BlockRead(runState.fileList, bytes.data(), 1, got, dos::Trap::on);
 }
 
-// The record that the new entry is built on, kept as its bytes: the entry
-// buffer is made of it only when the new entry is built there, so that a
-// scan of a long list does not decode every record. The bytes after each
-// text's length in the record written are this record's.
-RecordBytes lastRead{};
-
 void KeepAsLastRead(const std::uint8_t* record) {
-    std::copy_n(record, kEntrySize, lastRead.begin());
+    std::copy_n(record, kEntrySize, placementState.lastRead.begin());
 }
 
 // The scans read the list a block of records at a time: memory of a fixed
 // size whatever the length of the list, and few host reads.
 constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
 
-std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
-bool blockLaidOut = false;
+// The block the scans read into, a buffer of the placement's apart from its
+// state.
+struct ScanBlock {
+    std::array<std::uint8_t, kBlockRecords * kEntrySize> records{};
+    bool laidOut = false;
+};
+ScanBlock block;
 
 // Whole records of the list, one after the other.
 struct Records {
@@ -178,45 +180,50 @@ struct Records {
 // Rewinds the list to record 1. The block is laid out in full before the
 // first scan, so a run takes the same memory whatever the length of its list.
 void StartScan() {
-    if (!blockLaidOut) {
-        block.fill(0);
-        blockLaidOut = true;
+    if (!block.laidOut) {
+        block.records.fill(0);
+        block.laidOut = true;
     }
-    dos::Seek(fileList, 0, dos::Trap::on);
+    dos::Seek(runState.fileList, 0, dos::Trap::on);
 }
 
 // The next records of the scan, in the block, where they replace the
 // records handed out before; none once the end of the list has been reached.
 Records NextRecords() {
-    Records records{block.data(), 0};
-    dos::BlockRead(fileList, block.data(), kBlockRecords, records.count, dos::Trap::on);
+    Records records{block.records.data(), 0};
+    dos::BlockRead(runState.fileList, block.records.data(), kBlockRecords, records.count,
+                   dos::Trap::on);
     return records;
 }
 
-// The limit is a signed 32-bit number; record numbers are compared with it
-// without being cut, whatever the size of the list.
+// Mended: the limit is a signed 32-bit number, and record numbers are
+// compared with it without being cut to 16 bits, whatever the size of the
+// list.
 bool BeyondLimit(std::uint32_t record, std::int32_t limit) {
     return static_cast<std::int64_t>(record) >= limit;
 }
 
 // How many of the records the pass looks at, k records having been read
-// before them: those up to the limit. The first record of the list is
-// always read, so a limit of 0 or less still examines record 1.
+// before them: those up to the limit.
+// Board's own: the first record of the list is always read, so a limit of
+// 0 or less still examines record 1.
 std::size_t RecordsWithinLimit(const Records& records, std::uint32_t k, std::int32_t limit) {
     std::int64_t left = std::max<std::int64_t>(std::int64_t{limit} - k, k == 0 ? 1 : 0);
     return static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(records.count)));
 }
 
-// A name that holds a wildcard, or has no name part, is not a file: taken
-// as one it would match any file, or make an entry that reads as an empty slot.
+// Mended: a name that holds a wildcard, or has no name part, is not a file:
+// taken as one it would match any file, or make an entry that reads as an
+// empty slot.
 bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
     return !root.empty() && name.view().find_first_of("*?") == std::string_view::npos;
 }
 
-// The name and extension are taken from the whole parameter, however long:
-// its directory part is dropped first, and of a name part longer than a
-// path text holds only the eight characters a name keeps are passed on, so
-// that cutting the text to 80 characters never cuts off the extension.
+// Mended: the name and extension are taken from the whole parameter,
+// however long: its directory part is dropped first, and of a name part
+// longer than a path text holds only the eight characters a name keeps are
+// passed on, so that cutting the text to 80 characters never cuts off the
+// extension.
 PathText NameOfParameter(std::string_view parameter) {
     std::size_t directoryEnd = parameter.find_last_of("\\/:");
     std::string_view name =
@@ -228,11 +235,8 @@ PathText NameOfParameter(std::string_view parameter) {
 
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
-    runErrorLevel = 255;
+    SetRunErrorLevel(255);
 }
-
-// The slot that the pass of FindOnList chooses for ChooseSlot.
-SlotChoice slotChoice;
 
 // Another live entry than the one in record slot names the description
 // root; the whole list is searched, up to the first such entry.
@@ -264,11 +268,11 @@ bool DescriptionSharedWithSlot(std::uint32_t slot, const CountedString<8>& descr
 //
 // Returns the record that holds the name, or 0.
 std::uint32_t PassOverList() {
-    const RootText root = RootTextOf(placement.givenRoot, entry_bytes::Letters::exact);
-    const std::int32_t limit = MaxListEntries(configRecord);
-    const DayNumber onDay = today;
+    const RootText root = RootTextOf(placementState.givenRoot, entry_bytes::Letters::exact);
+    const std::int32_t limit = MaxListEntries(configState.configRecord);
+    const DayNumber onDay = entryState.today;
     SlotChoice choice;
-    slotChoice = choice;
+    placementState.slotChoice = choice;
     std::uint32_t k = 0; // records read
     bool more = true;
     StartScan();
@@ -281,7 +285,7 @@ std::uint32_t PassOverList() {
             const std::uint8_t* record = records[i];
             const std::uint32_t number = k + static_cast<std::uint32_t>(i) + 1;
             if (FieldIs<entry_bytes::Letters::exact>(record, entry_bytes::kNameAt, root)) {
-                placement.recordsSeen = number;
+                placementState.recordsSeen = number;
                 KeepAsLastRead(record);
                 return number;
             }
@@ -299,64 +303,33 @@ std::uint32_t PassOverList() {
             KeepAsLastRead(records[looked - 1]);
         }
     }
-    placement.recordsSeen = k;
-    slotChoice = choice;
+    placementState.recordsSeen = k;
+    placementState.slotChoice = choice;
     return 0;
 }
 
-} // namespace
-
-void PlaceFileOnList() {
-    TakeGivenFile();
-    if (!FindOnList()) {
-        return;
-    }
-    if (!ChooseSlot()) {
-        return;
-    }
-    if (WriteEntryAt(placement.chosenSlot)) {
-        WriteLineColoured(kYellow, "File placed on file list.");
-    }
-}
-
-void TakeGivenFile() {
-    CaptureToday();
-    placement.givenName = UpperText(Text(FileNameOnly(NameOfParameter(dos::ParamStr(1)))));
-}
-
-bool FindOnList() {
-    placement.givenRoot = FileRoot(placement.givenName);
-    placement.givenExtension = FileExtension(placement.givenName);
-    if (!IsFileName(placement.givenName, placement.givenRoot) || !FileExists(GivenFilePath())) {
+// The new entry, built on the record read last, written at slot. False when
+// the given file is gone by now: nothing is written.
+bool WriteEntryAt(std::uint32_t slot) {
+    // Mended: the file was there when the run began; should it be gone now
+    // (removed meanwhile, or its directory unreadable), nothing is written
+    // and the run says so instead of claiming success.
+    if (!FileExistsQuiet(GivenFilePath())) {
         ReportNotFound();
         return false;
     }
-    WriteLineColoured(kLightGreen, "Checking the list...");
-    if (std::uint32_t slot = PassOverList(); slot != 0) {
-        WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
-        RenewEntry(slot);
-        return false;
-    }
+    LoadEntryBuffer(placementState.lastRead.data());
+    FillNewEntry(placementState.givenRoot, placementState.givenExtension);
+    RecordBytes bytes;
+    EncodeEntry(entryState.entryBuffer, bytes.data());
+    SeekRecord(slot);
+    dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
     return true;
 }
 
 void RenewEntry(std::uint32_t slot) {
     WriteLineColoured(kYellow, "Resetting statistics.");
     WriteEntryAt(slot);
-}
-
-// Takes the slot that the pass of FindOnList chose.
-bool ChooseSlot() {
-    placement.chosenSlot = slotChoice.slot;
-    if (placement.chosenSlot == 0) {
-        WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
-        runErrorLevel = 200;
-        return false;
-    }
-    if (slotChoice.evict) {
-        EvictEntry(placement.chosenSlot);
-    }
-    return true;
 }
 
 void EvictEntry(std::uint32_t slot) {
@@ -371,7 +344,7 @@ void EvictEntry(std::uint32_t slot) {
     // byte changes; the rest of the record stays as it was.
     evictedBytes[0] = 0;
     SeekRecord(slot);
-    dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
+    dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
 
     DeleteEntryFile(evicted);
     // The description file may serve other entries, anywhere in the list.
@@ -380,19 +353,68 @@ void EvictEntry(std::uint32_t slot) {
     }
 }
 
-bool WriteEntryAt(std::uint32_t slot) {
-    // The file was there when the run began; should it be gone now (removed
-    // meanwhile, or its directory unreadable), nothing is written and the
-    // run says so instead of claiming success.
-    if (!FileExistsQuiet(GivenFilePath())) {
+// Takes the slot that the pass of FindOnList chose, evicting its entry when
+// it must; false when the list has no room. Reads the list only for an
+// eviction.
+bool ChooseSlot() {
+    placementState.chosenSlot = placementState.slotChoice.slot;
+    if (placementState.chosenSlot == 0) {
+        WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
+        SetRunErrorLevel(200);
+        return false;
+    }
+    if (placementState.slotChoice.evict) {
+        EvictEntry(placementState.chosenSlot);
+    }
+    return true;
+}
+
+// The one pass over the list: looks for the given name and, on the way,
+// chooses the slot that ChooseSlot takes. False when the placement is
+// finished (the file is missing, or its entry has been renewed).
+bool FindOnList() {
+    placementState.givenRoot = FileRoot(placementState.givenName);
+    placementState.givenExtension = FileExtension(placementState.givenName);
+    if (!IsFileName(placementState.givenName, placementState.givenRoot) ||
+        !FileExists(GivenFilePath())) {
         ReportNotFound();
         return false;
     }
-    DecodeEntryInto(lastRead.data(), entryBuffer);
-    FillNewEntry(placement.givenRoot, placement.givenExtension);
-    RecordBytes bytes;
-    EncodeEntry(entryBuffer, bytes.data());
-    SeekRecord(slot);
-    dos::Write(fileList, bytes.data(), dos::Trap::on);
+    WriteLineColoured(kLightGreen, "Checking the list...");
+    if (std::uint32_t slot = PassOverList(); slot != 0) {
+        WriteLineColoured(kLightRed, placementState.givenRoot + " is already on the list.");
+        RenewEntry(slot);
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+void ResetPlacementState() {
+    placementState.givenName = CountedString<12>();
+    placementState.givenRoot = CountedString<8>();
+    placementState.givenExtension = CountedString<3>();
+    placementState.recordsSeen = 0;
+    placementState.chosenSlot = 0;
+    placementState.slotChoice = SlotChoice{};
+    placementState.lastRead.fill(0);
+}
+
+void PlaceFileOnList() {
+    TakeGivenFile();
+    if (!FindOnList()) {
+        return;
+    }
+    if (!ChooseSlot()) {
+        return;
+    }
+    if (WriteEntryAt(placementState.chosenSlot)) {
+        WriteLineColoured(kYellow, "File placed on file list.");
+    }
+}
+
+void TakeGivenFile() {
+    CaptureToday();
+    placementState.givenName = UpperText(Text(FileNameOnly(NameOfParameter(dos::ParamStr(1)))));
 }

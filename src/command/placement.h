@@ -2,30 +2,7 @@
 // the least-used old entry.
 #pragma once
 
-#include <cstdint>
-
-#include "common/counted_string.h"
-
-struct Placement {
-    CountedString<12> givenName;
-    CountedString<8> givenRoot;
-    CountedString<3> givenExtension;
-    std::uint32_t recordsSeen = 0;
-    std::uint32_t chosenSlot = 0;
-};
-
-extern Placement placement;
-
+// Captures today, finds the given file, and renews its entry or places it in
+// the slot the list gives it; the outcome lines go to the screen, and the
+// ErrorLevel of an outcome that is not a success to the run's state.
 void PlaceFileOnList();
-void TakeGivenFile();
-// The one pass over the list: looks for the given name and, on the way,
-// chooses the slot that ChooseSlot takes. False when the placement is
-// finished (the file is missing, or its entry has been renewed).
-bool FindOnList();
-void RenewEntry(std::uint32_t slot);
-// Takes the slot chosen by FindOnList, evicting its entry when it must;
-// false when the list has no room. Reads the list only for an eviction.
-bool ChooseSlot();
-void EvictEntry(std::uint32_t slot);
-// False when the given file is gone by now: nothing is written.
-bool WriteEntryAt(std::uint32_t slot);

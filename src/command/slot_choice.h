@@ -24,16 +24,17 @@ inline std::int16_t DaysSince(DayNumber day, DayNumber onDay) {
     return static_cast<std::int16_t>(onDay - day);
 }
 
-// Board's own rule: both ages are 16-bit differences, so an entry dated in
-// the future is never old enough.
+// Board's own: both ages are 16-bit differences, so an entry dated in the
+// future is never old enough.
 inline bool IsEvictionCandidate(const entry_bytes::Usage& entry, DayNumber onDay) {
     return DaysSince(entry.dateAdded, onDay) > kEvictionAge &&
            DaysSince(entry.lastDownload, onDay) > kEvictionAge;
 }
 
-// Downloads per fortnight since the last download. Mended: the product is
-// formed in 32 bits, so a much-downloaded entry does not look little used.
-// Only meaningful for a candidate (the divisor is then above 14).
+// Downloads per fortnight since the last download; only meaningful for a
+// candidate (the divisor is then above 14).
+// Mended: the product is formed in 32 bits, so a much-downloaded entry does
+// not look little used.
 inline std::uint32_t UsageRate(const entry_bytes::Usage& entry, DayNumber onDay) {
     std::uint32_t downloads = entry.downloadCount;
     return downloads * kRateFactor /

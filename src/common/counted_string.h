@@ -46,7 +46,8 @@ template <std::size_t N> struct CountedString {
         return *this;
     }
 
-    // Copies the first N characters of text; the bytes after them stay as they were.
+    // Copies the first N characters of text.
+    // Board's own: the bytes after them stay as they were.
     constexpr void Assign(std::string_view text) {
         std::size_t count = std::min(text.size(), N);
         for (std::size_t i = 0; i < count; ++i) {
@@ -62,9 +63,12 @@ template <std::size_t N> struct CountedString {
     }
     std::string str() const { return std::string(view()); }
 
-    // Positions count from 1, as everywhere in the program's texts.
-    constexpr std::uint8_t at(std::size_t position) const { return chars[position - 1]; }
-    constexpr std::uint8_t& at(std::size_t position) { return chars[position - 1]; }
+    // The character at position, counted from 1 as everywhere in the
+    // program's texts. Unchecked, like the characters of a counted string on
+    // the PC: position lies from 1 to the capacity, and only positions up to
+    // the length hold meaningful characters.
+    constexpr std::uint8_t CharAt(std::size_t position) const { return chars[position - 1]; }
+    constexpr std::uint8_t& CharAt(std::size_t position) { return chars[position - 1]; }
 };
 
 template <std::size_t N, std::size_t M>

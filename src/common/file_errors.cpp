@@ -15,12 +15,15 @@ namespace {
 const CountedString<60> kOperationWords =
     "/access/build/close/init/make/open/read/seek/use/write to/";
 
-// Two messages share one line of the report, so a message only fits when it
-// leaves room for the path a second time: the path is counted twice.
+// Board's own: two messages share one line of the report, so a message only
+// fits when it leaves room for the path a second time: the path is counted
+// twice.
 constexpr std::size_t kFitLimit = 78;
 
-// A key of one character (or none) becomes its word; an unknown key becomes
-// the empty text. Longer operations are words already.
+// A key of one character (or none) becomes its word; longer operations are
+// words already.
+// Board's own: only the ten lower-case keys expand; an unknown key (an
+// upper-case one included) becomes the empty text.
 CountedString<12> OperationWord(const CountedString<12>& operation) {
     if (operation.length > 1) {
         return operation;
@@ -86,10 +89,10 @@ CountedString<80> DescribeFailedOperation(const CountedString<12>& operation,
 }
 
 CountedString<80> IoErrorText(std::int16_t code) {
-    lastIoResult = code;
+    SetLastIoResult(code);
     return DescribeIoResult(code);
 }
 
 CountedString<80> LastIoErrorText() {
-    return DescribeIoResult(lastIoResult);
+    return DescribeIoResult(pathsState.lastIoResult);
 }

@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "platform/dos.h"
 
-std::int16_t lastIoResult = 0;
+PathsState pathsState;
 
 namespace {
 
@@ -19,14 +19,22 @@ constexpr std::uint8_t kSlash = '/';
 constexpr std::uint8_t kColon = ':';
 constexpr std::uint8_t kDot = '.';
 
-// On this host "/" separates directories just as "\" does, so it ends the
-// directory part too: no part of a name taken apart here can reach into
-// another directory.
+// Chosen: on this host "/" separates directories just as "\" does, so it
+// ends the directory part too: no part of a name taken apart here can reach
+// into another directory.
 bool EndsDirectory(std::uint8_t c) {
     return c == kBackslash || c == kSlash || c == kColon;
 }
 
 } // namespace
+
+void SetLastIoResult(std::int16_t code) {
+    pathsState.lastIoResult = code;
+}
+
+void ResetPathsState() {
+    pathsState = PathsState{};
+}
 
 SplitName SplitPath(const PathText& path) {
     SplitName parts;
@@ -48,13 +56,13 @@ SplitName SplitPath(const PathText& path) {
 }
 
 bool IoOk() {
-    lastIoResult = dos::TakeIoResult();
-    return lastIoResult == 0;
+    pathsState.lastIoResult = dos::TakeIoResult();
+    return pathsState.lastIoResult == 0;
 }
 
 bool FileExists(const PathText& path) {
-    lastIoResult = dos::FindFirst(path.view(), dos::kAnyFile);
-    return lastIoResult == 0;
+    pathsState.lastIoResult = dos::FindFirst(path.view(), dos::kAnyFile);
+    return pathsState.lastIoResult == 0;
 }
 
 bool FileExistsQuiet(const PathText& path) {
@@ -63,7 +71,7 @@ bool FileExistsQuiet(const PathText& path) {
 
 void DeleteFile(const PathText& path) {
     dos::Erase(path.view(), dos::Trap::off);
-    lastIoResult = dos::TakeIoResult();
+    pathsState.lastIoResult = dos::TakeIoResult();
 }
 
 CountedString<8> FileRoot(const PathText& path) {

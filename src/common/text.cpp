@@ -47,10 +47,7 @@ Text RightAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill) {
 Text UpperText(const Text& text) {
     Text result = text;
     for (std::size_t i = 0; i < result.length; ++i) {
-        std::uint8_t c = result.chars[i];
-        if (c >= 'a' && c <= 'z') {
-            result.chars[i] = static_cast<std::uint8_t>(c - ('a' - 'A'));
-        }
+        result.chars[i] = UpperLetter(result.chars[i]);
     }
     return result;
 }
@@ -93,7 +90,7 @@ Text StripAll(std::uint8_t character, const Text& text) {
 } // namespace
 
 Text StripText(std::uint8_t mode, std::uint8_t character, const Text& text) {
-    std::uint8_t upperMode = UpperText(CharText(mode)).at(1);
+    std::uint8_t upperMode = UpperText(CharText(mode)).CharAt(1);
     switch (upperMode) {
     case 'L':
         return StripLeft(character, text);

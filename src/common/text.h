@@ -8,6 +8,10 @@
 
 Text LeftAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill);
 Text RightAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill);
+// a to z as A to Z; every other byte as it is, those above 127 included.
+constexpr std::uint8_t UpperLetter(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
+}
 // Only a to z change; bytes above 127 stay as they are.
 Text UpperText(const Text& text);
 // Mode L, R, B (both ends) or A (everywhere), in either case; others change nothing.

@@ -2,25 +2,30 @@
 // directories when it is missing or cannot be read as one whole record.
 #include "config/config_loader.h"
 
-#include "common/fatal_report.h"
 #include "common/file_errors.h"
-#include "common/lock_wait.h"
 #include "common/paths.h"
-#include "common/startup.h"
 #include "config/config_record.h"
 #include "console/dialogs.h"
+#include "console/screen.h"
 #include "platform/dos.h"
+#include "run/fatal_report.h"
+#include "run/lock_wait.h"
+#include "run/startup.h"
 
 namespace {
 
-dos::RecordFile configFile;
-// The new record's file while it is written: VANTRELL.$$$ beside
-// VANTRELL.CFG, renamed over it once whole.
-dos::RecordFile replacementFile;
-// Held on the board directory while the configuration is loaded or
-// recreated, so that runs started together take turns: one of them makes a
-// missing file, and the others find it made.
-dos::DirectoryLock boardLock;
+// What the loader keeps while it works: the files it opens and its lock.
+struct LoaderState {
+    dos::RecordFile configFile;
+    // The new record's file while it is written: VANTRELL.$$$ beside
+    // VANTRELL.CFG, renamed over it once whole.
+    dos::RecordFile replacementFile;
+    // Held on the board directory while the configuration is loaded or
+    // recreated, so that runs started together take turns: one of them makes
+    // a missing file, and the others find it made.
+    dos::DirectoryLock boardLock;
+};
+LoaderState loaderState;
 
 constexpr std::uint8_t kFatalLevel = 255;
 
@@ -39,64 +44,64 @@ void CloseQuietly(dos::RecordFile& file) {
 
 // The configuration file, named and shut, ready to be opened.
 void AssignConfigFile() {
-    CloseQuietly(configFile);
-    dos::Assign(configFile, ConfigFilePath().view(), kConfigRecordSize);
+    CloseQuietly(loaderState.configFile);
+    dos::Assign(loaderState.configFile, ConfigFilePath().view(), kConfigRecordSize);
 }
 
 CountedString<80> ReplacementFilePath() {
-    return CountedString<80>(homeDirectory + "VANTRELL.$$$");
+    return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
 }
 
-// A file that is there but may not be written (read-only, say) must not be
-// replaced: the rename would go through where writing the file itself is
-// refused, so that refusal is the result of the creation. Leaves the result
-// in lastIoResult; no file yet counts as 0.
+// Mended: a file that is there but may not be written (read-only, say) must
+// not be replaced: the rename would go through where writing the file itself
+// is refused, so that refusal is the result of the creation. Leaves the result
+// as the last IoResult; no file yet counts as 0.
 bool ConfigFileReplaceable() {
-    dos::Reset(configFile, dos::Trap::off);
+    dos::Reset(loaderState.configFile, dos::Trap::off);
     IoOk();
-    if (lastIoResult == dos::kFileNotFound) {
-        lastIoResult = dos::kOk;
+    if (pathsState.lastIoResult == dos::kFileNotFound) {
+        SetLastIoResult(dos::kOk);
     }
-    CloseQuietly(configFile);
-    return lastIoResult == dos::kOk;
+    CloseQuietly(loaderState.configFile);
+    return pathsState.lastIoResult == dos::kOk;
 }
 
 bool TryLockBoard() {
-    return dos::TryLock(boardLock, homeDirectory.view(), dos::Trap::on);
+    return dos::TryLock(loaderState.boardLock, startupState.homeDirectory.view(), dos::Trap::on);
 }
 
 // Creates the replacement file and writes the record to it, through the
 // handle that created it (nothing can be put in its place in between), and
-// puts it on the disk; the result in lastIoResult.
+// puts it on the disk; the result as the last IoResult.
 void WriteReplacementFile() {
-    // Only a run that holds the board's lock writes this file, so one that is
-    // there already was left by a run cut short: it is taken away first. The
-    // creation itself is exclusive and follows no link.
+    // Chosen: only a run that holds the board's lock writes this file, so one
+    // that is there already was left by a run cut short: it is taken away
+    // first. The creation itself is exclusive and follows no link.
     dos::Erase(ReplacementFilePath().view(), dos::Trap::off);
     dos::TakeIoResult();
-    dos::Assign(replacementFile, ReplacementFilePath().view(), kConfigRecordSize);
-    dos::CreateNew(replacementFile, dos::Trap::off);
+    dos::Assign(loaderState.replacementFile, ReplacementFilePath().view(), kConfigRecordSize);
+    dos::CreateNew(loaderState.replacementFile, dos::Trap::off);
     if (!IoOk()) {
         return;
     }
-    dos::Write(replacementFile, configRecord.bytes.data(), dos::Trap::off);
+    dos::Write(loaderState.replacementFile, configState.configRecord.bytes.data(), dos::Trap::off);
     if (!IoOk()) {
         return;
     }
     // On the disk before it takes the place of the old file, so that a power
     // loss cannot leave an empty VANTRELL.CFG.
-    dos::Commit(replacementFile, dos::Trap::off);
+    dos::Commit(loaderState.replacementFile, dos::Trap::off);
     if (!IoOk()) {
         return;
     }
-    dos::Close(replacementFile, dos::Trap::off);
+    dos::Close(loaderState.replacementFile, dos::Trap::off);
     IoOk();
 }
 
-// Shuts and erases what there is of the replacement file; lastIoResult
+// Shuts and erases what there is of the replacement file; the last IoResult
 // keeps the failure that is reported.
 void DiscardReplacementFile() {
-    CloseQuietly(replacementFile);
+    CloseQuietly(loaderState.replacementFile);
     dos::Erase(ReplacementFilePath().view(), dos::Trap::off);
     dos::TakeIoResult();
 }
@@ -104,83 +109,111 @@ void DiscardReplacementFile() {
 } // namespace
 
 CountedString<80> ConfigFilePath() {
-    return CountedString<80>(homeDirectory + "VANTRELL.CFG");
+    return CountedString<80>(startupState.homeDirectory + "VANTRELL.CFG");
 }
 
 std::uint8_t LogicalDriveCount() {
     return dos::SelectDrive(dos::CurrentDrive());
 }
 
-// The system answers 5 (access denied) for a directory that exists already,
-// so 5 counts as made.
+// Board's own: the system answers 5 (access denied) for a directory that
+// exists already, so 5 counts as made.
 void MakeDirectory(const CountedString<80>& directory) {
     PathText path = NormalisePath(directory, false);
     dos::MkDir(path.view(), dos::Trap::off);
-    if (IoOk() || lastIoResult == dos::kAccessDenied) {
+    if (IoOk() || pathsState.lastIoResult == dos::kAccessDenied) {
         return;
     }
     ReportFatal(kFatalLevel, DescribeFailedOperation("create", path), LastIoErrorText(), true);
 }
 
-// The new record is written beside the file and then renamed over it, so
-// that a failure on the way leaves the file exactly as it was: never a new
-// empty one, never the old one emptied.
+namespace {
+
+// The first directory that cannot be made ends the program; the later ones
+// are not tried.
+void MakeDataDirectories() {
+    const ConfigRecord& record = configState.configRecord;
+    MakeDirectory(TextAt(record, config_field::messageDirectory));
+    MakeDirectory(TextAt(record, config_field::libraryDirectory));
+    MakeDirectory(TextAt(record, config_field::fileDirectory));
+}
+
+// The default record for this display, HomeDirectory and drive count, then
+// the three data directories it names.
+void SetConfigDefaults() {
+    SetConfigRecord(DefaultConfigRecord(screenState.ColourMode, startupState.homeDirectory,
+                                        LogicalDriveCount()));
+    MakeDataDirectories();
+}
+
+// Mended: the new record is written beside the file and then renamed over
+// it, so that a failure on the way leaves the file exactly as it was: never
+// a new empty one, never the old one emptied.
 void RecreateConfiguration() {
     SetConfigDefaults();
 
     AssignConfigFile();
     if (ConfigFileReplaceable()) {
         WriteReplacementFile();
-        if (lastIoResult == dos::kOk) {
+        if (pathsState.lastIoResult == dos::kOk) {
             dos::Rename(ReplacementFilePath().view(), ConfigFilePath().view(), dos::Trap::off);
             IoOk();
         }
-        if (lastIoResult != dos::kOk) {
+        if (pathsState.lastIoResult != dos::kOk) {
             DiscardReplacementFile();
         }
     }
-    if (lastIoResult != dos::kOk) {
+    if (pathsState.lastIoResult != dos::kOk) {
         ReportFatal(kFatalLevel, DescribeFailedOperation("m", ConfigFilePath()), LastIoErrorText(),
                     true);
     }
 
-    CloseQuietly(configFile);
-    dos::Reset(configFile, dos::Trap::on);
+    CloseQuietly(loaderState.configFile);
+    dos::Reset(loaderState.configFile, dos::Trap::on);
 }
+
+// Any 1879 bytes are accepted as they stand, and completed in memory.
+void TakeStoredRecord(const ConfigRecord& stored) {
+    SetConfigRecord(stored);
+    FillBitRateDefaults();
+    FillGuestNameDefault();
+}
+
+} // namespace
 
 ConfigLook LookAtConfiguration(ConfigAccess access) {
     AssignConfigFile();
     if (access == ConfigAccess::readOnly) {
-        dos::ResetForReading(configFile, dos::Trap::off);
+        dos::ResetForReading(loaderState.configFile, dos::Trap::off);
     } else {
-        dos::Reset(configFile, dos::Trap::off);
+        dos::Reset(loaderState.configFile, dos::Trap::off);
     }
     // The failure of the opening is the one told: LoadConfiguration's read
     // would only add "file not open" to it.
     if (!IoOk()) {
-        return lastIoResult == dos::kFileNotFound ? ConfigLook::missing : ConfigLook::unreadable;
+        return pathsState.lastIoResult == dos::kFileNotFound ? ConfigLook::missing
+                                                             : ConfigLook::unreadable;
     }
     ConfigRecord stored;
-    dos::Read(configFile, stored.bytes.data(), dos::Trap::off);
+    dos::Read(loaderState.configFile, stored.bytes.data(), dos::Trap::off);
     bool read = IoOk();
-    CloseQuietly(configFile);
+    CloseQuietly(loaderState.configFile);
     if (!read) {
         return ConfigLook::unreadable;
     }
-    configRecord = stored;
-    FillBitRateDefaults();
-    FillGuestNameDefault();
+    TakeStoredRecord(stored);
     return ConfigLook::loaded;
 }
 
 void LoadConfiguration() {
-    // The file is looked at only once the lock is held: a run that waited
-    // finds what the run before it made.
+    // Chosen: runs at once take turns on the board's lock, and the file is
+    // looked at only once the lock is held: a run that waited finds what the
+    // run before it made.
     WaitForLock(TryLockBoard, "Waiting for the configuration...");
     AssignConfigFile();
-    dos::Reset(configFile, dos::Trap::off);
+    dos::Reset(loaderState.configFile, dos::Trap::off);
     IoOk();
-    if (lastIoResult == dos::kFileNotFound) {
+    if (pathsState.lastIoResult == dos::kFileNotFound) {
         ShowNotice(kNotConfiguredTitle,
                    "After this run, use SYSOP:CONFIG to tune your installation");
         RecreateConfiguration();
@@ -188,15 +221,13 @@ void LoadConfiguration() {
     // Any other failure of the opening leaves the file closed, and the read
     // fails with 103.
 
-    // Any 1879 bytes are accepted as they stand; a longer file gives its
-    // first record.
+    // Board's own: any 1879 bytes are accepted as they stand; a longer file
+    // gives its first record.
     ConfigRecord stored;
-    dos::Read(configFile, stored.bytes.data(), dos::Trap::off);
+    dos::Read(loaderState.configFile, stored.bytes.data(), dos::Trap::off);
     IoOk();
-    if (lastIoResult == dos::kOk) {
-        configRecord = stored;
-        FillBitRateDefaults();
-        FillGuestNameDefault();
+    if (pathsState.lastIoResult == dos::kOk) {
+        TakeStoredRecord(stored);
     } else {
         KeyCode answer =
             AskChoice("Problem reading configuration file -- it may be out-dated",
@@ -208,6 +239,6 @@ void LoadConfiguration() {
     }
 
     // Nothing reads or writes the file after this.
-    CloseQuietly(configFile);
-    dos::Unlock(boardLock);
+    CloseQuietly(loaderState.configFile);
+    dos::Unlock(loaderState.boardLock);
 }

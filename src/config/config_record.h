@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/counted_string.h"
 
@@ -20,91 +21,64 @@ struct ConfigRecord {
     std::array<std::uint8_t, kConfigRecordSize> bytes{};
 };
 
-// The one record of the run: all zero until the configuration is loaded.
-extern ConfigRecord configRecord;
+// What the module keeps: the one record of the run, all zero until the
+// configuration is loaded, read-only afterwards. The loader puts the record
+// it has read or made here through SetConfigRecord.
+struct ConfigState {
+    ConfigRecord configRecord;
+};
+extern ConfigState configState;
 
-// Where each field lies. Text fields are counted strings: the length byte at
-// the offset, then the characters. The gaps between them are reserved.
+void SetConfigRecord(const ConfigRecord& record);
+// The state as at start-up (all zero), for the test support.
+void ResetConfigState();
+
+// A text field: a counted string of capacity N, the length byte at offset,
+// then the N characters. The capacity is part of the field, so a text
+// stored there is cut to it and one read from it has its size.
+template <std::size_t N> struct CountedField { std::size_t offset; };
+
+// Where the fields that are read or made outside this module lie. The whole
+// layout, with every field's default, is in config_record.cpp; the gaps
+// between the fields are reserved.
 namespace config_field {
-inline constexpr std::size_t colourDisplay = 88;          // boolean
-inline constexpr std::size_t screenLines = 89;            // int32
-inline constexpr std::size_t settingA = 93;               // int32
-inline constexpr std::size_t phonePattern = 253;          // text of 25
-inline constexpr std::size_t lineArrow = 279;             // text of 20
-inline constexpr std::size_t plainArrow = 300;            // text of 20
-inline constexpr std::size_t settingB = 362;              // text of 12
-inline constexpr std::size_t settingC = 376;              // byte
-inline constexpr std::size_t presetText = 713;            // text of 11
-inline constexpr std::size_t messageDirectory = 726;      // text of 40
-inline constexpr std::size_t libraryDirectory = 767;      // text of 40
-inline constexpr std::size_t fileDirectory = 808;         // text of 40
-inline constexpr std::size_t settingD = 849;              // int32
-inline constexpr std::size_t maxListEntries = 853;        // int32
-inline constexpr std::size_t settingE = 1107;             // int32
-inline constexpr std::size_t settingF = 1111;             // int32
-inline constexpr std::size_t settingG = 1115;             // int32
-inline constexpr std::size_t settingH = 1123;             // int32
-inline constexpr std::size_t settingI = 1127;             // int32
-inline constexpr std::size_t settingJ = 1131;             // int32
-inline constexpr std::size_t guestName = 1143;            // text of 20
-inline constexpr std::size_t guestLevel = 1164;           // int32
-inline constexpr std::size_t settingK = 1293;             // int32
-inline constexpr std::size_t settingL = 1297;             // int32
-inline constexpr std::size_t settingM = 1301;             // text of 1
-inline constexpr std::size_t modemEscape = 1303;          // text of 20
-inline constexpr std::size_t settingN = 1324;             // int32
-inline constexpr std::size_t settingO = 1328;             // int32
-inline constexpr std::size_t okResponse = 1332;           // text of 20
-inline constexpr std::size_t errorResponse = 1353;        // text of 20
-inline constexpr std::size_t ringResponse = 1374;         // text of 20
-inline constexpr std::size_t noCarrierResponse = 1395;    // text of 20
-inline constexpr std::size_t connectResponse = 1416;      // text of 20
-inline constexpr std::size_t connect1200Response = 1437;  // text of 20
-inline constexpr std::size_t connect2400Response = 1458;  // text of 20
-inline constexpr std::size_t connect4800Response = 1479;  // text of 20
-inline constexpr std::size_t connect9600Response = 1500;  // text of 20
-inline constexpr std::size_t connect19200Response = 1521; // text of 20
-inline constexpr std::size_t echoOffCommand = 1542;       // text of 20
-inline constexpr std::size_t offHookCommand = 1563;       // text of 20
-inline constexpr std::size_t onHookCommand = 1584;        // text of 20
-inline constexpr std::size_t setupCommandA = 1605;        // text of 40
-inline constexpr std::size_t setupCommandB = 1646;        // text of 40
-inline constexpr std::size_t answerOnCommand = 1687;      // text of 20
-inline constexpr std::size_t answerOffCommand = 1708;     // text of 20
-inline constexpr std::size_t connect14400Response = 1729; // text of 20
-inline constexpr std::size_t connect38400Response = 1750; // text of 20
-inline constexpr std::size_t bitRates = 1771;             // eight int32, entries 1 to 8
+inline constexpr CountedField<40> messageDirectory{726};
+inline constexpr CountedField<40> libraryDirectory{767};
+inline constexpr CountedField<40> fileDirectory{808};
+inline constexpr std::size_t maxListEntries = 853; // int32
+inline constexpr CountedField<20> guestName{1143};
+inline constexpr std::size_t guestLevel = 1164; // int32
+inline constexpr CountedField<40> setupCommandB{1646};
+inline constexpr std::size_t bitRates = 1771; // eight int32, entries 1 to 8
 } // namespace config_field
 
-// The five characters the board's other programs find in presetText in a
-// configuration that this program made.
-inline constexpr const char* kPresetTextDefault = "NEWS ";
+// ---- raw field access, for this module and the tests that lay out records --------
 
-// ---- raw field access ------------------------------------------------------
-
-std::int32_t Int32At(const ConfigRecord& record, std::size_t offset);
 void StoreInt32(ConfigRecord& record, std::size_t offset, std::int32_t value);
 
-// A text field as stored. A length byte beyond the field's capacity (a
-// damaged or foreign file) counts as the capacity: nothing past the field is
-// ever read.
-template <std::size_t N> CountedString<N> TextAt(const ConfigRecord& record, std::size_t offset) {
+// A text field as stored.
+// Mended: a length byte beyond the field's capacity (a damaged or foreign
+// file) counts as the capacity: nothing past the field is ever read.
+template <std::size_t N>
+CountedString<N> TextAt(const ConfigRecord& record, CountedField<N> field) {
     CountedString<N> text;
-    std::size_t length = std::min<std::size_t>(record.bytes[offset], N);
+    std::size_t length = std::min<std::size_t>(record.bytes[field.offset], N);
     for (std::size_t i = 0; i < length; ++i) {
-        text.chars[i] = record.bytes[offset + 1 + i];
+        text.chars[i] = record.bytes[field.offset + 1 + i];
     }
     text.length = static_cast<std::uint8_t>(length);
     return text;
 }
 
-// Stores the length byte and the counted characters; the field's bytes after
-// them keep what they held, as with every counted-string assignment.
+// Stores the length byte and the counted characters, the text cut to the
+// field's capacity; the field's bytes after them keep what they held, as
+// with every counted-string assignment.
 template <std::size_t N>
-void StoreText(ConfigRecord& record, std::size_t offset, const CountedString<N>& text) {
-    record.bytes[offset] = text.length;
+void StoreText(ConfigRecord& record, CountedField<N> field,
+               const std::type_identity_t<CountedString<N>>& text) {
+    record.bytes[field.offset] = text.length;
     for (std::size_t i = 0; i < text.length; ++i) {
-        record.bytes[offset + 1 + i] = text.chars[i];
+        record.bytes[field.offset + 1 + i] = text.chars[i];
     }
 }
 
@@ -113,19 +87,24 @@ void StoreText(ConfigRecord& record, std::size_t offset, const CountedString<N>&
 CountedString<40> FileDirectory(const ConfigRecord& record);
 std::int32_t MaxListEntries(const ConfigRecord& record);
 std::int32_t GuestLevel(const ConfigRecord& record);
-CountedString<20> GuestName(const ConfigRecord& record);
-std::int32_t BitRate(const ConfigRecord& record, int index); // 1 to 8; 0 for any other index
 
 // ---- defaults ------------------------------------------------------------------
 
-// The default record, then the three data directories it names.
-void SetConfigDefaults();
-// The default record alone (every field, for the current colour mode,
-// HomeDirectory and drive count); makes no directory.
-void StoreConfigDefaults();
-// Makes messageDirectory, libraryDirectory and fileDirectory, in that order.
-void MakeDataDirectories();
-// An index outside 1 to 8 changes nothing.
-void SetBitRateDefault(std::uint8_t index, std::int32_t value);
+// The default record for a colour or a monochrome display, the
+// HomeDirectory and the number of logical drives: every field, the data
+// directories beneath the HomeDirectory when there are more than two drives.
+// Makes no directory.
+ConfigRecord DefaultConfigRecord(bool colourDisplay, const CountedString<40>& homeDirectory,
+                                 std::uint8_t driveCount);
+// The completions of a loaded record, in configState.configRecord: zero bit
+// rates get their defaults, an empty guest name "GUEST".
 void FillBitRateDefaults();
 void FillGuestNameDefault();
+
+// ---- steps of the above, exported for their unit tests ----------------------------
+
+// An index outside 1 to 8 changes nothing.
+void SetBitRateDefault(std::uint8_t index, std::int32_t value);
+// The two fields that the completions fill, as they stand.
+CountedString<20> GuestName(const ConfigRecord& record);
+std::int32_t BitRate(const ConfigRecord& record, int index); // 1 to 8; 0 for any other index

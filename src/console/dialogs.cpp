@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "platform/pc.h"
 
-CountedString<40> allowedChoices;
+DialogState dialogState;
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr int kFrameElement = 16;
 constexpr int kEchoElement = 6;
 
 bool IsAllowedChoice(KeyCode code) {
-    for (std::size_t i = 1; i <= allowedChoices.size(); ++i) {
-        if (allowedChoices.at(i) == code) {
+    for (std::size_t i = 1; i <= dialogState.allowedChoices.size(); ++i) {
+        if (dialogState.allowedChoices.CharAt(i) == code) {
             return true;
         }
     }
@@ -39,11 +39,47 @@ CountedString<80> PaddedTitle(const CountedString<80>& title) {
 
 CountedString<80> ChoicePrompt() {
     Text prompt = "Your choice (" + PrintableChoices() +
-                  "; Enter = " + CharText(allowedChoices.at(1)) + "):  ";
+                  "; Enter = " + CharText(dialogState.allowedChoices.CharAt(1)) + "):  ";
     return CountedString<80>(prompt);
 }
 
+// The box in the four colour pairs given.
+KeyCode RunDialog(ColourPair titleColours, ColourPair messageColours, ColourPair promptColours,
+                  ColourPair frameColours, const CountedString<80>& title,
+                  const CountedString<80>& message, const CountedString<40>& choices) {
+    dialogState.allowedChoices = UpperText(choices);
+    RequestFrame(frameColours.foreground, frameColours.background);
+    PrepareScreen(6);
+    WriteLineColouredPair(titleColours.foreground, titleColours.background, PaddedTitle(title));
+    TwoBlankLines();
+    WriteLineColouredPair(messageColours.foreground, messageColours.background, message);
+    BlankLine();
+    bool savedCursor = SetCursorVisible(true);
+    if (dialogState.allowedChoices.empty()) {
+        WriteColouredPair(promptColours.foreground, promptColours.background,
+                          "Press any key to continue  ");
+        WaitKey();
+    } else {
+        WriteColouredPair(promptColours.foreground, promptColours.background, ChoicePrompt());
+        ReadChoice();
+        SetCentred(false);
+        if (inputState.lastKey != kEsc) {
+            ColourPair echo = ElementColour(kEchoElement);
+            WriteLineColouredPair(echo.foreground, echo.background, CharText(inputState.lastKey));
+            pc::Delay(kEchoPauseMillis);
+        }
+    }
+    // The keyboard goes back to the terminal with nothing typed ahead.
+    pc::EndKeyReading();
+    SetCursorVisible(savedCursor);
+    return inputState.lastKey;
+}
+
 } // namespace
+
+void ResetDialogState() {
+    dialogState = DialogState{};
+}
 
 KeyCode AskChoice(const CountedString<80>& title, const CountedString<80>& message,
                   const CountedString<40>& choices) {
@@ -56,41 +92,10 @@ void ShowNotice(const CountedString<80>& title, const CountedString<80>& message
     AskChoice(title, message, "");
 }
 
-KeyCode RunDialog(ColourPair titleColours, ColourPair messageColours, ColourPair promptColours,
-                  ColourPair frameColours, const CountedString<80>& title,
-                  const CountedString<80>& message, const CountedString<40>& choices) {
-    allowedChoices = UpperText(choices);
-    RequestFrame(frameColours.foreground, frameColours.background);
-    PrepareScreen(6);
-    WriteLineColouredPair(titleColours.foreground, titleColours.background, PaddedTitle(title));
-    TwoBlankLines();
-    WriteLineColouredPair(messageColours.foreground, messageColours.background, message);
-    BlankLine();
-    bool savedCursor = SetCursorVisible(true);
-    if (allowedChoices.empty()) {
-        WriteColouredPair(promptColours.foreground, promptColours.background,
-                          "Press any key to continue  ");
-        WaitKey();
-    } else {
-        WriteColouredPair(promptColours.foreground, promptColours.background, ChoicePrompt());
-        ReadChoice();
-        SetCentred(false);
-        if (lastKey != kEsc) {
-            ColourPair echo = ElementColour(kEchoElement);
-            WriteLineColouredPair(echo.foreground, echo.background, CharText(lastKey));
-            pc::Delay(kEchoPauseMillis);
-        }
-    }
-    // The keyboard goes back to the terminal with nothing typed ahead.
-    pc::EndKeyReading();
-    SetCursorVisible(savedCursor);
-    return lastKey;
-}
-
 CountedString<40> PrintableChoices() {
     CountedString<40> printable;
-    for (std::size_t i = 1; i <= allowedChoices.size(); ++i) {
-        std::uint8_t character = allowedChoices.at(i);
+    for (std::size_t i = 1; i <= dialogState.allowedChoices.size(); ++i) {
+        std::uint8_t character = dialogState.allowedChoices.CharAt(i);
         if (character >= 32 && character <= 128) {
             AppendChar(printable, character);
         }
@@ -100,30 +105,29 @@ CountedString<40> PrintableChoices() {
 
 void ReadChoice() {
     for (;;) {
-        // Input that has ended answers no question: the program ends as the
-        // break key ends it, rather than taking Enter for the default. The
-        // input may also end while the question waits.
+        // Mended: input that has ended answers no question: the program ends
+        // as the break key ends it, rather than taking Enter for the default
+        // on the user's behalf. The input may also end while the question
+        // waits.
         if (pc::KeyboardEnded()) {
             pc::HonourBreak();
         }
         KeyCode code = ReadKeyCode();
-        if (inputEndedAtRead) {
+        if (inputState.inputEndedAtRead) {
             pc::HonourBreak();
         }
-        if (code >= 'a' && code <= 'z') {
-            code = static_cast<KeyCode>(code - 'a' + 'A');
-        }
+        code = UpperLetter(code);
         if (code == kEnter || code == kLeftButton) {
-            code = allowedChoices.at(1);
+            code = dialogState.allowedChoices.CharAt(1);
         } else if (code == kRightButton) {
             code = kEsc;
         }
-        lastKey = code;
-        if (IsAllowedChoice(lastKey)) {
+        SetLastKey(code);
+        if (IsAllowedChoice(code)) {
             return;
         }
-        // Keys from a pipe or a file: nobody can correct a refused answer,
-        // and the next key would be refused again.
+        // Mended: keys from a pipe or a file: nobody can correct a refused
+        // answer, and beeping at each next key would never end the run.
         if (!pc::KeyboardIsTerminal()) {
             pc::HonourBreak();
         }

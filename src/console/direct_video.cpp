@@ -10,8 +10,7 @@
 
 #include "platform/pc.h"
 
-std::uint16_t videoSegment = 0xB800;
-bool snowCheck = false;
+VideoState videoState;
 
 namespace {
 
@@ -65,25 +64,50 @@ std::uint8_t Low8(std::int32_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
+                const CountedString<255>& text) {
+    std::uint8_t* video = pc::VideoMemory(videoState.videoSegment);
+    std::size_t end = pc::VideoMemorySize();
+    // Column and row 0 are never passed; as 16-bit offsets they wrap past the page
+    // and are clipped with everything else that lies beyond it.
+    std::size_t offset = CellOffset(column, row);
+    for (std::size_t i = 0; i < text.size(); ++i, offset += kCellBytes) {
+        // A text that runs past the last cell of the page goes no further.
+        if (offset + kCellBytes > end) {
+            return;
+        }
+        if (videoState.snowCheck) {
+            pc::DisableInterrupts();
+            WaitForRetrace();
+            video[offset] = text.chars[i];
+            video[offset + 1] = attribute;
+            pc::EnableInterrupts();
+        } else {
+            video[offset] = text.chars[i];
+            video[offset + 1] = attribute;
+        }
+    }
+}
+
 void WriteCell(std::int32_t column, std::int32_t row, std::uint8_t attribute,
                std::uint8_t character) {
     WriteCells(Low8(column), Low8(row), attribute, CharText(character));
+}
+
+void DetectVideo() {
+    if (CurrentVideoMode() == 7) {
+        videoState.videoSegment = kMonoSegment;
+        videoState.snowCheck = false;
+    } else {
+        videoState.videoSegment = kColourSegment;
+        videoState.snowCheck = !HasEnhancedAdapter();
+    }
 }
 
 } // namespace
 
 void StartDirectVideo() {
     DetectVideo();
-}
-
-void DetectVideo() {
-    if (CurrentVideoMode() == 7) {
-        videoSegment = kMonoSegment;
-        snowCheck = false;
-    } else {
-        videoSegment = kColourSegment;
-        snowCheck = !HasEnhancedAdapter();
-    }
 }
 
 std::uint8_t CurrentVideoMode() {
@@ -132,31 +156,6 @@ CountedString<255> EdgeText(std::uint8_t count, std::uint8_t character) {
     }
     text.length = copies;
     return text;
-}
-
-void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
-                const CountedString<255>& text) {
-    std::uint8_t* video = pc::VideoMemory(videoSegment);
-    std::size_t end = pc::VideoMemorySize();
-    // Column and row 0 are never passed; as 16-bit offsets they wrap past the page
-    // and are clipped with everything else that lies beyond it.
-    std::size_t offset = CellOffset(column, row);
-    for (std::size_t i = 0; i < text.size(); ++i, offset += kCellBytes) {
-        // A text that runs past the last cell of the page goes no further.
-        if (offset + kCellBytes > end) {
-            return;
-        }
-        if (snowCheck) {
-            pc::DisableInterrupts();
-            WaitForRetrace();
-            video[offset] = text.chars[i];
-            video[offset + 1] = attribute;
-            pc::EnableInterrupts();
-        } else {
-            video[offset] = text.chars[i];
-            video[offset + 1] = attribute;
-        }
-    }
 }
 
 void WriteAt(std::uint8_t column, std::uint8_t row, std::uint8_t foreground,

@@ -8,9 +8,7 @@
 
 #include "platform/pc.h"
 
-bool mousePresent = false;
-KeyCode lastKey = 0;
-bool inputEndedAtRead = false;
+InputState inputState;
 
 namespace {
 
@@ -59,6 +57,14 @@ KeyCode KeyboardCode() {
 
 } // namespace
 
+void SetLastKey(KeyCode code) {
+    inputState.lastKey = code;
+}
+
+void ResetInputState() {
+    inputState = InputState{};
+}
+
 void DetectMouse() {
     if (pc::PeekWord(0x0000, 0x00CC) == 0) {
         return;
@@ -66,7 +72,7 @@ void DetectMouse() {
     pc::Registers regs;
     regs.ax = 0x0000;
     pc::MouseService(regs);
-    mousePresent = regs.ax != 0;
+    inputState.mousePresent = regs.ax != 0;
 }
 
 void SetMousePosition(std::int16_t column, std::int16_t row) {
@@ -91,22 +97,23 @@ MouseState GetMouseState() {
 }
 
 KeyCode ReadKeyCode() {
-    if (mousePresent) {
+    if (inputState.mousePresent) {
         SetMousePosition(kRestColumn, kRestRow);
     }
     KeyCode mouseCode = 0;
-    inputEndedAtRead = false;
+    inputState.inputEndedAtRead = false;
     for (;;) {
-        if (mousePresent) {
+        if (inputState.mousePresent) {
             mouseCode = MouseCode(GetMouseState());
         }
         // A mouse code wins; a pending key waits for the next call.
         if (mouseCode != 0 || pc::KeyPressed()) {
             break;
         }
-        // Once input has ended the keyboard answers Enter at once.
+        // Chosen: once input has ended the keyboard answers Enter at once, so
+        // a notice goes on.
         if (pc::KeyboardEnded()) {
-            inputEndedAtRead = true;
+            inputState.inputEndedAtRead = true;
             break;
         }
         pc::Idle();
@@ -122,8 +129,8 @@ KeyCode ReadKeyCode() {
 }
 
 KeyCode WaitKey() {
-    lastKey = ReadKeyCode();
-    return lastKey;
+    inputState.lastKey = ReadKeyCode();
+    return inputState.lastKey;
 }
 
 void SettleKeyboard(bool pauseFirst) {

@@ -12,22 +12,33 @@ inline constexpr KeyCode kMouseRight = 131;
 inline constexpr KeyCode kRightButton = 132;
 inline constexpr KeyCode kLeftButton = 133;
 
-extern bool mousePresent;
-extern KeyCode lastKey;
-// The last ReadKeyCode found the input ended instead of a key or a mouse
-// code: its 13 stands for no key at all.
-extern bool inputEndedAtRead;
+// What the input module keeps. Other modules read it; a box that accepts
+// a key stores it through SetLastKey.
+struct InputState {
+    bool mousePresent = false;
+    KeyCode lastKey = 0;
+    // The last ReadKeyCode found the input ended instead of a key or a mouse
+    // code: its 13 stands for no key at all.
+    bool inputEndedAtRead = false;
+};
+extern InputState inputState;
+
+void SetLastKey(KeyCode code);
+// The state as at start-up, for the test support.
+void ResetInputState();
+
+void DetectMouse();
+KeyCode ReadKeyCode();
+KeyCode WaitKey();
+void ErrorBeep();
+
+// ---- steps of the above, exported for their unit tests ----------------------------
 
 struct MouseState {
     std::int16_t buttons; // 0 none, 1 left, 2 right, 3 both
     std::int16_t column;  // cells from 0
     std::int16_t row;
 };
-
-void DetectMouse();
 void SetMousePosition(std::int16_t column, std::int16_t row);
 MouseState GetMouseState();
-KeyCode ReadKeyCode();
-KeyCode WaitKey();
 void SettleKeyboard(bool pauseFirst);
-void ErrorBeep();

@@ -3,16 +3,15 @@
 // console: foreground in the low bits, background in bits 4 to 6.
 #include "console/screen.h"
 
-#include "common/startup.h"
 #include "console/direct_video.h"
 #include "platform/pc.h"
 
-bool ColourMode = false;
+namespace {
 
 // Per element: monochrome foreground and background, colour foreground and
 // background. The board's other programs share these numbers; elements that
 // this program does not use keep theirs.
-std::array<PaletteElement, 32> Palette = {{
+constexpr std::array<PaletteElement, 32> kBoardPalette = {{
     {0, 7, 15, 4},  // 1
     {15, 7, 14, 4}, // 2
     {15, 0, 15, 0}, // 3
@@ -47,14 +46,12 @@ std::array<PaletteElement, 32> Palette = {{
     {15, 0, 14, 3}, // 32
 }};
 
-std::int16_t currentElement = 7;
-std::array<std::uint8_t, 16> ColourMap = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-bool centredOutput = false;
-std::int16_t frameForeground = -1;
-std::int16_t frameBackground = 0;
-bool cursorVisible = true;
-
-namespace {
+constexpr ScreenState StateAtStart() {
+    ScreenState state;
+    state.Palette = kBoardPalette;
+    state.ColourMap = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    return state;
+}
 
 constexpr int kScreenColumns = 80;
 constexpr std::uint16_t kMonoSegment = 0xB000;
@@ -78,7 +75,7 @@ void NewLine() {
 // Writes the text at the cursor; a text that starts a row is centred when
 // centring is on.
 void PlaceText(const CountedString<80>& text) {
-    if (centredOutput && pc::WhereX() == 1) {
+    if (screenState.centredOutput && pc::WhereX() == 1) {
         pc::GotoXY((kScreenColumns - static_cast<int>(text.size())) / 2 + 1, pc::WhereY());
     }
     pc::WriteText(text.view());
@@ -86,37 +83,51 @@ void PlaceText(const CountedString<80>& text) {
 
 } // namespace
 
+ScreenState screenState = StateAtStart();
+
+void SetColourMode(bool colour) {
+    screenState.ColourMode = colour;
+}
+
+void SetStartupAttribute(std::uint16_t attribute) {
+    screenState.startupAttribute = attribute;
+}
+
+void ResetScreenState() {
+    screenState = StateAtStart();
+}
+
 ColourPair ElementColour(int element) {
-    currentElement = static_cast<std::int16_t>(element);
-    const PaletteElement& entry = Palette[static_cast<std::size_t>(element - 1)];
-    if (ColourMode) {
+    screenState.currentElement = static_cast<std::int16_t>(element);
+    const PaletteElement& entry = screenState.Palette[static_cast<std::size_t>(element - 1)];
+    if (screenState.ColourMode) {
         return {entry.colourForeground, entry.colourBackground};
     }
     return {entry.monoForeground, entry.monoBackground};
 }
 
 void SetMonochrome() {
-    ColourMode = false;
-    ColourMap[0] = 0;
+    screenState.ColourMode = false;
+    screenState.ColourMap[0] = 0;
     for (std::size_t i = 1; i <= 13; ++i) {
-        ColourMap[i] = 7;
+        screenState.ColourMap[i] = 7;
     }
-    ColourMap[14] = 15;
-    ColourMap[15] = 15;
+    screenState.ColourMap[14] = 15;
+    screenState.ColourMap[15] = 15;
 }
 
 void SetForeground(std::int16_t colour) {
-    if (ColourMode) {
+    if (screenState.ColourMode) {
         SetConsoleForeground(colour);
     } else if (colour >= 0 && colour <= 15) {
-        SetConsoleForeground(ColourMap[static_cast<std::size_t>(colour)]);
+        SetConsoleForeground(screenState.ColourMap[static_cast<std::size_t>(colour)]);
     } else {
         SetConsoleForeground(7);
     }
 }
 
 void SetColourPair(std::int16_t foreground, std::int16_t background) {
-    if (!ColourMode) {
+    if (!screenState.ColourMode) {
         // A monochrome screen shows four attributes: light grey or white on
         // black, black or white on light grey.
         bool bright = foreground == 14 || foreground == 15;
@@ -137,7 +148,7 @@ void SetColourPair(std::int16_t foreground, std::int16_t background) {
 }
 
 void SetCentred(bool flag) {
-    centredOutput = flag;
+    screenState.centredOutput = flag;
 }
 
 void WriteColoured(std::int16_t colour, const CountedString<80>& text) {
@@ -163,12 +174,17 @@ void WriteLineColouredPair(std::int16_t foreground, std::int16_t background,
     EndLine();
 }
 
+namespace {
+
+// The row cleared in the background colour from the cursor on, then the text.
 void WriteBar(std::int16_t foreground, std::int16_t background, const CountedString<80>& text) {
     SetColourPair(foreground, background);
     pc::ClrEol();
     PlaceText(text);
     SetColourPair(foreground, 0);
 }
+
+} // namespace
 
 void WriteTitleLine(std::int16_t foreground, std::int16_t background,
                     const CountedString<80>& text) {
@@ -193,14 +209,14 @@ void TwoBlankLines() {
 }
 
 void ClearScreen() {
-    pc::SetAttribute(static_cast<std::uint8_t>(startupAttribute & 0xFF));
+    pc::SetAttribute(static_cast<std::uint8_t>(screenState.startupAttribute & 0xFF));
     pc::ClrScr();
     pc::GotoXY(1, 1);
 }
 
 void RequestFrame(std::int16_t foreground, std::int16_t background) {
-    frameForeground = foreground;
-    frameBackground = background;
+    screenState.frameForeground = foreground;
+    screenState.frameBackground = background;
 }
 
 void PrepareScreen(std::uint8_t height) {
@@ -213,12 +229,12 @@ void PrepareScreen(std::uint8_t height) {
     }
     int row = pc::WhereY();
     pc::GotoXY(1, row + (rows - (row - 1) - blockRows) / 2);
-    centredOutput = true;
-    if (frameForeground != -1) {
+    screenState.centredOutput = true;
+    if (screenState.frameForeground != -1) {
         DrawFrame(1, 1, kScreenColumns, static_cast<std::int16_t>(rows),
-                  static_cast<std::uint8_t>(frameForeground & 0xFF),
-                  static_cast<std::uint8_t>(frameBackground & 0xFF), 1);
-        frameForeground = -1;
+                  static_cast<std::uint8_t>(screenState.frameForeground & 0xFF),
+                  static_cast<std::uint8_t>(screenState.frameBackground & 0xFF), 1);
+        screenState.frameForeground = -1;
     }
 }
 
@@ -237,11 +253,11 @@ std::uint8_t RowsForBiosByte(std::uint8_t rowByte) {
 }
 
 bool SetCursorVisible(bool flag) {
-    bool previous = cursorVisible;
+    bool previous = screenState.cursorVisible;
     std::uint8_t start = 14;
     std::uint8_t end = 0;
     if (flag) {
-        bool monochromeAdapter = videoSegment == kMonoSegment;
+        bool monochromeAdapter = videoState.videoSegment == kMonoSegment;
         start = monochromeAdapter ? 12 : 6;
         end = monochromeAdapter ? 13 : 7;
     }
@@ -249,6 +265,6 @@ bool SetCursorVisible(bool flag) {
     regs.ax = 0x0100;
     regs.cx = static_cast<std::uint16_t>((start << 8) | end);
     pc::VideoService(regs);
-    cursorVisible = flag;
+    screenState.cursorVisible = flag;
     return previous;
 }

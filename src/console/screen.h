@@ -16,19 +16,33 @@ struct PaletteElement {
     std::uint8_t monoForeground, monoBackground, colourForeground, colourBackground;
 };
 
-extern bool ColourMode;
-extern std::array<PaletteElement, 32> Palette; // element e is Palette[e - 1]
-extern std::int16_t currentElement;
-extern std::array<std::uint8_t, 16> ColourMap;
-extern bool centredOutput;
-extern std::int16_t frameForeground;
-extern std::int16_t frameBackground;
-extern bool cursorVisible;
+// What the screen module keeps. Other modules read it; they change it only
+// through the operations below.
+struct ScreenState {
+    bool ColourMode = false;
+    std::array<PaletteElement, 32> Palette{}; // element e is Palette[e - 1]
+    std::int16_t currentElement = 7;
+    std::array<std::uint8_t, 16> ColourMap{};
+    bool centredOutput = false;
+    std::int16_t frameForeground = -1; // -1: no frame requested
+    std::int16_t frameBackground = 0;
+    bool cursorVisible = true;
+    // The text attribute found at start (its low 8 bits), which clearing the
+    // screen, the fatal report and the way out return to. Start-up finds it;
+    // it is kept here, with the screen that is cleared in it.
+    std::uint16_t startupAttribute = 0x07;
+};
+extern ScreenState screenState;
+
+// Start-up's decisions: a colour display (a monochrome one is SetMonochrome)
+// and the attribute found under the cursor.
+void SetColourMode(bool colour);
+void SetStartupAttribute(std::uint16_t attribute);
+// The state as at start-up, for the test support.
+void ResetScreenState();
 
 ColourPair ElementColour(int element);
 void SetMonochrome();
-void SetForeground(std::int16_t colour);
-void SetColourPair(std::int16_t foreground, std::int16_t background);
 void SetCentred(bool flag);
 void WriteColoured(std::int16_t colour, const CountedString<80>& text);
 void WriteLineColoured(std::int16_t colour, const CountedString<80>& text);
@@ -36,7 +50,6 @@ void WriteColouredPair(std::int16_t foreground, std::int16_t background,
                        const CountedString<80>& text);
 void WriteLineColouredPair(std::int16_t foreground, std::int16_t background,
                            const CountedString<80>& text);
-void WriteBar(std::int16_t foreground, std::int16_t background, const CountedString<80>& text);
 void WriteTitleLine(std::int16_t foreground, std::int16_t background,
                     const CountedString<80>& text);
 void EndLine();
@@ -47,6 +60,11 @@ void ClearScreen();
 void RequestFrame(std::int16_t foreground, std::int16_t background);
 void PrepareScreen(std::uint8_t height);
 std::uint8_t ScreenRows();
+bool SetCursorVisible(bool flag);
+
+// ---- steps of the writers, exported for their unit tests ---------------------------
+
+void SetForeground(std::int16_t colour);
+void SetColourPair(std::int16_t foreground, std::int16_t background);
 // The rows that ScreenRows answers for a BIOS row byte (rows minus one).
 std::uint8_t RowsForBiosByte(std::uint8_t rowByte);
-bool SetCursorVisible(bool flag);

@@ -123,6 +123,12 @@ void DropMouseReports();
 
 // ---- the speaker and the clock (speaker.cpp) ---------------------------------------
 
+// The host's clock: milliseconds that only go forward (for the waits of the
+// keyboard and the terminal; a signal handler may ask it), and a sleep that
+// an interruption does not cut short.
+long MonotonicMillis();
+void SleepMillis(unsigned milliseconds);
+
 void RecordTime(bool on);
 unsigned RecordedClock();
 struct RecordedTone {

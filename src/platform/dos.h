@@ -10,9 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dos {
 
@@ -30,17 +30,24 @@ inline constexpr IoResult kHardwareFailure = 162;
 
 enum class Trap { off, on };
 
+// The host's side of a file or a lock: its descriptor and what the platform
+// layer keeps of it. Only the platform layer sees inside; the file or lock
+// lets it go (closing the descriptor) when it goes itself.
+struct RecordFileHost;
+struct TextFileHost;
+struct DirectoryLockHost;
+struct HostRelease {
+    void operator()(RecordFileHost* host) const;
+    void operator()(TextFileHost* host) const;
+    void operator()(DirectoryLockHost* host) const;
+};
+
 // ---- files of fixed-size records -------------------------------------------
 
+// A file of fixed-size records, as a DOS program's file variable: named by
+// Assign, then opened, read and written through the operations below.
 struct RecordFile {
-    std::string name; // the DOS name given to Assign
-    std::size_t recordSize = 0;
-    int handle = -1;            // host descriptor; -1 while closed
-    std::uint64_t position = 0; // current record, counted from 0
-    std::uint64_t sizeBytes = 0;
-    std::vector<std::uint8_t> buffer; // read-ahead of whole records
-    std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
-    std::size_t bufferLength = 0;
+    std::unique_ptr<RecordFileHost, HostRelease> host;
 };
 
 void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize);
@@ -72,6 +79,9 @@ void Commit(RecordFile& file, Trap trap);
 bool Eof(RecordFile& file, Trap trap);
 // Number of whole records in the file.
 std::uint64_t RecordCount(RecordFile& file, Trap trap);
+// The file's size in bytes, a partial record at its end included; 0 while
+// it is closed.
+std::uint64_t SizeInBytes(const RecordFile& file);
 // Takes the file for this process alone when no other process holds it (an
 // advisory lock that the board's programs on this host share) and answers
 // true; answers false at once while another one holds it. Released when the
@@ -88,7 +98,7 @@ bool IsOpen(const RecordFile& file);
 // not there counts as held: no file of it can be made or read, so there is
 // nothing to take turns for. Released by Unlock, or at the end of the process.
 struct DirectoryLock {
-    int handle = -1;
+    std::unique_ptr<DirectoryLockHost, HostRelease> host;
 };
 bool TryLock(DirectoryLock& lock, std::string_view dosDirectory, Trap trap);
 void Unlock(DirectoryLock& lock);
@@ -96,9 +106,7 @@ void Unlock(DirectoryLock& lock);
 // ---- text files (CP437 bytes, CR LF line ends) -------------------------------
 
 struct TextFile {
-    std::string name;
-    int handle = -1;
-    std::string pending; // written but not yet handed to the host
+    std::unique_ptr<TextFileHost, HostRelease> host;
 };
 
 void Assign(TextFile& file, std::string_view dosName);
@@ -125,7 +133,6 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
 inline constexpr std::uint8_t kReadOnly = 0x01;
 inline constexpr std::uint8_t kHidden = 0x02;
 inline constexpr std::uint8_t kSysFile = 0x04;
-inline constexpr std::uint8_t kVolumeId = 0x08;
 inline constexpr std::uint8_t kDirectory = 0x10;
 inline constexpr std::uint8_t kArchive = 0x20;
 inline constexpr std::uint8_t kAnyFile = 0x3F;
@@ -190,12 +197,5 @@ void AddExitStep(ExitStep step);
 // The run-time error report of a trapped operation: one line naming the
 // error number and its words; the exit code is the number.
 [[noreturn]] void RunTimeError(IoResult code);
-
-// The host path a DOS name stands for (existing components found without
-// regard to case, new ones as written).
-std::string HostPath(std::string_view dosName);
-// The DOS error for a host errno; ENOENT is 3 when a directory on the way is
-// missing, so the host path is needed.
-IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
 
 } // namespace dos

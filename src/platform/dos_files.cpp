@@ -20,10 +20,66 @@
 #include "platform/console_internal.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/dry_run.h"
 #include "platform/overrides.h"
 
 namespace dos {
+
+// ---- the host's side of files and locks -------------------------------------------
+
+struct RecordFileHost {
+    std::string name; // the DOS name given to Assign
+    std::size_t recordSize = 0;
+    int handle = -1;            // host descriptor; -1 while closed
+    std::uint64_t position = 0; // current record, counted from 0
+    std::uint64_t sizeBytes = 0;
+    std::vector<std::uint8_t> buffer; // read-ahead of whole records
+    std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
+    std::size_t bufferLength = 0;
+};
+
+struct TextFileHost {
+    std::string name;
+    int handle = -1;
+};
+
+struct DirectoryLockHost {
+    int handle = -1;
+};
+
+namespace {
+
+void CloseHandle(int& handle) {
+    if (handle >= 0) {
+        close(handle);
+        handle = -1;
+    }
+}
+
+// The host's side of a file, made when the file is first used.
+template <typename Host, typename File> Host& HostOf(File& file) {
+    if (!file.host) {
+        file.host.reset(new Host);
+    }
+    return *file.host;
+}
+
+} // namespace
+
+void HostRelease::operator()(RecordFileHost* host) const {
+    CloseHandle(host->handle);
+    delete host;
+}
+void HostRelease::operator()(TextFileHost* host) const {
+    CloseHandle(host->handle);
+    delete host;
+}
+void HostRelease::operator()(DirectoryLockHost* host) const {
+    CloseHandle(host->handle);
+    delete host;
+}
+
 namespace {
 
 using seam::FileOp;
@@ -59,18 +115,18 @@ IoResult Failure(int hostErrno, const std::string& path) {
     return IoResultOfErrno(hostErrno, path);
 }
 
-std::size_t RecordsPerBuffer(const RecordFile& file) {
+std::size_t RecordsPerBuffer(const RecordFileHost& file) {
     return std::max<std::size_t>(1, kBufferBytes / file.recordSize);
 }
 
-void DropBuffer(RecordFile& file) {
+void DropBuffer(RecordFileHost& file) {
     file.bufferStart = 0;
     file.bufferLength = 0;
 }
 
-// A write beyond the process's file size limit is to fail as a write does
-// (EFBIG), so that the record can be put back, rather than end the process
-// with SIGXFSZ half-way through it.
+// Chosen: a write beyond the process's file size limit is to fail as a write
+// does (EFBIG), so that the record can be put back, rather than end the
+// process with SIGXFSZ half-way through it.
 void IgnoreFileSizeSignal() {
     static bool ignored = false;
     if (!ignored) {
@@ -90,9 +146,9 @@ int OpenHandle(const std::string& path, int flags) {
     return handle;
 }
 
-// The DOS error of an open with flags that failed with hostErrno: a file the
-// program creates or empties is never reached through a symbolic link, and
-// the link that stands there is refused as access denied.
+// The DOS error of an open with flags that failed with hostErrno.
+// Mended: a file the program creates or empties is never reached through a
+// symbolic link; the link that stands there is refused as access denied.
 IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     if (hostErrno == ELOOP && (flags & O_NOFOLLOW) != 0) {
         return kAccessDenied;
@@ -100,15 +156,8 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     return Failure(hostErrno, path);
 }
 
-void CloseHandle(int& handle) {
-    if (handle >= 0) {
-        close(handle);
-        handle = -1;
-    }
-}
-
 // Opens a record file with the given host flags (Reset and Rewrite).
-void OpenRecordFile(RecordFile& file, int flags, FileOp op, Trap trap) {
+void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
     CloseHandle(file.handle);
     file.position = 0;
     file.sizeBytes = 0;
@@ -170,13 +219,15 @@ bool ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t o
     return true;
 }
 
-std::uint64_t WholeRecords(const RecordFile& file) {
+// Board's own: the file has its whole records only; a partial record at the
+// end is never read.
+std::uint64_t WholeRecords(const RecordFileHost& file) {
     return file.recordSize == 0 ? 0 : file.sizeBytes / file.recordSize;
 }
 
 // Fills the buffer with the records from the position on; false with the
 // host errno when the read fails.
-bool FillBuffer(RecordFile& file, int& hostErrno) {
+bool FillBuffer(RecordFileHost& file, int& hostErrno) {
     file.buffer.resize(RecordsPerBuffer(file) * file.recordSize);
     file.bufferStart = file.position * file.recordSize;
     if (!ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.bufferStart, hostErrno,
@@ -187,12 +238,12 @@ bool FillBuffer(RecordFile& file, int& hostErrno) {
     return true;
 }
 
-bool InBuffer(const RecordFile& file, std::uint64_t offset, std::size_t length) {
+bool InBuffer(const RecordFileHost& file, std::uint64_t offset, std::size_t length) {
     return offset >= file.bufferStart && offset + length <= file.bufferStart + file.bufferLength;
 }
 
 // Keeps the buffer true to the file after a write of bytes at offset.
-void UpdateBuffer(RecordFile& file, std::uint64_t offset, const std::uint8_t* bytes,
+void UpdateBuffer(RecordFileHost& file, std::uint64_t offset, const std::uint8_t* bytes,
                   std::size_t length) {
     std::uint64_t bufferEnd = file.bufferStart + file.bufferLength;
     std::uint64_t from = std::max(offset, file.bufferStart);
@@ -237,22 +288,6 @@ bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t off
 }
 
 // ---- find-first ----------------------------------------------------------------
-
-std::string Join(const std::string& directory, std::string_view name) {
-    if (directory.empty()) {
-        return std::string(name);
-    }
-    std::string path = directory;
-    if (path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
-char FoldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool OnlyWildcards(std::string_view pattern) {
     return pattern.find_first_not_of("*?") == std::string_view::npos;
@@ -344,9 +379,10 @@ std::uint64_t CurrentSize(int handle) {
     return 0;
 }
 
-// After a write cut short at offset: the first length bytes that went out
-// are written over with the old ones, and a file that the write made longer
-// is cut back to its old size (when the old bytes did not fill the record).
+// Mended: after a write cut short at offset, the first length bytes that
+// went out are written over with the old ones, and a file that the write
+// made longer is cut back to its old size (when the old bytes did not fill
+// the record): the record is as it was, never half old and half new.
 // Bytes that were on the disk already have their room there, so putting
 // them back needs no more of it.
 void PutBack(int handle, const std::uint8_t* old, std::size_t length, std::uint64_t offset,
@@ -380,7 +416,8 @@ bool TakeLock(int handle, int& hostErrno) {
 
 // ---- files of fixed-size records -------------------------------------------
 
-void Assign(RecordFile& file, std::string_view dosName, std::size_t recordSize) {
+void Assign(RecordFile& recordFile, std::string_view dosName, std::size_t recordSize) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     CloseHandle(file.handle);
     file.name = std::string(dosName);
     file.recordSize = recordSize;
@@ -394,8 +431,8 @@ namespace {
 
 // A record operation may go on: the file is open and no fault is injected
 // for it; otherwise the operation has finished with its failure.
-bool ReadyFor(RecordFile& file, FileOp op, Trap trap) {
-    if (!IsOpen(file)) {
+bool ReadyFor(RecordFileHost& file, FileOp op, Trap trap) {
+    if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return false;
     }
@@ -407,7 +444,7 @@ bool ReadyFor(RecordFile& file, FileOp op, Trap trap) {
 }
 
 // The open file is still the one that its name stands for on the host.
-bool StillNamed(const RecordFile& file) {
+bool StillNamed(const RecordFileHost& file) {
     struct stat named;
     struct stat open;
     return stat(HostPathOf(file.name).c_str(), &named) == 0 && fstat(file.handle, &open) == 0 &&
@@ -417,22 +454,24 @@ bool StillNamed(const RecordFile& file) {
 } // namespace
 
 void Reset(RecordFile& file, Trap trap) {
-    OpenRecordFile(file, O_RDWR, FileOp::open, trap);
+    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR, FileOp::open, trap);
 }
 
 void Rewrite(RecordFile& file, Trap trap) {
-    OpenRecordFile(file, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, FileOp::create, trap);
+    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                   FileOp::create, trap);
 }
 
 void CreateNew(RecordFile& file, Trap trap) {
-    OpenRecordFile(file, O_RDWR | O_CREAT | O_EXCL, FileOp::create, trap);
+    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_EXCL, FileOp::create, trap);
 }
 
 void ResetForReading(RecordFile& file, Trap trap) {
-    OpenRecordFile(file, O_RDONLY, FileOp::open, trap);
+    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDONLY, FileOp::open, trap);
 }
 
-void Seek(RecordFile& file, std::uint64_t record, Trap trap) {
+void Seek(RecordFile& recordFile, std::uint64_t record, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     if (!ReadyFor(file, FileOp::seek, trap)) {
         return;
     }
@@ -440,7 +479,8 @@ void Seek(RecordFile& file, std::uint64_t record, Trap trap) {
     Finish(kOk, trap);
 }
 
-void Read(RecordFile& file, void* record, Trap trap) {
+void Read(RecordFile& recordFile, void* record, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     if (!ReadyFor(file, FileOp::read, trap)) {
         return;
     }
@@ -465,7 +505,9 @@ void Read(RecordFile& file, void* record, Trap trap) {
     Finish(kOk, trap);
 }
 
-void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& got, Trap trap) {
+void BlockRead(RecordFile& recordFile, void* records, std::size_t count, std::size_t& got,
+               Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     got = 0;
     if (!ReadyFor(file, FileOp::read, trap)) {
         return;
@@ -485,7 +527,8 @@ void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& 
     Finish(got == wanted ? kOk : kReadPastEnd, trap);
 }
 
-void Write(RecordFile& file, const void* record, Trap trap) {
+void Write(RecordFile& recordFile, const void* record, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     if (!ReadyFor(file, FileOp::write, trap)) {
         return;
     }
@@ -520,15 +563,17 @@ void Write(RecordFile& file, const void* record, Trap trap) {
     Finish(kOk, trap);
 }
 
-void Commit(RecordFile& file, Trap trap) {
+void Commit(RecordFile& recordFile, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     if (!ReadyFor(file, FileOp::commit, trap)) {
         return;
     }
     Finish(fsync(file.handle) == 0 ? kOk : Failure(errno, HostPathOf(file.name)), trap);
 }
 
-bool Eof(RecordFile& file, Trap trap) {
-    if (!IsOpen(file)) {
+bool Eof(RecordFile& recordFile, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return true;
     }
@@ -536,8 +581,9 @@ bool Eof(RecordFile& file, Trap trap) {
     return file.position >= WholeRecords(file);
 }
 
-std::uint64_t RecordCount(RecordFile& file, Trap trap) {
-    if (!IsOpen(file)) {
+std::uint64_t RecordCount(RecordFile& recordFile, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return 0;
     }
@@ -545,7 +591,8 @@ std::uint64_t RecordCount(RecordFile& file, Trap trap) {
     return WholeRecords(file);
 }
 
-bool TryLock(RecordFile& file, Trap trap) {
+bool TryLock(RecordFile& recordFile, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     if (!ReadyFor(file, FileOp::lock, trap)) {
         return false;
     }
@@ -558,10 +605,11 @@ bool TryLock(RecordFile& file, Trap trap) {
         if (StillNamed(file)) {
             break;
         }
-        // The lock is on a file that the name no longer stands for; the
-        // file now named is opened and locked instead.
+        // Mended: the lock is on a file that the name no longer stands for
+        // (another program put a new one in its place); the file now named
+        // is opened and locked instead.
         OpenRecordFile(file, O_RDWR, FileOp::open, trap);
-        if (!IsOpen(file)) {
+        if (file.handle < 0) {
             return false;
         }
     }
@@ -572,8 +620,9 @@ bool TryLock(RecordFile& file, Trap trap) {
     return true;
 }
 
-void Close(RecordFile& file, Trap trap) {
-    if (!IsOpen(file)) {
+void Close(RecordFile& recordFile, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return;
     }
@@ -589,12 +638,17 @@ void Close(RecordFile& file, Trap trap) {
 }
 
 bool IsOpen(const RecordFile& file) {
-    return file.handle >= 0;
+    return file.host && file.host->handle >= 0;
+}
+
+std::uint64_t SizeInBytes(const RecordFile& file) {
+    return IsOpen(file) ? file.host->sizeBytes : 0;
 }
 
 // ---- locks on directories ------------------------------------------------------
 
-bool TryLock(DirectoryLock& lock, std::string_view dosDirectory, Trap trap) {
+bool TryLock(DirectoryLock& directoryLock, std::string_view dosDirectory, Trap trap) {
+    DirectoryLockHost& lock = HostOf<DirectoryLockHost>(directoryLock);
     std::string path = dosDirectory.empty() ? std::string(".") : HostPathOf(dosDirectory);
     if (path.empty()) {
         Finish(kPathNotFound, trap);
@@ -624,20 +678,22 @@ bool TryLock(DirectoryLock& lock, std::string_view dosDirectory, Trap trap) {
 }
 
 void Unlock(DirectoryLock& lock) {
-    CloseHandle(lock.handle);
+    if (lock.host) {
+        CloseHandle(lock.host->handle);
+    }
 }
 
 // ---- text files ----------------------------------------------------------------
 
-void Assign(TextFile& file, std::string_view dosName) {
+void Assign(TextFile& textFile, std::string_view dosName) {
+    TextFileHost& file = HostOf<TextFileHost>(textFile);
     CloseHandle(file.handle);
     file.name = std::string(dosName);
-    file.pending.clear();
 }
 
-void Rewrite(TextFile& file, Trap trap) {
+void Rewrite(TextFile& textFile, Trap trap) {
+    TextFileHost& file = HostOf<TextFileHost>(textFile);
     CloseHandle(file.handle);
-    file.pending.clear();
     std::string path = HostPathOf(file.name);
     if (path.empty()) {
         Finish(kPathNotFound, trap);
@@ -661,7 +717,8 @@ void Rewrite(TextFile& file, Trap trap) {
     Finish(kOk, trap);
 }
 
-void WriteLine(TextFile& file, std::string_view line, Trap trap) {
+void WriteLine(TextFile& textFile, std::string_view line, Trap trap) {
+    TextFileHost& file = HostOf<TextFileHost>(textFile);
     if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return;
@@ -680,7 +737,10 @@ void WriteLine(TextFile& file, std::string_view line, Trap trap) {
     Finish(kOk, trap);
 }
 
-void Flush(TextFile& file, Trap trap) {
+// Lines are written straight through, so nothing waits to be flushed; the
+// flush is still an operation that can fail (a fault a test sets).
+void Flush(TextFile& textFile, Trap trap) {
+    TextFileHost& file = HostOf<TextFileHost>(textFile);
     if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return;
@@ -689,27 +749,16 @@ void Flush(TextFile& file, Trap trap) {
         Finish(Failure(injected, HostPathOf(file.name)), trap);
         return;
     }
-    int hostErrno = 0;
-    if (!file.pending.empty() &&
-        !WriteAll(file.handle, file.pending.data(), file.pending.size(), -1, hostErrno)) {
-        file.pending.clear();
-        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
-        return;
-    }
-    file.pending.clear();
     Finish(kOk, trap);
 }
 
-void Close(TextFile& file, Trap trap) {
+void Close(TextFile& textFile, Trap trap) {
+    TextFileHost& file = HostOf<TextFileHost>(textFile);
     if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
         return;
     }
     int hostErrno = 0;
-    if (!file.pending.empty()) {
-        WriteAll(file.handle, file.pending.data(), file.pending.size(), -1, hostErrno);
-        file.pending.clear();
-    }
     int injected = overrides::InjectedErrno(FileOp::close);
     if (close(file.handle) != 0 && hostErrno == 0 && errno != EINTR) {
         hostErrno = errno;
@@ -825,7 +874,7 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     }
     std::string directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
     if (int injected = overrides::InjectedErrno(FileOp::find)) {
-        return Failure(injected, Join(directory, lastPart));
+        return Failure(injected, JoinPath(directory, lastPart));
     }
 
     if (lastPart.find_first_of("*?") == std::string_view::npos) {
@@ -851,8 +900,8 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     if (listing == nullptr) {
         return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : Failure(errno, directory);
     }
-    // Of the entries that match, the first in byte order, so that the answer
-    // does not depend on the order in which the host lists them.
+    // Chosen: of the entries that match, the first in byte order, so that the
+    // answer does not depend on the order in which the host lists them.
     IoResult result = kFileNotFound;
     std::string best;
     while (const dirent* entry = readdir(listing)) {
@@ -862,8 +911,8 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
             continue;
         }
         struct stat info;
-        if (stat(Join(directory, name).c_str(), &info) != 0 ||
-            dry_run::Erased(Join(directory, name))) {
+        if (stat(JoinPath(directory, name).c_str(), &info) != 0 ||
+            dry_run::Erased(JoinPath(directory, name))) {
             continue;
         }
         std::uint8_t attr = AttributesOf(info, name);

@@ -11,16 +11,13 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 
 namespace dos {
 namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-char FoldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -38,16 +35,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 bool EntryExists(const std::string& path) {
     struct stat info;
     return lstat(path.empty() ? "." : path.c_str(), &info) == 0;
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-    if (directory.empty()) {
-        return name;
-    }
-    if (directory.back() == '/') {
-        return directory + name;
-    }
-    return directory + "/" + name;
 }
 
 // The first in byte order of the entries of directory equal to component
@@ -81,13 +68,15 @@ std::vector<FoundEntry> foundEntries;
 // The entry of directory that component names: as written when it exists so,
 // else the first in byte order of the entries equal to it without regard to
 // case; empty when there is none.
+// Chosen: names are found whatever their case, as on DOS; an exact match
+// wins, so of two directories that differ in case the one written is taken.
 std::string FindEntry(const std::string& directory, const std::string& component) {
-    if (EntryExists(Join(directory, component))) {
+    if (EntryExists(JoinPath(directory, component))) {
         return component;
     }
     for (const FoundEntry& found : foundEntries) {
         if (found.directory == directory && found.component == component &&
-            EntryExists(Join(directory, found.entry))) {
+            EntryExists(JoinPath(directory, found.entry))) {
             return found.entry;
         }
     }
@@ -100,6 +89,21 @@ std::string FindEntry(const std::string& directory, const std::string& component
 
 } // namespace
 
+std::string JoinPath(const std::string& directory, std::string_view name) {
+    if (directory.empty()) {
+        return std::string(name);
+    }
+    std::string path = directory;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+// Chosen: "\" and "/" both separate directories, a drive stands for the
+// host's root, a final dot means no extension, and new components are made
+// as written, CP437 turned into UTF-8.
 std::string HostPath(std::string_view dosName) {
     std::string_view rest = dosName;
     if (rest.size() >= 2 && rest[1] == ':' &&
@@ -144,7 +148,7 @@ std::string HostPath(std::string_view dosName) {
                 hostName = found;
             }
         }
-        path = Join(path, hostName);
+        path = JoinPath(path, hostName);
     }
     if (endsWithSeparator && !path.empty() && path.back() != '/') {
         path += '/';

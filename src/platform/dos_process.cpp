@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/overrides.h"
 
 namespace dos {
@@ -30,7 +31,8 @@ std::vector<ExitStep> exitSteps;
 // terminal is back as it was found.
 std::vector<std::string> pendingReports;
 
-// The words a DOS run-time library gives for an error number.
+// Chosen: the words of the run-time error report are those a DOS run-time
+// library gives for an error number.
 const char* RunTimeErrorWords(IoResult code) {
     switch (code) {
     case 2:
@@ -100,10 +102,13 @@ std::uint8_t CurrentDrive() {
     return 2;
 }
 
+// Chosen: the host has no drive letters and answers 26 drives, so the
+// default data directories lie beneath the board directory.
 std::uint8_t SelectDrive(std::uint8_t) {
     return overrides::driveCount.value_or(26);
 }
 
+// Chosen: the local date.
 Date GetDate() {
     if (overrides::date) {
         return *overrides::date;
@@ -116,6 +121,9 @@ Date GetDate() {
                 static_cast<std::uint8_t>(local.tm_mday)};
 }
 
+// Mended: a closed standard stream would be taken by the first file the
+// program opens, and the screen would land in a board file; a closed pipe
+// would end the run half-way by SIGPIPE instead of as a failed write.
 void PrepareStandardStreams() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
         if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) {
@@ -176,7 +184,8 @@ bool ParamCharIsExact(int index, std::size_t position) {
 
 namespace {
 
-// The running program's real path on the host, links followed.
+// Chosen: the running program's real path on the host, links followed, so a
+// link to the program from elsewhere still works on its board.
 std::string RealProgramPath() {
     char resolved[PATH_MAX];
     if (realpath("/proc/self/exe", resolved) == nullptr) {

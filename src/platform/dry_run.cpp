@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <set>
 
+#include "platform/dos_internal.h"
+
 namespace dos::dry_run {
 namespace {
 

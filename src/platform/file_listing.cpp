@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/dos_internal.h"
+
 namespace dos {
 
 IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames) {

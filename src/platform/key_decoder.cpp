@@ -385,6 +385,7 @@ std::size_t DecodeOne(KeyDecoder& decoder, std::string_view text, DecodedInput& 
         decoder.afterReturn = true;
         return 1;
     case '\n':
+        // Chosen: from a pipe a line feed is Enter, and CR LF one Enter.
         if (!afterReturn) {
             out.keys += '\r';
         }

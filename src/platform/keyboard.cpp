@@ -3,7 +3,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,16 +34,14 @@ struct Keyboard {
     bool dry = false;      // a script that ran out while the program waited
     bool breakKey = false; // the break key is pending
     KeyDecoder decoder;
-    struct timespec lastByte {};
+    long lastByteMillis = 0; // when the last byte came, on the host's clock
 };
 
 Keyboard keyboard;
 volatile sig_atomic_t breakSignal = 0;
 
-long MillisSince(const struct timespec& start) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+long MillisSinceLastByte() {
+    return internal::MonotonicMillis() - keyboard.lastByteMillis;
 }
 
 void Take(DecodedInput& input) {
@@ -63,7 +60,7 @@ void Decode(std::string_view bytes) {
     DecodedInput input;
     DecodeBytes(keyboard.decoder, bytes, input);
     Take(input);
-    ::clock_gettime(CLOCK_MONOTONIC, &keyboard.lastByte);
+    keyboard.lastByteMillis = internal::MonotonicMillis();
 }
 
 void FlushDecoder() {
@@ -79,12 +76,6 @@ void EndInput() {
 
 bool InputEnded() {
     return keyboard.ended || (keyboard.scripted && keyboard.dry);
-}
-
-void Sleep(int millis) {
-    struct timespec pause = {0, static_cast<long>(millis) * 1000000L};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
 }
 
 } // namespace
@@ -135,7 +126,7 @@ void internal::PumpInput(int waitMillis) {
     }
     int timeout = waitMillis;
     if (!keyboard.decoder.pending.empty()) {
-        long left = kEscapeQuietMillis - MillisSince(keyboard.lastByte);
+        long left = kEscapeQuietMillis - MillisSinceLastByte();
         if (left < 0) {
             left = 0;
         }
@@ -157,7 +148,7 @@ void internal::PumpInput(int waitMillis) {
             EndInput();
         }
     }
-    if (!keyboard.decoder.pending.empty() && MillisSince(keyboard.lastByte) >= kEscapeQuietMillis) {
+    if (!keyboard.decoder.pending.empty() && MillisSinceLastByte() >= kEscapeQuietMillis) {
         FlushDecoder();
     }
 }
@@ -241,7 +232,7 @@ void Idle() {
         return;
     }
     if (keyboard.ended) {
-        Sleep(kIdleMillis);
+        internal::SleepMillis(kIdleMillis);
         return;
     }
     internal::PumpInput(kIdleMillis);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos_internal.h"
 #include "platform/overrides.h"
 #include "platform/write_all.h"
 

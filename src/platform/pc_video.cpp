@@ -32,6 +32,8 @@ struct Video {
 // the screen row at the cursor, and the rows before it that the cursor's wrap
 // joined to it. What went out already (before a wait for a key) is not sent
 // again.
+// Chosen: each line the program writes is one plain line of text, also one
+// that wraps past column 80 on the screen.
 struct PlainRow {
     bool open = false;
     std::string text; // CP437; text[base] is column 1 of the cursor's row

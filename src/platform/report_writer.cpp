@@ -13,6 +13,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/signals.h"
 #include "platform/terminal_render.h"
 #include "platform/write_all.h"
 
@@ -38,18 +40,12 @@ Writer writer;
 // back to its own, then the signal taken as it would have been.
 extern "C" void OnReportEndSignal(int signalNumber) {
     (void)!::write(STDOUT_FILENO, kColoursOff, sizeof kColoursOff - 1);
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+    dos::TakeSignalAsDefault(signalNumber);
 }
 
 void InstallSignalHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = OnReportEndSignal;
-    action.sa_flags = SA_RESETHAND;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        ::sigaction(signalNumber, &action, nullptr);
+        dos::HandleSignal(signalNumber, OnReportEndSignal, SA_RESETHAND);
     }
 }
 
@@ -90,10 +86,6 @@ void Start() {
         InstallSignalHandlers();
     }
     dos::AddExitStep(Flush);
-}
-
-bool OnTerminal() {
-    return writer.terminal;
 }
 
 void Write(std::string_view cp437, std::uint8_t attribute) {
@@ -157,13 +149,7 @@ void Flush() {
 }
 
 void WriteErrorLine(std::string_view cp437) {
-    std::string line;
-    for (char c : cp437) {
-        dos::AppendUtf8(line, dos::Cp437Glyph(static_cast<std::uint8_t>(c)));
-    }
-    line += '\n';
-    // Nothing is left to tell a failure to.
-    dos::WriteAll(STDERR_FILENO, line.data(), line.size());
+    dos::WriteStandardErrorLine(cp437);
 }
 
 } // namespace report

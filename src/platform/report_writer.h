@@ -21,7 +21,6 @@ namespace report {
 // dos::PrepareStandardStreams at the start of the run). The gathered output
 // is written out on every way out of the program.
 void Start();
-bool OnTerminal();
 
 // CP437 text; every byte shows as its glyph on the PC's screen, so control
 // bytes never reach the terminal as such.

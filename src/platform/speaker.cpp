@@ -1,6 +1,6 @@
-// The PC speaker and the millisecond delay. A tone that starts from silence
-// rings the terminal's bell; a test records tones and pauses on a clock of
-// its own instead.
+// The PC speaker, the millisecond delay and the host's clock. A tone that
+// starts from silence rings the terminal's bell; a test records tones and
+// pauses on a clock of its own instead.
 
 #include <time.h>
 
@@ -30,6 +30,19 @@ void Record(unsigned hertz) {
 
 } // namespace
 
+long internal::MonotonicMillis() {
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void internal::SleepMillis(unsigned milliseconds) {
+    struct timespec pause = {static_cast<time_t>(milliseconds / 1000),
+                             static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
 void internal::RecordTime(bool on) {
     speaker = Speaker{};
     speaker.recording = on;
@@ -42,6 +55,7 @@ std::vector<internal::RecordedTone> internal::Tones() {
     return speaker.tones;
 }
 
+// Chosen: a tone that starts from silence rings the terminal's bell.
 void Sound(unsigned hertz) {
     if (hertz == 0) {
         NoSound();
@@ -69,10 +83,7 @@ void Delay(unsigned milliseconds) {
         speaker.clock += milliseconds;
         return;
     }
-    struct timespec pause = {static_cast<time_t>(milliseconds / 1000),
-                             static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    internal::SleepMillis(milliseconds);
 }
 
 } // namespace pc

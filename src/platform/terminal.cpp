@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +18,10 @@
 
 #include "platform/console_internal.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/signals.h"
 #include "platform/terminal_render.h"
+#include "platform/write_all.h"
 
 namespace pc::internal {
 namespace {
@@ -68,12 +70,6 @@ constexpr char kAskPosition[] = "\x1b[6n";
 constexpr long kStartAnswerMillis = 300;
 constexpr long kFenceAnswerMillis = 1000;
 
-long MillisSince(const struct timespec& start) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
 // Reads what standard input has, waiting up to waitMillis for it to come;
 // answers the bytes read, 0 when nothing came or the input has ended. A
 // signal handler may call it.
@@ -89,33 +85,10 @@ std::size_t ReadInputWithin(char* buffer, std::size_t size, long waitMillis) {
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-// Writes all of it to standard output; answers 0 or the errno of the write
-// that failed.
-int WriteAll(const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // Standard output shared with a program that made it non-blocking.
-                struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&output, 1, 100);
-                continue;
-            }
-            return errno;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // For the signal handlers and the hand-back: a write whose failure changes
 // nothing.
 bool WriteQuietly(const char* text, std::size_t length) {
-    return WriteAll(text, length) == 0;
+    return dos::WriteAll(STDOUT_FILENO, text, length) == 0;
 }
 
 // The stop and end signals wait while the main flow changes the terminal, so
@@ -146,7 +119,7 @@ void Flush() {
         if (hold) {
             HoldSignals(previous);
         }
-        int error = WriteAll(terminal.out.data(), terminal.out.size());
+        int error = dos::WriteAll(STDOUT_FILENO, terminal.out.data(), terminal.out.size());
         if (hold) {
             ReleaseSignals(previous);
         }
@@ -245,10 +218,9 @@ bool DropPendingInput(bool fence) {
     }
     bool breakKey = false;
     int state = 0;
-    struct timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const long start = MonotonicMillis();
     for (;;) {
-        long wait = fence ? kFenceAnswerMillis - MillisSince(start) : 0;
+        long wait = fence ? kFenceAnswerMillis - (MonotonicMillis() - start) : 0;
         char buffer[256];
         std::size_t got = wait < 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, wait);
         if (got == 0) {
@@ -301,17 +273,17 @@ extern "C" void OnBreakSignal(int) {
     SetBreakFromSignal();
 }
 
-// SIGTERM and SIGHUP: the terminal put back, then the signal taken as it
-// would have been.
+// Chosen: SIGTERM and SIGHUP put the terminal back, then the signal is taken
+// as it would have been.
 extern "C" void OnEndSignal(int signalNumber) {
     RestoreFromSignal();
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+    dos::TakeSignalAsDefault(signalNumber);
 }
 
 void InstallStopHandler();
 
-// SIGTSTP: the terminal put back, then the stop the signal asks for. Where
+// Chosen: SIGTSTP puts the terminal back, then the stop the signal asks for
+// happens; SIGCONT takes the modes back and draws the screen again. Where
 // the stop does not happen (a process group without a shell to continue it
 // ignores it), the program simply goes on.
 extern "C" void OnStopSignal(int) {
@@ -338,30 +310,15 @@ extern "C" void OnContinueSignal(int) {
 }
 
 void InstallStopHandler() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGHUP);
-    action.sa_handler = OnStopSignal;
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTSTP, &action, nullptr);
+    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {SIGTERM, SIGHUP});
 }
 
 void InstallSignalHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = OnBreakSignal;
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = OnContinueSignal;
-    ::sigaction(SIGCONT, &action, nullptr);
-    action.sa_handler = OnEndSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigaddset(&action.sa_mask, SIGTSTP);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    dos::HandleSignal(SIGINT, OnBreakSignal, SA_RESTART);
+    dos::HandleSignal(SIGCONT, OnContinueSignal, SA_RESTART);
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        dos::HandleSignal(signalNumber, OnEndSignal, SA_RESETHAND, {SIGTSTP});
+    }
     InstallStopHandler();
 }
 
@@ -426,10 +383,9 @@ bool QueryCursor(int& row, int& column) {
     }
     std::string received;
     bool found = false;
-    struct timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const long start = MonotonicMillis();
     for (;;) {
-        long left = kStartAnswerMillis - MillisSince(start);
+        long left = kStartAnswerMillis - (MonotonicMillis() - start);
         char buffer[256];
         std::size_t got = left <= 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, left);
         if (got == 0) {
@@ -462,6 +418,8 @@ bool KeyModeOn() {
     return terminal.rawOn;
 }
 
+// Chosen: with TERM unset or dumb no escape sequence can work, so the screen
+// goes out as plain text; NO_COLOR gives the monochrome video mode.
 TerminalStart StartTerminal() {
     const char* term = std::getenv("TERM");
     const char* noColour = std::getenv("NO_COLOR");
@@ -502,7 +460,9 @@ TerminalStart StartTerminal() {
         render::SetBlank(terminal.shown);
         terminal.mouseReporting = terminal.inputTerminal && TermSpeaksMouse(term);
         start.mouse = terminal.mouseReporting;
-        // The page row that stands on the terminal's first row.
+        // Chosen: the program's screen starts where the terminal's cursor
+        // stands, so outcome lines follow the shell prompt. The page row
+        // that stands on the terminal's first row:
         int offset = std::max(0, start.pageRows - terminal.rows);
         int row = 0;
         int column = 0;
@@ -556,6 +516,8 @@ void ShowScreen() {
     Flush();
 }
 
+// Chosen: raw mode without echo, and mouse reporting, from a box's first key
+// read until the terminal is handed back, so nothing typed meanwhile shows.
 void BeginKeyMode() {
     bool rawWanted = terminal.inputTerminal && !terminal.rawOn;
     bool mouseWanted = terminal.mouseReporting && !terminal.mouseOn;
@@ -577,6 +539,8 @@ void BeginKeyMode() {
     ReleaseSignals(previous);
 }
 
+// Chosen: handing the terminal back reads and drops what was typed or
+// reported meanwhile, so none of it reaches the shell.
 void EndKeyMode() {
     if (!terminal.rawOn && !terminal.mouseOn) {
         return;
@@ -640,20 +604,7 @@ bool ScreenIsPlainText() {
 // when they go to the same file.
 void WriteErrorLine(std::string_view cp437) {
     internal::ShowScreen();
-    std::string line = render::PlainText(cp437) + "\n";
-    const char* data = line.data();
-    std::size_t length = line.size();
-    while (length > 0) {
-        ssize_t written = ::write(STDERR_FILENO, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return; // a notice that cannot be shown changes nothing
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
+    dos::WriteStandardErrorLine(cp437);
 }
 
 } // namespace pc

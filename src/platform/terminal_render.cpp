@@ -8,6 +8,8 @@
 namespace pc::render {
 namespace {
 
+constexpr std::uint32_t kBlankCell = 0x0720u; // a blank in 07h
+
 // The PC's colour order (blue first) in the terminal's (red first).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 

@@ -12,9 +12,6 @@
 
 namespace pc::render {
 
-inline constexpr std::uint32_t kUnknownCell = 0xFFFFFFFFu;
-inline constexpr std::uint32_t kBlankCell = 0x0720u; // a blank in 07h
-
 // What the terminal shows, as far as it is known. Cells are character | attribute << 8,
 // indexed by page row and column; the cursor counts from 1 in terminal rows and
 // columns, 0 when not known.

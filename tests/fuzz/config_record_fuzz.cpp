@@ -7,18 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "common/startup.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "fuzz_support.h"
 #include "platform/seam.h"
+#include "run/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartFuzzHost();
     ResetProgramState();
     const std::string& board = ScratchBoard();
-    homeDirectory = DosForm(board + "/");
-    configRecord = ConfigRecord{};
+    startupState.homeDirectory = DosForm(board + "/");
+    ResetConfigState();
     const std::string path = board + "/VANTRELL.CFG";
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     WriteHostBytes(path, bytes);
@@ -43,19 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole) {
         // The stored record as it was, but for what the two fills complete.
         for (std::size_t i = 0; i < kConfigRecordSize; ++i) {
-            bool filled = (i >= config_field::guestName && i <= config_field::guestName + 20) ||
-                          (i >= config_field::bitRates && i < config_field::bitRates + 32);
-            if (!filled && configRecord.bytes[i] != data[i]) {
+            bool filled =
+                (i >= config_field::guestName.offset && i <= config_field::guestName.offset + 20) ||
+                (i >= config_field::bitRates && i < config_field::bitRates + 32);
+            if (!filled && configState.configRecord.bytes[i] != data[i]) {
                 std::abort();
             }
         }
-        volatile std::int32_t sink = MaxListEntries(configRecord) + GuestLevel(configRecord);
+        volatile std::int32_t sink =
+            MaxListEntries(configState.configRecord) + GuestLevel(configState.configRecord);
         for (int index = -1; index <= 9; ++index) {
-            sink = sink + BitRate(configRecord, index);
+            sink = sink + BitRate(configState.configRecord, index);
         }
-        volatile std::size_t lengths = FileDirectory(configRecord).size() +
-                                       GuestName(configRecord).size() +
-                                       TextAt<40>(configRecord, config_field::setupCommandB).size();
+        volatile std::size_t lengths =
+            FileDirectory(configState.configRecord).size() +
+            GuestName(configState.configRecord).size() +
+            TextAt<40>(configState.configRecord, config_field::setupCommandB).size();
         (void)sink;
         (void)lengths;
     }

@@ -8,11 +8,11 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
-#include "command/placement.h"
-#include "common/fatal_report.h"
+#include "command/placement_for_tests.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/seam.h"
+#include "run/fatal_report.h"
 
 namespace {
 
@@ -142,11 +142,11 @@ void PrepareGive(const GiveParameters& give, std::string_view list,
         WriteHostBytes(board + "/FILES/" + hostName, "given");
     }
 
-    configRecord = ConfigRecord{};
-    StoreText(configRecord, config_field::fileDirectory,
+    ResetConfigState();
+    StoreText(configState.configRecord, config_field::fileDirectory,
               CountedString<40>(DosForm(board + "/FILES/")));
-    StoreInt32(configRecord, config_field::maxListEntries, give.limit);
-    StoreInt32(configRecord, config_field::guestLevel, 3);
+    StoreInt32(configState.configRecord, config_field::maxListEntries, give.limit);
+    StoreInt32(configState.configRecord, config_field::guestLevel, 3);
     seam::SetDate(give.date);
     std::vector<std::string> words = {"brimfold", give.givenName, "5", "Y"};
     std::vector<char*> argv;
@@ -154,19 +154,17 @@ void PrepareGive(const GiveParameters& give, std::string_view list,
         argv.push_back(word.data());
     }
     dos::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    levelLetter = "5";
-    areaLetter = "Y";
-    placement = Placement{};
-    entryBuffer = FileListEntry{};
-    DecodeEntryInto(std::vector<std::uint8_t>(kEntrySize).data(), entryBuffer);
-    today = 0;
-    runErrorLevel = 0;
+    ResetRunState();
+    runState.levelLetter = "5";
+    runState.areaLetter = "Y";
+    ResetPlacementState();
+    ResetEntryState();
 
-    dos::Assign(fileList, DosForm(GiveListPath()), kEntrySize);
-    dos::Reset(fileList, dos::Trap::on);
+    dos::Assign(runState.fileList, DosForm(GiveListPath()), kEntrySize);
+    dos::Reset(runState.fileList, dos::Trap::on);
 }
 
 void CloseGiveList() {
-    dos::Close(fileList, dos::Trap::off);
+    dos::Close(runState.fileList, dos::Trap::off);
     dos::TakeIoResult();
 }

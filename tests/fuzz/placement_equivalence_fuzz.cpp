@@ -37,6 +37,7 @@
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/placement.h"
+#include "command/placement_for_tests.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -56,15 +57,16 @@ constexpr std::int16_t kYellow = 14;
 using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
 PathText GivenFilePath() {
-    return FileDirectory(configRecord) + placement.givenRoot + "." + placement.givenExtension;
+    return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +
+           placementState.givenExtension;
 }
 
 PathText EntryFilePath(const FileListEntry& entry) {
-    return FileDirectory(configRecord) + entry.name + "." + entry.extension;
+    return FileDirectory(configState.configRecord) + entry.name + "." + entry.extension;
 }
 
 PathText DescriptionFilePath(const FileListEntry& entry) {
-    return FileDirectory(configRecord) + entry.descriptionRoot + ".S-D";
+    return FileDirectory(configState.configRecord) + entry.descriptionRoot + ".S-D";
 }
 
 bool StaysInFileDirectory(std::string_view namePart) {
@@ -73,8 +75,9 @@ bool StaysInFileDirectory(std::string_view namePart) {
 
 bool NeededByTheNewEntry(const CountedString<12>& fileName) {
     Text wanted = UpperText(Text(fileName));
-    return wanted == UpperText(Text(placement.givenRoot + "." + placement.givenExtension)) ||
-           wanted == UpperText(Text(placement.givenRoot + ".S-D"));
+    return wanted ==
+               UpperText(Text(placementState.givenRoot + "." + placementState.givenExtension)) ||
+           wanted == UpperText(Text(placementState.givenRoot + ".S-D"));
 }
 
 void DeleteEntryFile(const FileListEntry& entry) {
@@ -130,22 +133,22 @@ bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
 
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
-    runErrorLevel = 255;
+    runState.runErrorLevel = 255;
 }
 
 // The record a scan read last.
 RecordBytes lastRead{};
 
 void StartScan() {
-    dos::Seek(fileList, 0, dos::Trap::on);
+    dos::Seek(runState.fileList, 0, dos::Trap::on);
 }
 
 // The next whole record of the scan; false at the end of the list.
 bool NextRecord(RecordBytes& bytes) {
-    if (dos::Eof(fileList, dos::Trap::on)) {
+    if (dos::Eof(runState.fileList, dos::Trap::on)) {
         return false;
     }
-    dos::Read(fileList, bytes.data(), dos::Trap::on);
+    dos::Read(runState.fileList, bytes.data(), dos::Trap::on);
     return true;
 }
 
@@ -154,12 +157,12 @@ bool WriteEntryAt(std::uint32_t slot) {
         ReportNotFound();
         return false;
     }
-    DecodeEntryInto(lastRead.data(), entryBuffer);
-    FillNewEntry(placement.givenRoot, placement.givenExtension);
+    DecodeEntryInto(lastRead.data(), entryState.entryBuffer);
+    FillNewEntry(placementState.givenRoot, placementState.givenExtension);
     RecordBytes bytes;
-    EncodeEntry(entryBuffer, bytes.data());
-    dos::Seek(fileList, slot - 1u, dos::Trap::on);
-    dos::Write(fileList, bytes.data(), dos::Trap::on);
+    EncodeEntry(entryState.entryBuffer, bytes.data());
+    dos::Seek(runState.fileList, slot - 1u, dos::Trap::on);
+    dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
     return true;
 }
 
@@ -169,26 +172,27 @@ void RenewEntry(std::uint32_t slot) {
 }
 
 bool FindOnList() {
-    placement.givenRoot = FileRoot(placement.givenName);
-    placement.givenExtension = FileExtension(placement.givenName);
-    if (!IsFileName(placement.givenName, placement.givenRoot) || !FileExists(GivenFilePath())) {
+    placementState.givenRoot = FileRoot(placementState.givenName);
+    placementState.givenExtension = FileExtension(placementState.givenName);
+    if (!IsFileName(placementState.givenName, placementState.givenRoot) ||
+        !FileExists(GivenFilePath())) {
         ReportNotFound();
         return false;
     }
     WriteLineColoured(kLightGreen, "Checking the list...");
     StartScan();
-    placement.recordsSeen = 0;
-    const std::int32_t limit = MaxListEntries(configRecord);
+    placementState.recordsSeen = 0;
+    const std::int32_t limit = MaxListEntries(configState.configRecord);
     RecordBytes record;
     while (NextRecord(record)) {
-        placement.recordsSeen += 1;
-        if (entry_bytes::TextIs(record.data(), entry_bytes::kNameAt, placement.givenRoot)) {
+        placementState.recordsSeen += 1;
+        if (entry_bytes::TextIs(record.data(), entry_bytes::kNameAt, placementState.givenRoot)) {
             lastRead = record;
-            WriteLineColoured(kLightRed, placement.givenRoot + " is already on the list.");
-            RenewEntry(placement.recordsSeen);
+            WriteLineColoured(kLightRed, placementState.givenRoot + " is already on the list.");
+            RenewEntry(placementState.recordsSeen);
             return false;
         }
-        if (BeyondLimit(placement.recordsSeen, limit)) {
+        if (BeyondLimit(placementState.recordsSeen, limit)) {
             break;
         }
     }
@@ -197,13 +201,13 @@ bool FindOnList() {
 
 void EvictEntry(std::uint32_t slot) {
     RecordBytes evictedBytes;
-    dos::Seek(fileList, slot - 1u, dos::Trap::on);
-    dos::Read(fileList, evictedBytes.data(), dos::Trap::on);
+    dos::Seek(runState.fileList, slot - 1u, dos::Trap::on);
+    dos::Read(runState.fileList, evictedBytes.data(), dos::Trap::on);
     FileListEntry evicted = DecodeEntry(evictedBytes.data());
 
     evictedBytes[0] = 0;
-    dos::Seek(fileList, slot - 1u, dos::Trap::on);
-    dos::Write(fileList, evictedBytes.data(), dos::Trap::on);
+    dos::Seek(runState.fileList, slot - 1u, dos::Trap::on);
+    dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
 
     DeleteEntryFile(evicted);
     bool shared = false;
@@ -222,14 +226,14 @@ void EvictEntry(std::uint32_t slot) {
 bool ChooseSlot() {
     SlotChoice choice;
     std::uint32_t k = 0;
-    const std::int32_t limit = MaxListEntries(configRecord);
+    const std::int32_t limit = MaxListEntries(configState.configRecord);
     StartScan();
     RecordBytes record;
     bool readAny = false;
     while (NextRecord(record)) {
         k += 1;
         readAny = true;
-        reference::ConsiderSlot(choice, k, record.data(), today);
+        reference::ConsiderSlot(choice, k, record.data(), entryState.today);
         if (choice.settled || BeyondLimit(k, limit)) {
             break;
         }
@@ -237,14 +241,14 @@ bool ChooseSlot() {
     if (readAny) {
         lastRead = record;
     }
-    placement.chosenSlot = choice.slot;
-    if (placement.chosenSlot == 0) {
+    placementState.chosenSlot = choice.slot;
+    if (placementState.chosenSlot == 0) {
         WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
-        runErrorLevel = 200;
+        runState.runErrorLevel = 200;
         return false;
     }
     if (choice.evict) {
-        EvictEntry(placement.chosenSlot);
+        EvictEntry(placementState.chosenSlot);
     }
     return true;
 }
@@ -259,7 +263,7 @@ void PlaceFileOnList() {
     if (!ChooseSlot()) {
         return;
     }
-    if (WriteEntryAt(placement.chosenSlot)) {
+    if (WriteEntryAt(placementState.chosenSlot)) {
         WriteLineColoured(kYellow, "File placed on file list.");
     }
 }
@@ -430,9 +434,9 @@ Outcome Run(void (*place)(), const GiveParameters& give, std::string_view list,
         outcome.exitCode = ended.exitCode;
     }
     CloseGiveList();
-    outcome.errorLevel = runErrorLevel;
-    outcome.chosenSlot = placement.chosenSlot;
-    outcome.recordsSeen = placement.recordsSeen;
+    outcome.errorLevel = runState.runErrorLevel;
+    outcome.chosenSlot = placementState.chosenSlot;
+    outcome.recordsSeen = placementState.recordsSeen;
     outcome.screen.assign(reinterpret_cast<const char*>(pc::VideoMemory(0)), pc::VideoMemorySize());
     outcome.cursorColumn = pc::WhereX();
     outcome.cursorRow = pc::WhereY();

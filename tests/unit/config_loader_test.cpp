@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "common/fatal_report.h"
 #include "common/paths.h"
-#include "common/startup.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "console/screen.h"
 #include "platform/pc.h"
 #include "platform/seam.h"
+#include "run/fatal_report.h"
+#include "run/startup.h"
 
 namespace fs = std::filesystem;
 
@@ -72,15 +72,13 @@ Bytes StoredRecord(std::size_t size) {
 }
 
 Bytes DefaultRecord() {
-    ConfigRecord saved = configRecord;
-    StoreConfigDefaults();
-    Bytes defaults(configRecord.bytes.begin(), configRecord.bytes.end());
-    configRecord = saved;
-    return defaults;
+    ConfigRecord defaults = DefaultConfigRecord(screenState.ColourMode, startupState.homeDirectory,
+                                                LogicalDriveCount());
+    return Bytes(defaults.bytes.begin(), defaults.bytes.end());
 }
 
 Bytes RecordBytes() {
-    return Bytes(configRecord.bytes.begin(), configRecord.bytes.end());
+    return Bytes(configState.configRecord.bytes.begin(), configState.configRecord.bytes.end());
 }
 
 std::string ScreenText() {
@@ -108,10 +106,10 @@ class ConfigLoaderTest : public ::testing::Test {
         seam::RecordSoundAndTime();
         seam::SetExitHandler(ThrowProgramEnded);
         seam::SetDriveCount(26);
-        homeDirectory = "";
-        ColourMode = true;
-        configRecord = ConfigRecord{};
-        lastIoResult = 0;
+        ResetStartupState();
+        SetColourMode(true);
+        ResetConfigState();
+        ResetPathsState();
     }
 
     void TearDown() override {
@@ -143,7 +141,7 @@ class ConfigLoaderTest : public ::testing::Test {
 
 TEST_F(ConfigLoaderTest, ConfigFilePathAndDriveCount) {
     EXPECT_EQ(ConfigFilePath(), "VANTRELL.CFG");
-    homeDirectory = "C:\\BBS\\";
+    startupState.homeDirectory = "C:\\BBS\\";
     EXPECT_EQ(ConfigFilePath(), "C:\\BBS\\VANTRELL.CFG");
 
     seam::SetDriveCount(2);
@@ -158,7 +156,7 @@ TEST_F(ConfigLoaderTest, MakeDirectoryMakesTheNormalisedNameAndAcceptsAnExisting
     EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
     // DOS answers "access denied" for a directory that is there already.
     EXPECT_EQ(EndOf([] { MakeDirectory("MESSAGES\\"); }), std::nullopt);
-    EXPECT_EQ(lastIoResult, 5);
+    EXPECT_EQ(pathsState.lastIoResult, 5);
 }
 
 TEST_F(ConfigLoaderTest, MakeDirectoryEndsTheProgramOnAnyOtherResult) {
@@ -196,7 +194,7 @@ TEST_F(ConfigLoaderTest, MissingFileShowsTheNoticeAndWritesTheDefaults) {
     }
     EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
     EXPECT_EQ(RecordBytes(), DefaultRecord());
-    EXPECT_EQ(FileDirectory(configRecord), "FILES\\");
+    EXPECT_EQ(FileDirectory(configState.configRecord), "FILES\\");
 }
 
 TEST_F(ConfigLoaderTest, StoredRecordIsCompletedInMemoryOnly) {
@@ -208,10 +206,10 @@ TEST_F(ConfigLoaderTest, StoredRecordIsCompletedInMemoryOnly) {
     ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
 
     EXPECT_EQ(ReadBytes(ConfigPath()), stored);
-    EXPECT_EQ(GuestName(configRecord), "GUEST");
+    EXPECT_EQ(GuestName(configState.configRecord), "GUEST");
     const std::int32_t rates[8] = {300, 1200, 2400, 4800, 9600, 14400, 19200, 38400};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(BitRate(configRecord, i + 1), rates[i]);
+        EXPECT_EQ(BitRate(configState.configRecord, i + 1), rates[i]);
     }
     // Everything else, reserved bytes and the guest name's old characters
     // after its counted ones included, is as the file has it.
@@ -252,7 +250,7 @@ TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
         fs::remove(board_ / "DEBUG.TXT");
         Bytes stored = StoredRecord(c.size);
         WriteBytes(ConfigPath(), stored);
-        configRecord = ConfigRecord{};
+        ResetConfigState();
         seam::PushKeys(c.keys);
 
         std::optional<int> end = EndOf([] { LoadConfiguration(); });

@@ -7,10 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/startup.h"
 #include "config/config_record.h"
-#include "console/screen.h"
-#include "platform/seam.h"
 
 namespace {
 
@@ -123,25 +120,26 @@ std::string TextField(const ConfigRecord& record, std::size_t offset) {
                        record.bytes[offset]);
 }
 
+// The defaults are made for a colour display, HomeDirectory C:\BBS\ and 26
+// drives unless a test says otherwise.
 class ConfigRecordTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        homeDirectory = "C:\\BBS\\";
-        ColourMode = true;
-        seam::SetDriveCount(26);
-        configRecord = ConfigRecord{};
+    void SetUp() override { ResetConfigState(); }
+    void TearDown() override { ResetConfigState(); }
+
+    void StoreConfigDefaults() {
+        configState.configRecord = DefaultConfigRecord(colourDisplay_, homeDirectory_, drives_);
     }
-    void TearDown() override {
-        seam::SetDriveCount(std::nullopt);
-        homeDirectory = "";
-        configRecord = ConfigRecord{};
-    }
+
+    bool colourDisplay_ = true;
+    CountedString<40> homeDirectory_ = "C:\\BBS\\";
+    std::uint8_t drives_ = 26;
 };
 
 TEST_F(ConfigRecordTest, DefaultRecordHoldsEveryFieldAtItsOffset) {
     // Bytes a record of the board's other programs left behind must not
     // survive: the defaults start from a zeroed record.
-    configRecord.bytes.fill(0xAA);
+    configState.configRecord.bytes.fill(0xAA);
     StoreConfigDefaults();
 
     std::size_t position = 0;
@@ -152,7 +150,7 @@ TEST_F(ConfigRecordTest, DefaultRecordHoldsEveryFieldAtItsOffset) {
             position += kPresetTextFieldSize;
             continue;
         }
-        EXPECT_EQ(Slice(configRecord, row.offset, row.expected.size()), row.expected);
+        EXPECT_EQ(Slice(configState.configRecord, row.offset, row.expected.size()), row.expected);
         position += row.expected.size();
     }
     EXPECT_EQ(position, kConfigRecordSize);
@@ -160,7 +158,7 @@ TEST_F(ConfigRecordTest, DefaultRecordHoldsEveryFieldAtItsOffset) {
 
 TEST_F(ConfigRecordTest, PresetTextIsFivePrintableCharactersAndZeros) {
     StoreConfigDefaults();
-    Bytes field = Slice(configRecord, kPresetTextOffset, kPresetTextFieldSize);
+    Bytes field = Slice(configState.configRecord, kPresetTextOffset, kPresetTextFieldSize);
     ASSERT_EQ(field[0], 5);
     for (std::size_t i = 1; i <= 5; ++i) {
         EXPECT_GE(field[i], 32);
@@ -173,13 +171,13 @@ TEST_F(ConfigRecordTest, PresetTextIsFivePrintableCharactersAndZeros) {
 
 TEST_F(ConfigRecordTest, MonochromeDisplayChangesOnlyColourDisplay) {
     StoreConfigDefaults();
-    ConfigRecord colour = configRecord;
+    ConfigRecord colour = configState.configRecord;
 
-    ColourMode = false;
+    colourDisplay_ = false;
     StoreConfigDefaults();
-    EXPECT_EQ(configRecord.bytes[88], 0);
-    configRecord.bytes[88] = 1;
-    EXPECT_EQ(configRecord.bytes, colour.bytes);
+    EXPECT_EQ(configState.configRecord.bytes[88], 0);
+    configState.configRecord.bytes[88] = 1;
+    EXPECT_EQ(configState.configRecord.bytes, colour.bytes);
 }
 
 TEST_F(ConfigRecordTest, DirectoryDefaultsFollowTheDriveCount) {
@@ -197,52 +195,52 @@ TEST_F(ConfigRecordTest, DirectoryDefaultsFollowTheDriveCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("drives " + std::to_string(c.drives));
-        seam::SetDriveCount(c.drives);
+        drives_ = c.drives;
         StoreConfigDefaults();
-        EXPECT_EQ(TextField(configRecord, 726), c.messages);
-        EXPECT_EQ(TextField(configRecord, 767), c.library);
-        EXPECT_EQ(TextField(configRecord, 808), c.files);
-        EXPECT_EQ(FileDirectory(configRecord), c.files);
+        EXPECT_EQ(TextField(configState.configRecord, 726), c.messages);
+        EXPECT_EQ(TextField(configState.configRecord, 767), c.library);
+        EXPECT_EQ(TextField(configState.configRecord, 808), c.files);
+        EXPECT_EQ(FileDirectory(configState.configRecord), c.files);
     }
 }
 
 TEST_F(ConfigRecordTest, LongHomeDirectoryIsCutToTheFieldCapacity) {
     const std::string home = "C:\\BULLETIN\\BOARD\\DATA\\VANTRELL\\AB\\";
     ASSERT_EQ(home.size(), 35u);
-    homeDirectory = home;
+    homeDirectory_ = home;
     StoreConfigDefaults();
 
     // HomeDirectory + "MESSAGES\" is 44 characters: the last four go.
-    EXPECT_EQ(TextField(configRecord, 726), home + "MESSA");
-    EXPECT_EQ(TextField(configRecord, 767), home + "LIBRA");
-    EXPECT_EQ(TextField(configRecord, 808), home + "FILES");
+    EXPECT_EQ(TextField(configState.configRecord, 726), home + "MESSA");
+    EXPECT_EQ(TextField(configState.configRecord, 767), home + "LIBRA");
+    EXPECT_EQ(TextField(configState.configRecord, 808), home + "FILES");
 }
 
 TEST_F(ConfigRecordTest, SetBitRateDefaultFillsOnlyZeroEntries) {
     const std::int32_t stored[8] = {300, 1200, 0, 4800, 1234, -5, 19200, 38400};
     for (int i = 0; i < 8; ++i) {
-        StoreInt32(configRecord, 1771 + 4 * static_cast<std::size_t>(i), stored[i]);
+        StoreInt32(configState.configRecord, 1771 + 4 * static_cast<std::size_t>(i), stored[i]);
     }
     FillBitRateDefaults();
 
     const std::int32_t expected[8] = {300, 1200, 2400, 4800, 1234, -5, 19200, 38400};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(BitRate(configRecord, i + 1), expected[i]) << "entry " << i + 1;
+        EXPECT_EQ(BitRate(configState.configRecord, i + 1), expected[i]) << "entry " << i + 1;
     }
 }
 
 TEST_F(ConfigRecordTest, SetBitRateDefaultIgnoresIndexesOutsideTheTable) {
-    ConfigRecord before = configRecord;
+    ConfigRecord before = configState.configRecord;
     SetBitRateDefault(0, 300);
     SetBitRateDefault(9, 300);
-    EXPECT_EQ(configRecord.bytes, before.bytes);
+    EXPECT_EQ(configState.configRecord.bytes, before.bytes);
 
     SetBitRateDefault(8, 57600);
-    EXPECT_EQ(Slice(configRecord, 1799, 4), Le(57600));
+    EXPECT_EQ(Slice(configState.configRecord, 1799, 4), Le(57600));
     SetBitRateDefault(8, 300);
-    EXPECT_EQ(BitRate(configRecord, 8), 57600);
-    EXPECT_EQ(BitRate(configRecord, 0), 0);
-    EXPECT_EQ(BitRate(configRecord, 9), 0);
+    EXPECT_EQ(BitRate(configState.configRecord, 8), 57600);
+    EXPECT_EQ(BitRate(configState.configRecord, 0), 0);
+    EXPECT_EQ(BitRate(configState.configRecord, 9), 0);
 }
 
 TEST_F(ConfigRecordTest, FillGuestNameDefaultTakesOnlyAZeroLengthAsEmpty) {
@@ -270,47 +268,47 @@ TEST_F(ConfigRecordTest, FillGuestNameDefaultTakesOnlyAZeroLengthAsEmpty) {
         {stale, staleFilled},
     };
     for (const Case& c : cases) {
-        configRecord = ConfigRecord{};
-        std::copy(c.stored.begin(), c.stored.end(), configRecord.bytes.begin() + 1143);
+        ResetConfigState();
+        std::copy(c.stored.begin(), c.stored.end(), configState.configRecord.bytes.begin() + 1143);
         FillGuestNameDefault();
-        EXPECT_EQ(Slice(configRecord, 1143, 21), c.expected);
+        EXPECT_EQ(Slice(configState.configRecord, 1143, 21), c.expected);
     }
 }
 
 TEST_F(ConfigRecordTest, AccessorsReadLittleEndianFields) {
-    StoreInt32(configRecord, 853, -2);
-    EXPECT_EQ(Slice(configRecord, 853, 4), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(MaxListEntries(configRecord), -2);
+    StoreInt32(configState.configRecord, 853, -2);
+    EXPECT_EQ(Slice(configState.configRecord, 853, 4), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(MaxListEntries(configState.configRecord), -2);
 
-    configRecord.bytes[1164] = 0x04;
-    configRecord.bytes[1165] = 0x01;
-    EXPECT_EQ(GuestLevel(configRecord), 260);
+    configState.configRecord.bytes[1164] = 0x04;
+    configState.configRecord.bytes[1165] = 0x01;
+    EXPECT_EQ(GuestLevel(configState.configRecord), 260);
 
-    StoreInt32(configRecord, 1771 + 4 * 2, 0x12345678);
-    EXPECT_EQ(BitRate(configRecord, 3), 0x12345678);
+    StoreInt32(configState.configRecord, 1771 + 4 * 2, 0x12345678);
+    EXPECT_EQ(BitRate(configState.configRecord, 3), 0x12345678);
 }
 
 // A length byte beyond a field's capacity (a damaged file, or one written by
 // something else) is taken as the capacity: the characters of the next
 // field are never read as part of this one.
 TEST_F(ConfigRecordTest, OverlongLengthByteIsTakenAsTheCapacity) {
-    configRecord.bytes.fill('Z');
+    configState.configRecord.bytes.fill('Z');
     for (std::size_t i = 0; i < 40; ++i) {
-        configRecord.bytes[809 + i] = 'F';
+        configState.configRecord.bytes[809 + i] = 'F';
     }
     for (std::size_t i = 0; i < 20; ++i) {
-        configRecord.bytes[1144 + i] = 'G';
+        configState.configRecord.bytes[1144 + i] = 'G';
     }
-    configRecord.bytes[808] = 200;
-    configRecord.bytes[1143] = 255;
+    configState.configRecord.bytes[808] = 200;
+    configState.configRecord.bytes[1143] = 255;
 
-    EXPECT_EQ(FileDirectory(configRecord), std::string(40, 'F'));
-    EXPECT_EQ(GuestName(configRecord), std::string(20, 'G'));
+    EXPECT_EQ(FileDirectory(configState.configRecord), std::string(40, 'F'));
+    EXPECT_EQ(GuestName(configState.configRecord), std::string(20, 'G'));
 
-    configRecord.bytes[808] = 40;
-    EXPECT_EQ(FileDirectory(configRecord), std::string(40, 'F'));
-    configRecord.bytes[808] = 3;
-    EXPECT_EQ(FileDirectory(configRecord), "FFF");
+    configState.configRecord.bytes[808] = 40;
+    EXPECT_EQ(FileDirectory(configState.configRecord), std::string(40, 'F'));
+    configState.configRecord.bytes[808] = 3;
+    EXPECT_EQ(FileDirectory(configState.configRecord), "FFF");
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST_F(DialogTest, QuestionLayoutOn25Rows) {
     seam::PushKeys("y");
     KeyCode answer = AskChoice("Recreate", "The file can not be read.", "yn");
     EXPECT_EQ(answer, 'Y');
-    EXPECT_EQ(allowedChoices, "YN");
+    EXPECT_EQ(dialogState.allowedChoices, "YN");
 
     EXPECT_EQ(CellCharacter(1, 1), 218);
     EXPECT_EQ(CellCharacter(80, 25), 217);
@@ -97,8 +97,8 @@ TEST_F(DialogTest, QuestionLayoutOn25Rows) {
     EXPECT_EQ(seam::RecordedMillis(), 510u);
     EXPECT_EQ(pc::WhereX(), 1);
     EXPECT_EQ(pc::WhereY(), 16);
-    EXPECT_FALSE(centredOutput);
-    EXPECT_EQ(frameForeground, -1);
+    EXPECT_FALSE(screenState.centredOutput);
+    EXPECT_EQ(screenState.frameForeground, -1);
 }
 
 TEST_F(DialogTest, QuestionLayoutOn50Rows) {
@@ -128,7 +128,7 @@ TEST_F(DialogTest, MonochromeBoxColours) {
 TEST_F(DialogTest, NoticeWaitsForAnyKeyAndLeavesCentringOn) {
     seam::PushKeys("x");
     ShowNotice("Notice", "Defaults are used.");
-    EXPECT_EQ(lastKey, 'x');
+    EXPECT_EQ(inputState.lastKey, 'x');
     EXPECT_EQ(Inside(10), "Notice");
     EXPECT_EQ(Inside(13), "Defaults are used.");
     EXPECT_EQ(Inside(15), "Press any key to continue");
@@ -136,7 +136,7 @@ TEST_F(DialogTest, NoticeWaitsForAnyKeyAndLeavesCentringOn) {
     EXPECT_EQ(seam::RecordedMillis(), 0u);
     EXPECT_EQ(pc::WhereX(), 54);
     EXPECT_EQ(pc::WhereY(), 15);
-    EXPECT_TRUE(centredOutput);
+    EXPECT_TRUE(screenState.centredOutput);
 
     // The program's next line follows the prompt; the lines after it are centred.
     WriteLineColoured(7, "next");
@@ -148,21 +148,21 @@ TEST_F(DialogTest, NoticeWaitsForAnyKeyAndLeavesCentringOn) {
 TEST_F(DialogTest, NoticeEndsOnMouseMotionOrButton) {
     UseMouse({AtCell(39, 12), AtCell(39, 15)});
     ShowNotice("Notice", "Message");
-    EXPECT_EQ(lastKey, kMouseDown);
+    EXPECT_EQ(inputState.lastKey, kMouseDown);
     UseMouse({AtCell(39, 12, 2)});
     ShowNotice("Notice", "Message");
-    EXPECT_EQ(lastKey, kRightButton);
+    EXPECT_EQ(inputState.lastKey, kRightButton);
 }
 
 TEST_F(DialogTest, NoticeGoesOnWhenInputHasEnded) {
     seam::EndKeys();
     ShowNotice("Notice", "Message");
-    EXPECT_EQ(lastKey, 13);
+    EXPECT_EQ(inputState.lastKey, 13);
 }
 
 TEST_F(DialogTest, NoticeGoesOnWhenInputEndsWhileItWaits) {
     ShowNotice("Notice", "Message");
-    EXPECT_EQ(lastKey, 13);
+    EXPECT_EQ(inputState.lastKey, 13);
 }
 
 // An Enter that is the last key of the input is an answer.
@@ -204,7 +204,7 @@ TEST_F(DialogTest, EscAmongTheChoicesEndsWithoutEcho) {
     EXPECT_EQ(seam::RecordedMillis(), 0u);
     EXPECT_EQ(pc::WhereX(), 26 + 29);
     EXPECT_EQ(pc::WhereY(), 15);
-    EXPECT_FALSE(centredOutput);
+    EXPECT_FALSE(screenState.centredOutput);
 
     StartScriptedConsole(25);
     UseMouse({AtCell(39, 12, 2)});
@@ -247,15 +247,15 @@ TEST_F(DialogTest, CursorStateIsRestored) {
     SetCursorVisible(false);
     seam::PushKeys("y");
     AskChoice("T", "M", "YN");
-    EXPECT_FALSE(cursorVisible);
+    EXPECT_FALSE(screenState.cursorVisible);
     seam::PushKeys("x");
     ShowNotice("T", "M");
-    EXPECT_FALSE(cursorVisible);
+    EXPECT_FALSE(screenState.cursorVisible);
 
     SetCursorVisible(true);
     seam::PushKeys("y");
     AskChoice("T", "M", "YN");
-    EXPECT_TRUE(cursorVisible);
+    EXPECT_TRUE(screenState.cursorVisible);
 }
 
 // Nothing is answered on the user's behalf: a question whose input has
@@ -285,7 +285,7 @@ TEST_F(DialogTest, QuestionWithEndedInputEndsTheProgram) {
         EXPECT_EQ(ExitCodeOfQuestion(), 255);
         EXPECT_EQ(BeepCount(), c.beeps);
         EXPECT_NE(CellCharacter(56, 15), 'Y'); // no choice echoed
-        EXPECT_NE(lastKey, 'Y');
+        EXPECT_NE(inputState.lastKey, 'Y');
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(DialogTest, ARefusedKeyFromAPipeEndsTheProgram) {
         EXPECT_EQ(ExitCodeOfQuestion(), 255);
         EXPECT_EQ(BeepCount(), 0u);
         EXPECT_EQ(seam::RecordedMillis(), 0u);
-        EXPECT_NE(lastKey, 'Y');
+        EXPECT_NE(inputState.lastKey, 'Y');
     }
     // A choice from a pipe is taken as from a terminal.
     StartScriptedConsole(25);
@@ -312,20 +312,20 @@ TEST_F(DialogTest, ARefusedKeyFromAPipeEndsTheProgram) {
 }
 
 TEST_F(DialogTest, PrintableChoicesLeaveOutControlAndHighCodes) {
-    allowedChoices = std::string("Y\x1bN\x80\x81 \x07", 7);
+    dialogState.allowedChoices = std::string("Y\x1bN\x80\x81 \x07", 7);
     EXPECT_EQ(PrintableChoices().str(), std::string("YN\x80 "));
-    allowedChoices = "";
+    dialogState.allowedChoices = "";
     EXPECT_EQ(PrintableChoices().str(), "");
 }
 
 TEST_F(DialogTest, ReadChoiceUpperCasesLettersOnly) {
-    allowedChoices = "A\x81";
+    dialogState.allowedChoices = "A\x81";
     seam::PushKeys("a");
     ReadChoice();
-    EXPECT_EQ(lastKey, 'A');
+    EXPECT_EQ(inputState.lastKey, 'A');
     seam::PushKeys("\x81");
     ReadChoice();
-    EXPECT_EQ(lastKey, 0x81);
+    EXPECT_EQ(inputState.lastKey, 0x81);
     EXPECT_EQ(BeepCount(), 0u);
 }
 

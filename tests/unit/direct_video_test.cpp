@@ -55,20 +55,20 @@ TEST(EdgeTextTest, GivesOneCopyForCountsOutside1To80) {
 TEST_F(DirectVideoTest, DetectVideoTellsTheMonochromeModeFromTheOthers) {
     console_test::StartScriptedConsole(25, 7);
     EXPECT_EQ(CurrentVideoMode(), 7);
-    EXPECT_EQ(videoSegment, 0xB000);
-    EXPECT_FALSE(snowCheck);
+    EXPECT_EQ(videoState.videoSegment, 0xB000);
+    EXPECT_FALSE(videoState.snowCheck);
 
     console_test::StartScriptedConsole(25, 3);
     EXPECT_EQ(CurrentVideoMode(), 3);
-    EXPECT_EQ(videoSegment, 0xB800);
-    EXPECT_EQ(snowCheck, !HasEnhancedAdapter());
+    EXPECT_EQ(videoState.videoSegment, 0xB800);
+    EXPECT_EQ(videoState.snowCheck, !HasEnhancedAdapter());
 }
 
 TEST_F(DirectVideoTest, WriteAtStoresCellsAndLeavesCursorAndColoursAlone) {
     pc::GotoXY(5, 7);
     pc::SetAttribute(0x1E);
     WriteAt(1, 25, 15, 4, "X");
-    const std::uint8_t* video = pc::VideoMemory(videoSegment);
+    const std::uint8_t* video = pc::VideoMemory(videoState.videoSegment);
     EXPECT_EQ(video[3840], 0x58);
     EXPECT_EQ(video[3841], 0x4F);
     EXPECT_EQ(pc::WhereX(), 5);
@@ -214,11 +214,11 @@ TEST_F(DirectVideoTest, RetraceTimedStoresGiveTheSameCells) {
         DrawFrame(5, 10, 40, 20, 12, 0, 3);
         return VideoSnapshot();
     };
-    snowCheck = false;
+    videoState.snowCheck = false;
     std::string direct = draw();
-    snowCheck = true;
+    videoState.snowCheck = true;
     std::string timed = draw();
-    snowCheck = false;
+    videoState.snowCheck = false;
     EXPECT_EQ(timed, direct);
 }
 

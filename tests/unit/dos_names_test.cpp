@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The fatal error report and the diagnostic log DEBUG.TXT: the screen, the
 // log line, the pause and the exit code; the notice for a line that could
 // not be written.
-#include "common/fatal_report.h"
+#include "run/fatal_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/startup.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "platform/seam.h"
+#include "run/startup.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"
 
@@ -36,8 +36,8 @@ class FatalReport : public ::testing::Test {
         console_test::StartScriptedConsole(25);
         console_test::FillScreen('X', 0x1E);
         pc::GotoXY(1, 1);
-        homeDirectory = "";
-        startupAttribute = 0x07;
+        ResetStartupState();
+        SetStartupAttribute(0x07);
         seam::ClearFileFaults();
         dos::AddExitStep(ExitHook);
     }
@@ -84,9 +84,9 @@ TEST_F(FatalReport, ShowsBothLinesOnAClearedScreenLogsThemAndEnds) {
                   kShade + "\r\n");
     EXPECT_EQ(seam::RecordedMillis(), 1000u);
     // The exit hook ran: cursor shown, attribute of the start, log closed.
-    EXPECT_TRUE(cursorVisible);
+    EXPECT_TRUE(screenState.cursorVisible);
     EXPECT_EQ(pc::Attribute(), 0x07);
-    EXPECT_FALSE(debugLogOpen);
+    EXPECT_FALSE(debugLogState.debugLogOpen);
 }
 
 TEST_F(FatalReport, WithoutDetailShowsTheTitleOnly) {
@@ -102,7 +102,7 @@ TEST_F(FatalReport, WithoutDetailShowsTheTitleOnly) {
 TEST_F(FatalReport, WithoutClearingLeavesABlankLineAfterTheOutputSoFar) {
     console_test::FillScreen(' ', 0x07);
     pc::WriteText("Checking the list...");
-    startupAttribute = 0x1E;
+    screenState.startupAttribute = 0x1E;
     EXPECT_EQ(Report(7, "Can not open VANTRELL.SOF", "File not found", false), 7);
     EXPECT_EQ(TrimmedRow(1), "Checking the list...");
     EXPECT_EQ(TrimmedRow(2), "");
@@ -145,11 +145,11 @@ TEST_F(FatalReport, AFailedLogCreationEndsWithTheRunTimeError) {
 
 TEST_F(FatalReport, LogLinesFillTheirTagAndStayInTheOpenLog) {
     MakeHostDirectory("LOGS");
-    homeDirectory = "LOGS\\";
+    startupState.homeDirectory = "LOGS\\";
     LogDebug("ERR", "first");
     LogDebug("EIGHTCHR", "second");
     LogDebug("", "");
-    EXPECT_TRUE(debugLogOpen);
+    EXPECT_TRUE(debugLogState.debugLogOpen);
     // Each line is on the disk as soon as it is written.
     EXPECT_EQ(ReadHostFile("LOGS/DEBUG.TXT"), "ERR" + std::string(6, '\xB0') + "first" + kShade +
                                                   "\r\n" + "EIGHTCHR" + kShade + "second" + kShade +

@@ -107,20 +107,20 @@ TEST(IoErrorText, GivesTheWordsForEachCodeAndStoresIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        lastIoResult = 99;
+        pathsState.lastIoResult = 99;
         EXPECT_EQ(IoErrorText(c.code).str(), c.text);
-        EXPECT_EQ(lastIoResult, c.code);
+        EXPECT_EQ(pathsState.lastIoResult, c.code);
         EXPECT_EQ(LastIoErrorText().str(), c.text);
-        EXPECT_EQ(lastIoResult, c.code);
+        EXPECT_EQ(pathsState.lastIoResult, c.code);
     }
 }
 
 TEST(IoErrorText, LastIoErrorTextDescribesTheStoredResult) {
     IoErrorText(5);
     EXPECT_EQ(LastIoErrorText().str(), "File access denied");
-    lastIoResult = 2;
+    pathsState.lastIoResult = 2;
     EXPECT_EQ(LastIoErrorText().str(), "File not found");
-    EXPECT_EQ(lastIoResult, 2);
+    EXPECT_EQ(pathsState.lastIoResult, 2);
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST(DecodeEntry, TakesALengthBeyondTheFieldAsItsCapacity) {
 
 void SetGuestLevel(std::int32_t level) {
     for (int i = 0; i < 4; ++i) {
-        configRecord.bytes[1164 + i] =
+        configState.configRecord.bytes[1164 + i] =
             static_cast<std::uint8_t>(static_cast<std::uint32_t>(level) >> (8 * i));
     }
 }
@@ -132,31 +132,31 @@ TEST(EntryLevel, FollowsTheLevelLetter) {
     const std::pair<const char*, std::uint8_t> cases[] = {
         {"S", 7}, {"1", 1}, {"5", 5}, {"8", 8}, {"E", 3}};
     for (const auto& [letter, level] : cases) {
-        levelLetter = letter;
+        runState.levelLetter = letter;
         EXPECT_EQ(EntryLevel(), level) << letter;
     }
     SetGuestLevel(1);
-    levelLetter = "E";
+    runState.levelLetter = "E";
     EXPECT_EQ(EntryLevel(), 1);
 }
 
 TEST(FillNewEntry, FillsEveryFieldForTheGivenFile) {
-    entryBuffer = SampleEntry();
-    entryBuffer.uploader = "SOMEBODY ELSE";
-    entryBuffer.lastDownload = 77;
-    today = 400;
-    levelLetter = "S";
-    areaLetter = "X";
+    entryState.entryBuffer = SampleEntry();
+    entryState.entryBuffer.uploader = "SOMEBODY ELSE";
+    entryState.entryBuffer.lastDownload = 77;
+    entryState.today = 400;
+    runState.levelLetter = "S";
+    runState.areaLetter = "X";
     FillNewEntry("README", "");
-    EXPECT_EQ(entryBuffer.name, "README");
-    EXPECT_TRUE(entryBuffer.extension.empty());
-    EXPECT_EQ(entryBuffer.descriptionRoot, "README");
-    EXPECT_EQ(entryBuffer.uploader, "STAFF");
-    EXPECT_EQ(entryBuffer.dateAdded, 400);
-    EXPECT_EQ(entryBuffer.downloadCount, 0);
-    EXPECT_EQ(entryBuffer.lastDownload, 0);
-    EXPECT_EQ(entryBuffer.level, 7);
-    EXPECT_EQ(entryBuffer.area, 'X');
+    EXPECT_EQ(entryState.entryBuffer.name, "README");
+    EXPECT_TRUE(entryState.entryBuffer.extension.empty());
+    EXPECT_EQ(entryState.entryBuffer.descriptionRoot, "README");
+    EXPECT_EQ(entryState.entryBuffer.uploader, "STAFF");
+    EXPECT_EQ(entryState.entryBuffer.dateAdded, 400);
+    EXPECT_EQ(entryState.entryBuffer.downloadCount, 0);
+    EXPECT_EQ(entryState.entryBuffer.lastDownload, 0);
+    EXPECT_EQ(entryState.entryBuffer.level, 7);
+    EXPECT_EQ(entryState.entryBuffer.area, 'X');
 }
 
 // ---- today ----------------------------------------------------------------------
@@ -193,11 +193,11 @@ class CaptureTodayTest : public ::testing::Test {
 
 TEST_F(CaptureTodayTest, AcceptsTheDaysOfTheCalendar) {
     EXPECT_EQ(ExitCodeOn({1988, 1, 1}), -1);
-    EXPECT_EQ(today, 1);
+    EXPECT_EQ(entryState.today, 1);
     EXPECT_EQ(ExitCodeOn({2026, 12, 20}), -1);
-    EXPECT_EQ(today, DayNumberOf(2026, 12, 20));
+    EXPECT_EQ(entryState.today, DayNumberOf(2026, 12, 20));
     EXPECT_EQ(ExitCodeOn({2077, 10, 9}), -1);
-    EXPECT_EQ(today, 32767);
+    EXPECT_EQ(entryState.today, 32767);
 }
 
 TEST_F(CaptureTodayTest, RefusesADateBefore1988OnAClearedScreen) {
@@ -208,10 +208,10 @@ TEST_F(CaptureTodayTest, RefusesADateBefore1988OnAClearedScreen) {
 
 TEST_F(CaptureTodayTest, RefusesADateBeyondTheCalendar) {
     // 10 October 2077 would be day 32768, which wraps to a negative day.
-    today = 5;
+    entryState.today = 5;
     EXPECT_EQ(ExitCodeOn({2077, 10, 10}), 255);
     EXPECT_EQ(TopRow(), "The date is past 2077-10-09, beyond the file list's calendar.");
-    EXPECT_EQ(today, 5);
+    EXPECT_EQ(entryState.today, 5);
     EXPECT_EQ(ExitCodeOn({2100, 1, 1}), 255);
 }
 

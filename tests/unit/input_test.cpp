@@ -27,13 +27,13 @@ class InputTest : public ConsoleTest {
     void UseMouse(std::vector<seam::MouseReport> reports) {
         seam::UseScriptedMouse(std::move(reports));
         DetectMouse();
-        ASSERT_TRUE(mousePresent);
+        ASSERT_TRUE(inputState.mousePresent);
     }
 };
 
 TEST_F(InputTest, NoMouseDriverLeavesTheKeyboardAlone) {
     DetectMouse();
-    EXPECT_FALSE(mousePresent);
+    EXPECT_FALSE(inputState.mousePresent);
     seam::PushKeys("a");
     EXPECT_EQ(ReadKeyCode(), 'a');
 }
@@ -140,23 +140,23 @@ TEST_F(InputTest, EndedInputAnswersEnterAtOnceAndSaysSo) {
     seam::PushKeys("\r");
     seam::EndKeys();
     EXPECT_EQ(ReadKeyCode(), 13); // a real Enter
-    EXPECT_FALSE(inputEndedAtRead);
+    EXPECT_FALSE(inputState.inputEndedAtRead);
     EXPECT_EQ(ReadKeyCode(), 13);
-    EXPECT_TRUE(inputEndedAtRead);
+    EXPECT_TRUE(inputState.inputEndedAtRead);
     EXPECT_EQ(WaitKey(), 13);
-    EXPECT_EQ(lastKey, 13);
+    EXPECT_EQ(inputState.lastKey, 13);
 }
 
 TEST_F(InputTest, InputThatEndsWhileWaitingAnswersEnter) {
     UseMouse({AtCell(39, 12)});
     EXPECT_EQ(ReadKeyCode(), 13);
-    EXPECT_TRUE(inputEndedAtRead);
+    EXPECT_TRUE(inputState.inputEndedAtRead);
 }
 
 TEST_F(InputTest, WaitKeyKeepsTheCodeInLastKey) {
     seam::PushKeys(std::string("\0\x50", 2));
     EXPECT_EQ(WaitKey(), 208);
-    EXPECT_EQ(lastKey, 208);
+    EXPECT_EQ(inputState.lastKey, 208);
 }
 
 TEST_F(InputTest, SettleKeyboardWithoutKeysReturnsAtOnceOrAfterItsPause) {

@@ -104,7 +104,7 @@ class PathFiles : public ::testing::Test {
     void SetUp() override {
         seam::ClearFileFaults();
         dos::TakeIoResult();
-        lastIoResult = 0;
+        pathsState.lastIoResult = 0;
     }
     void TearDown() override { seam::ClearFileFaults(); }
 
@@ -114,9 +114,9 @@ class PathFiles : public ::testing::Test {
 TEST_F(PathFiles, IoOkTakesTheResultOnce) {
     dos::Erase("MISSING.TXT", dos::Trap::off);
     EXPECT_FALSE(IoOk());
-    EXPECT_EQ(lastIoResult, 2);
+    EXPECT_EQ(pathsState.lastIoResult, 2);
     EXPECT_TRUE(IoOk()); // taking it cleared it
-    EXPECT_EQ(lastIoResult, 0);
+    EXPECT_EQ(pathsState.lastIoResult, 0);
 }
 
 TEST_F(PathFiles, FileExistsFindsFilesDirectoriesAndWildcardMatches) {
@@ -134,28 +134,28 @@ TEST_F(PathFiles, FileExistsFindsFilesDirectoriesAndWildcardMatches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        lastIoResult = -1;
+        pathsState.lastIoResult = -1;
         EXPECT_EQ(FileExists(c.path), c.exists);
-        EXPECT_EQ(lastIoResult, c.code);
-        lastIoResult = -1;
+        EXPECT_EQ(pathsState.lastIoResult, c.code);
+        pathsState.lastIoResult = -1;
         EXPECT_EQ(FileExistsQuiet(c.path), c.exists);
-        EXPECT_EQ(lastIoResult, -1); // the quiet test leaves it alone
+        EXPECT_EQ(pathsState.lastIoResult, -1); // the quiet test leaves it alone
     }
 }
 
 TEST_F(PathFiles, DeleteFileNeverStopsAndLeavesTheResult) {
     WriteHostFile("OLD.ZIP", "x");
     DeleteFile("OLD.ZIP");
-    EXPECT_EQ(lastIoResult, 0);
+    EXPECT_EQ(pathsState.lastIoResult, 0);
     EXPECT_FALSE(HostEntryExists("OLD.ZIP"));
 
     DeleteFile("OLD.ZIP");
-    EXPECT_EQ(lastIoResult, 2);
+    EXPECT_EQ(pathsState.lastIoResult, 2);
 
     WriteHostFile("KEPT.ZIP", "x");
     seam::FailFileOperation(seam::FileOp::erase, 1, EACCES);
     DeleteFile("KEPT.ZIP");
-    EXPECT_EQ(lastIoResult, 5);
+    EXPECT_EQ(pathsState.lastIoResult, 5);
     EXPECT_TRUE(HostEntryExists("KEPT.ZIP"));
     EXPECT_TRUE(IoOk()); // nothing left pending
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/startup.h"
 #include "console/direct_video.h"
 #include "platform/pc.h"
+#include "run/startup.h"
 #include "support/console_screen.h"
 
 namespace {
@@ -39,12 +39,12 @@ TEST_F(ScreenTest, ElementColourFollowsTheColourModeAndNotesTheElement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("element " + std::to_string(c.element));
-        ColourMode = true;
+        screenState.ColourMode = true;
         ColourPair colour = ElementColour(c.element);
         EXPECT_EQ(colour.foreground, c.colour.foreground);
         EXPECT_EQ(colour.background, c.colour.background);
-        EXPECT_EQ(currentElement, c.element);
-        ColourMode = false;
+        EXPECT_EQ(screenState.currentElement, c.element);
+        screenState.ColourMode = false;
         ColourPair mono = ElementColour(c.element);
         EXPECT_EQ(mono.foreground, c.mono.foreground);
         EXPECT_EQ(mono.background, c.mono.background);
@@ -53,10 +53,10 @@ TEST_F(ScreenTest, ElementColourFollowsTheColourModeAndNotesTheElement) {
 
 TEST_F(ScreenTest, SetMonochromeFoldsTheColourMap) {
     SetMonochrome();
-    EXPECT_FALSE(ColourMode);
+    EXPECT_FALSE(screenState.ColourMode);
     const std::array<std::uint8_t, 16> expected = {0, 7, 7, 7, 7, 7, 7,  7,
                                                    7, 7, 7, 7, 7, 7, 15, 15};
-    EXPECT_EQ(ColourMap, expected);
+    EXPECT_EQ(screenState.ColourMap, expected);
 }
 
 TEST_F(ScreenTest, MonochromeScreenShowsOnlyFourAttributes) {
@@ -175,14 +175,14 @@ TEST_F(ScreenTest, ClearScreenUsesTheStartupAttribute) {
     pc::SetAttribute(0x4F);
     WriteColoured(15, "x");
     SetCentred(true);
-    startupAttribute = 0x1E;
+    screenState.startupAttribute = 0x1E;
     ClearScreen();
     EXPECT_EQ(pc::Attribute(), 0x1E);
     EXPECT_EQ(CellCharacter(11, 10), ' ');
     EXPECT_EQ(CellAttribute(11, 10), 0x1E);
     EXPECT_EQ(pc::WhereX(), 1);
     EXPECT_EQ(pc::WhereY(), 1);
-    EXPECT_TRUE(centredOutput);
+    EXPECT_TRUE(screenState.centredOutput);
 }
 
 TEST(PrepareScreenTest, CentresTheBlockVertically) {
@@ -202,19 +202,19 @@ TEST(PrepareScreenTest, CentresTheBlockVertically) {
         PrepareScreen(c.height);
         EXPECT_EQ(pc::WhereX(), 1);
         EXPECT_EQ(pc::WhereY(), c.row);
-        EXPECT_TRUE(centredOutput);
+        EXPECT_TRUE(screenState.centredOutput);
     }
 }
 
 TEST_F(ScreenTest, FrameRequestIsUsedByOnePrepareScreen) {
     RequestFrame(12, 1);
-    EXPECT_EQ(frameForeground, 12);
+    EXPECT_EQ(screenState.frameForeground, 12);
     PrepareScreen(6);
     EXPECT_EQ(CellCharacter(1, 1), 218);
     EXPECT_EQ(CellCharacter(80, 25), 217);
     EXPECT_EQ(CellCharacter(40, 25), 196);
     EXPECT_EQ(CellAttribute(1, 1), 0x1C); // the colours as given, not folded
-    EXPECT_EQ(frameForeground, -1);
+    EXPECT_EQ(screenState.frameForeground, -1);
 
     PrepareScreen(6);
     EXPECT_EQ(CellCharacter(1, 1), ' ');
@@ -258,15 +258,15 @@ std::uint16_t CursorShape() {
 
 TEST_F(ScreenTest, SetCursorVisibleSetsTheShapeAndReturnsThePreviousState) {
     EXPECT_TRUE(SetCursorVisible(false));
-    EXPECT_FALSE(cursorVisible);
+    EXPECT_FALSE(screenState.cursorVisible);
     EXPECT_EQ(CursorShape(), 0x0E00);
     EXPECT_FALSE(SetCursorVisible(true));
-    EXPECT_TRUE(cursorVisible);
+    EXPECT_TRUE(screenState.cursorVisible);
     EXPECT_EQ(CursorShape(), 0x0607);
     EXPECT_TRUE(SetCursorVisible(true));
 
     StartScriptedConsole(25, 7); // monochrome adapter
-    ASSERT_EQ(videoSegment, 0xB000);
+    ASSERT_EQ(videoState.videoSegment, 0xB000);
     SetCursorVisible(true);
     EXPECT_EQ(CursorShape(), 0x0C0D);
     SetCursorVisible(false);

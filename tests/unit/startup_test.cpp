@@ -1,17 +1,17 @@
 // Start-up of the shared state: the HomeDirectory from the program's path,
 // the monochrome text modes, and one full start with its exit hook.
-#include "common/startup.h"
+#include "run/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "common/fatal_report.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "platform/seam.h"
+#include "run/fatal_report.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"
 
@@ -83,9 +83,9 @@ bool stepSawCursorVisible = false;
 std::uint8_t stepSawAttribute = 0;
 bool stepSawLogOpen = true;
 void EarlierExitStep() {
-    stepSawCursorVisible = cursorVisible;
+    stepSawCursorVisible = screenState.cursorVisible;
     stepSawAttribute = pc::Attribute();
-    stepSawLogOpen = debugLogOpen;
+    stepSawLogOpen = debugLogState.debugLogOpen;
 }
 
 // StartCommonServices runs once per program, so one test covers it whole:
@@ -94,7 +94,7 @@ void EarlierExitStep() {
 // way out.
 TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
     console_test::StartScriptedConsole(50, 2); // mode 2 with 50 rows: 258
-    ColourMode = true;
+    screenState.ColourMode = true;
     pc::GotoXY(12, 7);
     console_test::FillScreen(' ', 0x07);
     pc::VideoMemory(0xB800)[(7 - 1) * 160 + (12 - 1) * 2 + 1] = 0x9E; // blinking
@@ -114,27 +114,27 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
 
     StartCommonServices();
 
-    EXPECT_FALSE(ColourMode);
-    EXPECT_EQ(ColourMap[14], 15); // the monochrome map is loaded
-    EXPECT_EQ(ColourMap[3], 7);
-    EXPECT_EQ(startupAttribute, 0x1E); // without the blink bit
+    EXPECT_FALSE(screenState.ColourMode);
+    EXPECT_EQ(screenState.ColourMap[14], 15); // the monochrome map is loaded
+    EXPECT_EQ(screenState.ColourMap[3], 7);
+    EXPECT_EQ(screenState.startupAttribute, 0x1E); // without the blink bit
     std::string upperBoard;
     for (char c : dosBoard) {
         upperBoard += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     }
-    EXPECT_EQ(homeDirectory.str(), upperBoard + "\\");
+    EXPECT_EQ(startupState.homeDirectory.str(), upperBoard + "\\");
 
     // A second call changes nothing, even on another screen.
     seam::UseScriptedConsole(25, 3);
     seam::SetProgramPath("C:\\OTHER\\BRIMFOLD.EXE");
     StartCommonServices();
-    EXPECT_FALSE(ColourMode);
-    EXPECT_EQ(startupAttribute, 0x1E);
-    EXPECT_EQ(homeDirectory.str(), upperBoard + "\\");
+    EXPECT_FALSE(screenState.ColourMode);
+    EXPECT_EQ(screenState.startupAttribute, 0x1E);
+    EXPECT_EQ(startupState.homeDirectory.str(), upperBoard + "\\");
 
     // The data files lie in the HomeDirectory, found whatever its case.
     LogDebug("TEST", "line");
-    EXPECT_TRUE(debugLogOpen);
+    EXPECT_TRUE(debugLogState.debugLogOpen);
 
     // On the way out the hook runs first: cursor shown, attribute back,
     // log closed with its line on the disk.
@@ -148,7 +148,7 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
     EXPECT_TRUE(stepSawCursorVisible);
     EXPECT_EQ(stepSawAttribute, 0x1E);
     EXPECT_FALSE(stepSawLogOpen);
-    EXPECT_FALSE(debugLogOpen);
+    EXPECT_FALSE(debugLogState.debugLogOpen);
     EXPECT_FALSE(HostEntryExists("DEBUG.TXT"));
     EXPECT_EQ(ReadHostFile(board.path + "/DEBUG.TXT"), "TEST\xB0\xB0\xB0\xB0\xB0line\xB0\r\n");
 

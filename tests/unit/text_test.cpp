@@ -34,12 +34,12 @@ TEST(TextFill, LaysTheTextOverWidthCopiesOfTheFill) {
 TEST(TextFill, ReachesTheFullCapacity) {
     Text left = LeftAlignedText("X", 255, 176);
     ASSERT_EQ(left.length, 255);
-    EXPECT_EQ(left.at(1), 'X');
-    EXPECT_EQ(left.at(255), 176);
+    EXPECT_EQ(left.CharAt(1), 'X');
+    EXPECT_EQ(left.CharAt(255), 176);
     Text right = RightAlignedText("X", 255, '0');
     ASSERT_EQ(right.length, 255);
-    EXPECT_EQ(right.at(1), '0');
-    EXPECT_EQ(right.at(255), 'X');
+    EXPECT_EQ(right.CharAt(1), '0');
+    EXPECT_EQ(right.CharAt(255), 'X');
 }
 
 TEST(TextUpper, ChangesOnlyTheLettersAToZ) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "common/startup.h"
 #include "console/dialogs.h"
 #include "console/direct_video.h"
 #include "console/input.h"
@@ -30,29 +29,19 @@ void StartScriptedConsole(int rows, std::uint8_t videoMode) {
     seam::UseScriptedConsole(rows, videoMode);
     seam::RecordSoundAndTime();
     StartDirectVideo();
-    snowCheck = false;
-    ColourMode = true;
-    for (std::size_t i = 0; i < ColourMap.size(); ++i) {
-        ColourMap[i] = static_cast<std::uint8_t>(i);
-    }
-    currentElement = 7;
-    centredOutput = false;
-    frameForeground = -1;
-    frameBackground = 0;
-    cursorVisible = true;
-    startupAttribute = 0x07;
+    ResetScreenState();
+    SetColourMode(true);
     pc::SetAttribute(0x07);
-    mousePresent = false;
-    lastKey = 0;
-    allowedChoices = "";
+    ResetInputState();
+    ResetDialogState();
 }
 
 std::uint8_t CellCharacter(int column, int row) {
-    return pc::VideoMemory(videoSegment)[Offset(column, row)];
+    return pc::VideoMemory(videoState.videoSegment)[Offset(column, row)];
 }
 
 std::uint8_t CellAttribute(int column, int row) {
-    return pc::VideoMemory(videoSegment)[Offset(column, row) + 1];
+    return pc::VideoMemory(videoState.videoSegment)[Offset(column, row) + 1];
 }
 
 std::string RowText(int row) {
@@ -79,7 +68,7 @@ int FirstColumnUsed(int row) {
 }
 
 void FillScreen(std::uint8_t character, std::uint8_t attribute) {
-    std::uint8_t* video = pc::VideoMemory(videoSegment);
+    std::uint8_t* video = pc::VideoMemory(videoState.videoSegment);
     for (std::size_t i = 0; i + 1 < pc::VideoMemorySize(); i += 2) {
         video[i] = character;
         video[i + 1] = attribute;
@@ -87,7 +76,7 @@ void FillScreen(std::uint8_t character, std::uint8_t attribute) {
 }
 
 std::string VideoSnapshot() {
-    const std::uint8_t* video = pc::VideoMemory(videoSegment);
+    const std::uint8_t* video = pc::VideoMemory(videoState.videoSegment);
     return std::string(reinterpret_cast<const char*>(video), pc::VideoMemorySize());
 }
 

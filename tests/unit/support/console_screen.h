@@ -15,8 +15,9 @@ struct ProgramEnded {
 };
 
 // Starts a scripted console of the given rows (video mode 3 unless told),
-// records tones and pauses, and puts the screen, input and box state back to
-// the values of a colour display at start-up.
+// records tones and pauses, and puts the screen, direct video, input and box
+// state back to the values of a colour display at start-up (each module's
+// own reset).
 void StartScriptedConsole(int rows, std::uint8_t videoMode = 3);
 
 std::uint8_t CellCharacter(int column, int row);

@@ -3,24 +3,22 @@
 // Every condition that ends the program early is shown on the screen in two
 // lines and recorded as one line of the log, which holds the lines of the
 // current run only: it is replaced by the first line a run writes.
-#include "common/fatal_report.h"
+#include "run/fatal_report.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "common/startup.h"
 #include "common/text.h"
 #include "console/direct_video.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "run/startup.h"
 
-bool debugLogOpen = false;
+DebugLogState debugLogState;
 
 namespace {
-
-dos::TextFile debugLog;
 
 constexpr std::uint8_t kLightShade = 176; // the log's fill and field mark
 constexpr std::uint8_t kPointer = 16;     // right-pointing triangle
@@ -42,10 +40,12 @@ void Tone(unsigned hertz, unsigned milliseconds) {
 
 // Tells the user on the bottom row that a log line could not be written, and
 // waits for a key. The notice is written straight into the screen without
-// moving the cursor; what would pass the row's last cell is left off, so the
-// notice never reaches beyond the screen. When the screen goes out as plain
-// text, nothing shows that row: the whole notice is a line on standard error
-// instead, and only a person at a terminal is waited for.
+// moving the cursor.
+// Mended: what would pass the row's last cell is left off, so the notice
+// never reaches beyond the screen.
+// Chosen: when the screen goes out as plain text, nothing shows that row: the
+// whole notice is a line on standard error instead, and only a person at a
+// terminal is waited for.
 void ShowLogWriteFailure(std::int16_t code, const CountedString<8>& tag,
                          const CountedString<255>& text) {
     std::string notice;
@@ -81,26 +81,27 @@ void ShowLogWriteFailure(std::int16_t code, const CountedString<8>& tag,
     WriteAt(1, row, kWhite, kRed, CharText(kLightShade));
 }
 
-} // namespace
-
+// The log replaces the one of an earlier run when the run writes its first line.
 void OpenDebugLog() {
-    if (debugLogOpen) {
+    if (debugLogState.debugLogOpen) {
         return;
     }
-    CountedString<80> name = homeDirectory + "DEBUG.TXT";
-    dos::Assign(debugLog, name.view());
-    dos::Rewrite(debugLog, dos::Trap::on);
-    debugLogOpen = true;
+    CountedString<80> name = startupState.homeDirectory + "DEBUG.TXT";
+    dos::Assign(debugLogState.debugLog, name.view());
+    dos::Rewrite(debugLogState.debugLog, dos::Trap::on);
+    debugLogState.debugLogOpen = true;
 }
 
+} // namespace
+
 void CloseDebugLog() {
-    if (!debugLogOpen) {
+    if (!debugLogState.debugLogOpen) {
         return;
     }
     // Marked closed first, so that a failed close, which ends the program,
     // does not try to close it a second time on the way out.
-    debugLogOpen = false;
-    dos::Close(debugLog, dos::Trap::on);
+    debugLogState.debugLogOpen = false;
+    dos::Close(debugLogState.debugLog, dos::Trap::on);
 }
 
 void LogDebug(const CountedString<8>& tag, const CountedString<255>& text) {
@@ -109,12 +110,12 @@ void LogDebug(const CountedString<8>& tag, const CountedString<255>& text) {
     line += static_cast<char>(kLightShade);
     line += text.view();
     line += static_cast<char>(kLightShade);
-    dos::WriteLine(debugLog, line, dos::Trap::off);
+    dos::WriteLine(debugLogState.debugLog, line, dos::Trap::off);
     std::int16_t code = dos::TakeIoResult();
     if (code != 0) {
         ShowLogWriteFailure(code, tag, text);
     }
-    dos::Flush(debugLog, dos::Trap::on);
+    dos::Flush(debugLogState.debugLog, dos::Trap::on);
 }
 
 void ReportFatal(std::uint8_t errorLevel, const CountedString<80>& title,
@@ -133,11 +134,12 @@ void ReportFatal(std::uint8_t errorLevel, const CountedString<80>& title,
     }
     BlankLine();
     BlankLine();
-    pc::SetAttribute(static_cast<std::uint8_t>(startupAttribute & 0xFF));
+    pc::SetAttribute(static_cast<std::uint8_t>(screenState.startupAttribute & 0xFF));
     pc::ClrEol();
 
     LogDebug(kFatalTag, NumberText(errorLevel) + "/" + title + "/" + detail);
-    // The pause is for a reader; off a terminal a script would only wait.
+    // Chosen: the pause is for a reader; off a terminal a script would only
+    // wait.
     if (pc::OutputIsTerminal()) {
         pc::Delay(kReadingPause);
     }

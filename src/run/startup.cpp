@@ -1,29 +1,26 @@
 // Start-up of the shared state: whether the screen shows colours, the text
 // attribute to return to, the HomeDirectory the data files live in, and the
 // exit hook that puts the screen back on every way out.
-#include "common/startup.h"
+#include "run/startup.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/fatal_report.h"
 #include "common/text.h"
 #include "console/direct_video.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "run/fatal_report.h"
 
-CountedString<40> homeDirectory;
-std::uint16_t startupAttribute = 0x07; // light grey on black until start-up
+StartupState startupState;
 
 namespace {
 
-bool commonServicesStarted = false;
-
-// A program kept under this directory at the top of a drive is a working
-// copy: it uses the data files of the current directory.
+// Board's own: a program kept under this directory at the top of a drive is
+// a working copy: it uses the data files of the current directory.
 constexpr std::string_view kDevelopmentMarker = "\\WRK\\";
 constexpr std::size_t kDevelopmentMarkerPosition = 3;
 
@@ -57,20 +54,24 @@ std::uint16_t AttributeUnderCursor() {
     if (column < 1 || column > pc::kColumns || row < 1 || offset >= pc::VideoMemorySize()) {
         return kPlainAttribute;
     }
-    std::uint8_t attribute = pc::VideoMemory(videoSegment)[offset];
+    std::uint8_t attribute = pc::VideoMemory(videoState.videoSegment)[offset];
     return static_cast<std::uint8_t>(attribute & ~kBlinkBit);
 }
 
 } // namespace
 
+void ResetStartupState() {
+    startupState = StartupState{};
+}
+
 CountedString<40> HomeDirectoryOf(const Text& programPath) {
     CountedString<40> path = programPath;
     CountedString<40> home;
     std::size_t start = path.length > kUnscannedTail ? path.length - kUnscannedTail : 0;
-    // A DOS program's name is never shorter than "X.EXE", so the tail held no
-    // separator there. Here a program may be called "give": when the whole
-    // path is at hand, its last separator ends the directory, so a short name
-    // never sends the program to the directory above its own.
+    // Mended: a DOS program's name is never shorter than "X.EXE", so the tail
+    // held no separator there. Here a program may be called "give": when the
+    // whole path is at hand, its last separator ends the directory, so a
+    // short name never sends the program to the directory above its own.
     if (programPath.length <= path.capacity) {
         std::size_t last = path.view().find_last_of("\\:");
         if (last != std::string_view::npos && last + 1 > start) {
@@ -78,7 +79,7 @@ CountedString<40> HomeDirectoryOf(const Text& programPath) {
         }
     }
     for (std::size_t position = start; position >= 1; --position) {
-        std::uint8_t c = path.at(position);
+        std::uint8_t c = path.CharAt(position);
         if (c == '\\' || c == ':') {
             home = UpperText(path.view().substr(0, position));
             break;
@@ -95,28 +96,28 @@ bool IsMonochromeMode(std::uint16_t mode) {
 }
 
 void StartCommonServices() {
-    if (commonServicesStarted) {
+    if (startupState.commonServicesStarted) {
         return;
     }
-    commonServicesStarted = true;
+    startupState.commonServicesStarted = true;
 
     std::uint16_t mode = StartupTextMode();
-    startupAttribute = AttributeUnderCursor();
+    SetStartupAttribute(AttributeUnderCursor());
     if (IsMonochromeMode(mode)) {
         SetMonochrome();
     } else {
-        ColourMode = true;
+        SetColourMode(true);
     }
 
     std::string programPath = dos::ProgramPath();
-    if (programPath.size() > homeDirectory.capacity || !dos::ProgramPathIsExact()) {
-        // A directory name too long to stand in front of the data file
-        // names, or one with characters the PC's code page lacks: the
+    if (programPath.size() > startupState.homeDirectory.capacity || !dos::ProgramPathIsExact()) {
+        // Chosen: a directory name too long to stand in front of the data
+        // file names, or one with characters the PC's code page lacks: the
         // program works in its own directory instead.
         dos::ChDirToProgram();
-        homeDirectory = CountedString<40>();
+        startupState.homeDirectory = CountedString<40>();
     } else {
-        homeDirectory = HomeDirectoryOf(Text(programPath));
+        startupState.homeDirectory = HomeDirectoryOf(Text(programPath));
     }
 
     // The platform runs its exit steps last installed first, so the hook
@@ -126,7 +127,7 @@ void StartCommonServices() {
 
 void ExitHook() {
     SetCursorVisible(true);
-    pc::SetAttribute(static_cast<std::uint8_t>(startupAttribute & 0xFF));
+    pc::SetAttribute(static_cast<std::uint8_t>(screenState.startupAttribute & 0xFF));
     pc::ClrEol();
     CloseDebugLog();
 }

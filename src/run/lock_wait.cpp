@@ -1,6 +1,6 @@
 // Waiting for another run's turn with a board file: a line on the terminal,
 // short steps, and the break key honoured between them.
-#include "common/lock_wait.h"
+#include "run/lock_wait.h"
 
 #include <cstdint>
 
@@ -14,8 +14,9 @@ constexpr std::int16_t kLightGreen = 10;
 
 } // namespace
 
-// The steps are the keyboard's own short waits for input, as a box waits for
-// a key: the terminal echoes nothing meanwhile, and Ctrl+C reaches the
+// Chosen: a run waits its turn with one line on a terminal (none in plain
+// text). The steps are the keyboard's own short waits for input, as a box
+// waits for a key: the terminal echoes nothing meanwhile, and Ctrl+C reaches the
 // program as the break key, which the key test honours at once.
 void WaitForLock(bool (*tryLock)(), const CountedString<80>& waitingLine) {
     if (tryLock()) {

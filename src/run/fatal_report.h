@@ -4,12 +4,20 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
-
-extern bool debugLogOpen;
+#include "platform/dos.h"
 
 [[noreturn]] void ReportFatal(std::uint8_t errorLevel, const CountedString<80>& title,
                               const CountedString<255>& detail, bool clearFirst);
-void LogDebug(const CountedString<8>& tag, const CountedString<255>& text);
-void OpenDebugLog();
 // Closes the log if it is open (a trapped operation); used by the exit hook.
 void CloseDebugLog();
+
+// ---- for the unit tests ------------------------------------------------------------
+
+// What the module keeps: the log, opened by the first line a run writes.
+struct DebugLogState {
+    dos::TextFile debugLog;
+    bool debugLogOpen = false;
+};
+extern DebugLogState debugLogState;
+
+void LogDebug(const CountedString<8>& tag, const CountedString<255>& text);

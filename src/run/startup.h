@@ -1,0 +1,33 @@
+// Start-up of the shared state: colour mode, the attribute to return to, the
+// HomeDirectory, and the exit hook.
+#pragma once
+
+#include <cstdint>
+
+#include "common/counted_string.h"
+
+// What start-up keeps; other modules read it. Start-up also decides the
+// screen's ColourMode and startupAttribute, which the screen keeps.
+struct StartupState {
+    // Empty or ending in "\" or ":", upper case; in front of every data file
+    // name. Set once by StartCommonServices.
+    CountedString<40> homeDirectory;
+    bool commonServicesStarted = false;
+};
+extern StartupState startupState;
+
+// The state as at start-up, for the test support.
+void ResetStartupState();
+
+// Works once; a further call does nothing.
+void StartCommonServices();
+
+// ---- steps of the above, exported for their unit tests ----------------------------
+
+// Installed by StartCommonServices; runs on every way out.
+void ExitHook();
+// The HomeDirectory for a program path (the cut, the scan, the
+// development-directory rule).
+CountedString<40> HomeDirectoryOf(const Text& programPath);
+// True for the text modes that count as monochrome.
+bool IsMonochromeMode(std::uint16_t mode);
