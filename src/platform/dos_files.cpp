@@ -717,14 +717,27 @@ void Rewrite(TextFile& textFile, Trap trap) {
     Finish(kOk, trap);
 }
 
-void WriteLine(TextFile& textFile, std::string_view line, Trap trap) {
-    TextFileHost& file = HostOf<TextFileHost>(textFile);
+namespace {
+
+// A text file operation may go on: the file is open and no fault is
+// injected for it; otherwise the operation has finished with its failure.
+bool TextReadyFor(TextFileHost& file, FileOp op, Trap trap) {
     if (file.handle < 0) {
         Finish(kFileNotOpen, trap);
-        return;
+        return false;
     }
-    if (int injected = overrides::InjectedErrno(FileOp::write)) {
+    if (int injected = overrides::InjectedErrno(op)) {
         Finish(Failure(injected, HostPathOf(file.name)), trap);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteLine(TextFile& textFile, std::string_view line, Trap trap) {
+    TextFileHost& file = HostOf<TextFileHost>(textFile);
+    if (!TextReadyFor(file, FileOp::write, trap)) {
         return;
     }
     std::string bytes(line);
@@ -741,15 +754,9 @@ void WriteLine(TextFile& textFile, std::string_view line, Trap trap) {
 // flush is still an operation that can fail (a fault a test sets).
 void Flush(TextFile& textFile, Trap trap) {
     TextFileHost& file = HostOf<TextFileHost>(textFile);
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
-        return;
+    if (TextReadyFor(file, FileOp::flush, trap)) {
+        Finish(kOk, trap);
     }
-    if (int injected = overrides::InjectedErrno(FileOp::flush)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
-        return;
-    }
-    Finish(kOk, trap);
 }
 
 void Close(TextFile& textFile, Trap trap) {
@@ -758,11 +765,8 @@ void Close(TextFile& textFile, Trap trap) {
         Finish(kFileNotOpen, trap);
         return;
     }
-    int hostErrno = 0;
     int injected = overrides::InjectedErrno(FileOp::close);
-    if (close(file.handle) != 0 && hostErrno == 0 && errno != EINTR) {
-        hostErrno = errno;
-    }
+    int hostErrno = close(file.handle) != 0 && errno != EINTR ? errno : 0;
     file.handle = -1;
     if (injected != 0) {
         hostErrno = injected;
