@@ -378,3 +378,11 @@ std::string ConfigBytes(std::int32_t maxListEntries, std::int32_t guestLevel,
     }
     return bytes;
 }
+
+std::string HomeOf(const Board& board) {
+    std::string home;
+    for (char c : fs::canonical(board.directory).string() + "/") {
+        home += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return home;
+}

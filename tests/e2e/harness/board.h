@@ -97,3 +97,7 @@ struct Board {
     std::string directory; // the board directory: top, or top/subdirectory
     std::string program;   // directory + "/brimfold"
 };
+
+// The board directory as the program names it (its HomeDirectory): the real
+// path in DOS form and upper case, with a final "\".
+std::string HomeOf(const Board& board);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/board.h"
 #include "harness/tools.h"
 
 namespace {
@@ -164,6 +165,14 @@ std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns, Sc
     }
     cells.resize(static_cast<std::size_t>(columns), ScreenCell{});
     return cells;
+}
+
+TerminalOptions In(const Board& board, int rows, bool noColor) {
+    TerminalOptions options;
+    options.workingDirectory = board.directory;
+    options.rows = rows;
+    options.noColor = noColor;
+    return options;
 }
 
 // ---- the session ------------------------------------------------------------------------

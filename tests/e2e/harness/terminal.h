@@ -30,6 +30,11 @@ struct TerminalOptions {
     std::vector<std::pair<std::string, std::string>> environment{}; // further variables
 };
 
+struct Board;
+// A terminal of rows × 80 (monochrome for noColor) whose command starts in
+// the board directory.
+TerminalOptions In(const Board& board, int rows = 25, bool noColor = false);
+
 // Reads "ESC [ ... m" runs and UTF-8 characters of one captured line; pen
 // holds the colours in effect, carried from line to line.
 std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns, ScreenCell& pen);
