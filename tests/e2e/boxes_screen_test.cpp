@@ -20,14 +20,6 @@ const std::string kUnreadableConfig(1878, '\x01'); // one byte short of a record
 constexpr const char* kHorizontal = "\xE2\x94\x80"; // ─
 constexpr const char* kVertical = "\xE2\x94\x82";   // │
 
-TerminalOptions In(const Board& board, int rows = 25, bool noColor = false) {
-    TerminalOptions options;
-    options.workingDirectory = board.directory;
-    options.rows = rows;
-    options.noColor = noColor;
-    return options;
-}
-
 // The attribute a cell shows. A monochrome screen has no colours: it shows
 // bright text in bold and a light grey background in reverse video, both in
 // the terminal's own colours.

@@ -24,20 +24,6 @@ const std::string kNoticeMessage = "After this run, use SYSOP:CONFIG to tune you
 const std::string kQuestionTitle = "Problem reading configuration file -- it may be out-dated";
 const std::string kQuestionMessage = "Do you want to attempt to recreate it using default values?";
 
-// The HomeDirectory the program finds for a board: the directory that holds
-// it, in DOS form and upper case.
-std::string HomeOf(const Board& board) {
-    std::string home = fs::canonical(board.directory).string() + "/";
-    for (char& c : home) {
-        if (c == '/') {
-            c = '\\';
-        } else if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return home;
-}
-
 void PutInt32(std::string& record, std::size_t offset, std::int32_t value) {
     auto bits = static_cast<std::uint32_t>(value);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -262,7 +248,7 @@ TEST(ConfigFile, StoredRecordIsUsedAndLeftAsItIs) {
     }
 }
 
-TEST(ConfigFile, ReadOnlyFileCannotBeReplaced) {
+TEST(ConfigFile, MendedReadOnlyFileCannotBeReplaced) {
     Board board;
     MakeReadyBoard(board);
     const std::string stored = StoredConfig(board);

@@ -24,13 +24,6 @@ bool HasWord(const std::string& text, const std::string& word) {
     return false;
 }
 
-TerminalOptions In(const Board& board, int rows = 25) {
-    TerminalOptions options;
-    options.workingDirectory = board.directory;
-    options.rows = rows;
-    return options;
-}
-
 // A board without VANTRELL.CFG: the program says so in a notice box and
 // waits for a key.
 class NoticeScreenTest : public ::testing::Test {
@@ -73,7 +66,7 @@ TEST_F(NoticeScreenTest, MouseMotionEndsTheNotice) {
     EXPECT_TRUE(board.Exists("VANTRELL.CFG"));
 }
 
-TEST_F(NoticeScreenTest, BreakKeyEndsWith255AndLeavesTheTerminalAsFound) {
+TEST_F(NoticeScreenTest, ChosenBreakKeyEndsWith255AndLeavesTheTerminalAsFound) {
     // The shell reports the terminal's modes after the program has ended.
     std::string settings = board.directory + "/stty.txt";
     TerminalSession session(
@@ -104,7 +97,7 @@ TEST_F(NoticeScreenTest, FiftyRowsPutTheBoxLowerAndTheFrameOnTheLastRow) {
     ASSERT_TRUE(session.WaitForExit());
 }
 
-TEST(OutcomeScreenTest, LinesFollowWhatWasOnTheTerminalAndStayAfterTheEnd) {
+TEST(OutcomeScreenTest, ChosenLinesFollowWhatWasOnTheTerminalAndStayAfterTheEnd) {
     Board board;
     board.WriteConfig(ConfigBytes(100));
     board.MakeFileList(5);

@@ -94,7 +94,7 @@ void ExpectEachWriteCutShortToLeaveTheSlot(const std::vector<std::string>& wrapp
     }
 }
 
-TEST(FailedWrites, AFileSizeLimitInsideTheRecordLeavesItAsItWas) {
+TEST(FailedWrites, MendedAFileSizeLimitInsideTheRecordLeavesItAsItWas) {
     ExpectEachWriteCutShortToLeaveTheSlot({"prlimit", "--fsize=4096"}, 162,
                                           "Runtime error 162: Hardware failure.\n");
 }
@@ -124,7 +124,7 @@ rm -rf "$board/FILES" && cp -r "$disk/FILES" "$board/FILES"
 exit $code
 )sh";
 
-TEST(FailedWrites, AFullDiskUnderASparseListLeavesTheRecordAsItWas) {
+TEST(FailedWrites, MendedAFullDiskUnderASparseListLeavesTheRecordAsItWas) {
     if (geteuid() != 0 ||
         std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "a tmpfs of its own needs root and unshare -m";

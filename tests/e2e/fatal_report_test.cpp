@@ -10,15 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness/board.h"
 #include "harness/terminal.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,15 +38,6 @@ void MakeBoardWithoutList(const Board& board) {
     board.WriteConfig(ConfigBytes(100));
     board.MakeDirectory("FILES");
     board.WriteFile("FILES/NEW.ZIP", "data");
-}
-
-// The board's directory as the program names it: DOS form, upper case.
-std::string HomeOf(const Board& board) {
-    std::string home;
-    for (char c : fs::canonical(board.directory).string() + "/") {
-        home += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return home;
 }
 
 RunResult RunOn(Board& board, const std::vector<std::string>& arguments) {
@@ -141,17 +129,10 @@ TEST(FatalLog, HoldsTheTitleFittedToTheScreenForALongPath) {
 
 // ---- on a terminal ------------------------------------------------------------------------
 
-TerminalOptions In(const Board& board, int rows = 25) {
-    TerminalOptions options;
-    options.workingDirectory = board.directory;
-    options.rows = rows;
-    return options;
-}
-
 // The report on a cleared screen, and the terminal as it was found once the
 // program has ended: the shell's next text in the terminal's own colours and
 // the cursor shown. The same holds when the break key ends a box.
-TEST(FatalScreen, TerminalIsLeftInItsOwnColoursWithTheCursorShown) {
+TEST(FatalScreen, ChosenTerminalIsLeftInItsOwnColoursWithTheCursorShown) {
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -297,7 +278,7 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
 // notice is a line on standard error instead. With input from a pipe nobody
 // could answer it, so the run goes on at once; with a terminal for input it
 // waits there for a key, the notice shown on that terminal.
-TEST(FatalLog, AnUnwritableLogOffATerminalIsANoticeOnStandardError) {
+TEST(FatalLog, ChosenAnUnwritableLogOffATerminalIsANoticeOnStandardError) {
     const std::string notice = "\xE2\x96\x91"
                                "BUG\xE2\x96\x91"
                                "101\xE2\x96\x91"

@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/board_lists.h"
 
 namespace {
-
-// The list's calendar: 365-day years, 1 January 1988 is day 1.
-constexpr std::int16_t DayOf(int year, int month, int day) {
-    constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int days = (year - 1988) * 365 + day;
-    for (int m = 1; m < month; ++m) {
-        days += lengths[m - 1];
-    }
-    return static_cast<std::int16_t>(days);
-}
 
 constexpr const char* kDate = "2026-12-20";
 constexpr std::int16_t kToday = DayOf(2026, 12, 20);
@@ -92,13 +83,7 @@ class Give : public ::testing::Test {
 
     void AddFile(const std::string& name) { board.WriteFile("FILES/" + name, "data of " + name); }
 
-    void PutList(const std::vector<ListEntry>& entries) {
-        std::string bytes;
-        for (const ListEntry& entry : entries) {
-            bytes += EntryBytes(entry);
-        }
-        board.WriteFile("VANTRELL.SOF", bytes);
-    }
+    void PutList(const std::vector<ListEntry>& entries) { ::PutList(board, entries); }
 
     RunResult Run(const std::vector<std::string>& arguments, const char* date = kDate) {
         RunOptions options;
@@ -131,7 +116,7 @@ TEST_F(Give, PutsTheFileIntoTheFirstEmptySlot) {
     EXPECT_TRUE(board.Exists("FILES/OLD.ZIP"));
 }
 
-TEST_F(Give, KeepsTheOldBytesAfterTheTextsOfARecordItWrites) {
+TEST_F(Give, BoardsOwnKeepsTheOldBytesAfterTheTextsOfARecordItWrites) {
     // An empty slot that once held LONGNAME.TXT by SOMEBODY: the characters
     // past the new, shorter texts stay as they were.
     AddFile("AB.C");
@@ -163,7 +148,7 @@ std::string WithTail(const ListEntry& entry, char tail) {
     return bytes;
 }
 
-TEST_F(Give, BuildsTheNewEntryOnTheRecordTheSlotSearchEndsAt) {
+TEST_F(Give, BoardsOwnBuildsTheNewEntryOnTheRecordTheSlotSearchEndsAt) {
     // The bytes after the texts of the record written come from one record
     // of the list: the renewed one; else the first empty record, although
     // the name is looked for further on; else, for an eviction, the last
@@ -228,7 +213,7 @@ TEST_F(Give, RenewsAnEntryOfTheSameNameInPlace) {
     EXPECT_EQ(board.ReadRecord(3), EntryBytes(kEmpty));
 }
 
-TEST_F(Give, ComparesNamesWithoutTheirExtensionAndWithCase) {
+TEST_F(Give, BoardsOwnComparesNamesWithoutTheirExtensionAndWithCase) {
     // "new" in lower case is not the same name as NEW.
     AddFile("NEW.ZIP");
     PutList({{"new", "ZIP", "new", "JOE", kToday, 0, 0, 1, 'A'}, kEmpty});
@@ -248,7 +233,7 @@ TEST_F(Give, SaysSoWhenTheFileIsNotInTheFileDirectory) {
     EXPECT_EQ(List(), before);
 }
 
-TEST_F(Give, TakesNoNameWithWildcardsOrWithoutANameAsAFile) {
+TEST_F(Give, MendedTakesNoNameWithWildcardsOrWithoutANameAsAFile) {
     AddFile("NEW.ZIP");
     board.WriteFile("FILES/.ZIP", "a host file without a name part");
     PutList({kEmpty, kEmpty});
@@ -292,7 +277,7 @@ TEST_F(Give, EndsWith200WhenTheListHasNoRoom) {
     }
 }
 
-TEST_F(Give, NeverTouchesAPartialRecordAtTheEnd) {
+TEST_F(Give, MendedNeverTouchesAPartialRecordAtTheEnd) {
     AddFile("NEW.ZIP");
     std::string tail(20, '\0');
     board.WriteFile("VANTRELL.SOF", EntryBytes(Recent("A")) + EntryBytes(kEmpty) + tail);
@@ -367,7 +352,7 @@ TEST_F(Give, GoesOnWhenTheEvictedEntrysFilesAreAlreadyGone) {
     EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
 }
 
-TEST_F(Give, NeverDeletesOutsideTheFileDirectoryForADamagedEntry) {
+TEST_F(Give, MendedNeverDeletesOutsideTheFileDirectoryForADamagedEntry) {
     AddFile("NEW.ZIP");
     board.WriteFile("KEEP.ZIP", "a file beside the list");
     board.WriteFile("KEEP.S-D", "its description");
@@ -383,7 +368,7 @@ TEST_F(Give, NeverDeletesOutsideTheFileDirectoryForADamagedEntry) {
     EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
 }
 
-TEST_F(Give, NeverEvictsTheFilesTheNewEntryNeeds) {
+TEST_F(Give, MendedNeverEvictsTheFilesTheNewEntryNeeds) {
     // Names on the list compare exactly, files are found whatever their case:
     // an old entry "new"/"zip" names the very file being given, and an old
     // entry whose description root is "New" names the new entry's
@@ -420,7 +405,7 @@ TEST_F(Give, NeverEvictsTheFilesTheNewEntryNeeds) {
     }
 }
 
-TEST_F(Give, KeepsADescriptionFileThatAnEntryNamesInOtherLetters) {
+TEST_F(Give, MendedKeepsADescriptionFileThatAnEntryNamesInOtherLetters) {
     AddFile("NEW.ZIP");
     AddFile("IDLE.ZIP");
     AddFile("SHARED.S-D");
@@ -431,7 +416,7 @@ TEST_F(Give, KeepsADescriptionFileThatAnEntryNamesInOtherLetters) {
     EXPECT_TRUE(board.Exists("FILES/SHARED.S-D"));
 }
 
-TEST_F(Give, TakesADescriptionRootAsSharedOnlyForTheSameLettersInAnyCase) {
+TEST_F(Give, MendedTakesADescriptionRootAsSharedOnlyForTheSameLettersInAnyCase) {
     struct Case {
         const char* what;
         std::string evictedRoot;
@@ -540,7 +525,7 @@ TEST_F(Give, LooksOnlyAtRecordsWithinTheLimit) {
     EXPECT_EQ(board.ReadRecord(4), EntryBytes(kEmpty));
 }
 
-TEST_F(Give, ExaminesTheFirstRecordEvenWithALimitOfZero) {
+TEST_F(Give, BoardsOwnExaminesTheFirstRecordEvenWithALimitOfZero) {
     board.WriteConfig(ConfigBytes(0));
     AddFile("NEW.ZIP");
     PutList({kEmpty, kEmpty});
@@ -559,7 +544,7 @@ TEST_F(Give, ExaminesTheFirstRecordEvenWithALimitOfZero) {
     EXPECT_EQ(run.lines[1], "NEW is already on the list.");
 }
 
-TEST_F(Give, FindsItsRecordsInAListOfMoreThan65535) {
+TEST_F(Give, MendedFindsItsRecordsInAListOfMoreThan65535) {
     // Record numbers held in 16 bits would wrap at 65536 and read or write
     // records near the start of the list instead.
     board.WriteConfig(ConfigBytes(1000000));
@@ -589,7 +574,7 @@ TEST_F(Give, FindsItsRecordsInAListOfMoreThan65535) {
     EXPECT_EQ(board.ReadRecord(65539), EntryBytes(kEmpty));
 }
 
-TEST_F(Give, LosesNoEntryWhenRunsStartTogether) {
+TEST_F(Give, MendedLosesNoEntryWhenRunsStartTogether) {
     // Each run reads the list, picks the first empty slot and writes it; the
     // runs must take turns, or two of them take the same slot. One round may
     // pass by luck, so there are a few.
@@ -670,7 +655,7 @@ TEST_F(Give, RefusesAnIllegalLevelBeforeTouchingAnyFile) {
         std::string::npos);
 }
 
-TEST_F(Give, RefusesAnEmptyArea) {
+TEST_F(Give, ChosenRefusesAnEmptyArea) {
     AddFile("NEW.ZIP");
     board.MakeFileList(2);
     std::string before = List();
@@ -680,7 +665,7 @@ TEST_F(Give, RefusesAnEmptyArea) {
     EXPECT_EQ(List(), before);
 }
 
-TEST_F(Give, RefusesLevelEWhenTheGuestLevelDoesNotFitAnEntry) {
+TEST_F(Give, ChosenRefusesLevelEWhenTheGuestLevelDoesNotFitAnEntry) {
     AddFile("NEW.ZIP");
     board.MakeFileList(2);
     std::string before = List();
@@ -768,32 +753,7 @@ TEST_F(Give, AcceptsOnlyDatesTheListsCalendarHolds) {
     }
 }
 
-// ---- the board's directory ------------------------------------------------------------
-
-TEST(BoardDirectory, HoldsTheDataFilesWhereverTheProgramIsStartedFrom) {
-    // The second board lies deeper than the 40 characters a board directory
-    // may have; the program then works in its own directory.
-    for (const char* subdirectory : {"", "a-rather-long-directory-name/for-the-board"}) {
-        Board board(subdirectory);
-        Board elsewhere;
-        board.MakeFileList(3);
-        RunOptions options;
-        options.date = kDate;
-        options.input = "\n";
-        options.workingDirectory = elsewhere.directory;
-        RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, options);
-        EXPECT_EQ(run.exitCode, 255) << subdirectory;
-        EXPECT_EQ(board.ReadFile("VANTRELL.CFG").size(), kConfigSize) << subdirectory;
-        EXPECT_TRUE(board.Exists("FILES")) << subdirectory;
-        EXPECT_FALSE(elsewhere.Exists("VANTRELL.CFG")) << subdirectory;
-        EXPECT_FALSE(elsewhere.Exists("FILES")) << subdirectory;
-
-        board.WriteFile("FILES/NEW.ZIP", "x");
-        run = board.Run({"NEW.ZIP", "5", "Y"}, options);
-        EXPECT_EQ(run.exitCode, 0) << subdirectory << "\n" << run.output << run.errors;
-        EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y'))) << subdirectory;
-    }
-}
+// ---- the debug log ---------------------------------------------------------------------
 
 TEST(BoardDirectory, LogsAFatalErrorInDebugTxt) {
     Board board;

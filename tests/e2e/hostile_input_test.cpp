@@ -30,7 +30,7 @@ std::string NameOf(const std::string& record) {
 
 // The name and extension come from the whole parameter, however long its
 // directory part or its name.
-TEST(HostileInput, ALongFileParameterStillNamesItsFileAndExtension) {
+TEST(HostileInput, MendedALongFileParameterStillNamesItsFileAndExtension) {
     const std::string longDirectory = "/upload/" + std::string(68, 'd') + "/";
     const std::vector<std::string> parameters = {
         longDirectory + "new.zip",                   // 84 characters
@@ -51,7 +51,7 @@ TEST(HostileInput, ALongFileParameterStillNamesItsFileAndExtension) {
 
 // The area is one byte of the PC code page on the list; a character the code
 // page lacks is refused before any file is touched, not stored as '?'.
-TEST(HostileInput, AnAreaOutsideTheCodePageIsRefused) {
+TEST(HostileInput, MendedAnAreaOutsideTheCodePageIsRefused) {
     Board board;
     board.MakeDirectory("FILES");
     board.WriteFile("FILES/NEW.ZIP", "data");
@@ -76,7 +76,7 @@ TEST(HostileInput, AnAreaOutsideTheCodePageIsRefused) {
 // configuration would make a run (from root's cron, say) truncate its
 // target. The log's creation is refused as access denied; a temporary file
 // found in place is one that a run cut short left behind, and is replaced.
-TEST(HostileInput, LinksPlantedInTheBoardAreNeverWrittenThrough) {
+TEST(HostileInput, MendedLinksPlantedInTheBoardAreNeverWrittenThrough) {
     Board board;
     const std::string target = board.top + "/precious";
     board.MakeFileList(3);

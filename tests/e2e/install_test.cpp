@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/tools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,10 +66,6 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
     file << bytes;
 }
 
-bool OnPath(const std::string& program) {
-    return Shell("command -v " + program + " >/dev/null 2>&1").exitCode == 0;
-}
-
 // A directory of its own under /tmp, removed with everything in it. Its name
 // is short, so the installed program's path stays within 40 characters and
 // the board is found the usual way, from the program's own directory.
@@ -109,7 +107,7 @@ exit $status
 
 TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     if (!OnPath("cmake")) {
-        GTEST_SKIP() << "cmake is not installed";
+        GTEST_SKIP() << "cmake is not installed (Debian package cmake): the install needs it";
     }
     TempDirectory temp;
     ASSERT_FALSE(temp.path.empty());
@@ -188,9 +186,9 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
 // directory a board. The install is refused with the way to name the board
 // directory; the manual page still installs alone. Nothing needs building
 // for either.
-TEST(Install, WithoutABoardDirectoryIsRefusedAndTheManualPageInstallsAlone) {
+TEST(Install, ChosenWithoutABoardDirectoryIsRefusedAndTheManualPageInstallsAlone) {
     if (!OnPath("cmake")) {
-        GTEST_SKIP() << "cmake is not installed";
+        GTEST_SKIP() << "cmake is not installed (Debian package cmake): the install needs it";
     }
     TempDirectory temp;
     ASSERT_FALSE(temp.path.empty());
@@ -216,6 +214,7 @@ TEST(Install, WithoutABoardDirectoryIsRefusedAndTheManualPageInstallsAlone) {
 }
 
 TEST(Install, ManualPageFormatsWithoutWarnings) {
+    RequireProgram("man", "the manual page is checked with man --warnings");
     const std::string page = std::string(BRIMFOLD_SOURCE_DIR) + "/doc/brimfold.1";
     // Only the warnings come back: standard error to the pipe, the page to nowhere.
     ShellResult check = Shell("man --warnings -l " + Quoted(page) + " 2>&1 >/dev/null");

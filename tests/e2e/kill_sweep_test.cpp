@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/tools.h"
 
 namespace fs = std::filesystem;
 
@@ -76,15 +77,20 @@ void SetUpBoard(const Board& board, const Scenario& scenario) {
     }
 }
 
+// A GIVE of NEW.ZIP under strace, which writes to output and acts as
+// expression tells it.
+RunResult GiveUnderStrace(Board& board, const std::string& output, const std::string& expression) {
+    return board.Run({"NEW.ZIP", "5", "Y"},
+                     {.date = kDate,
+                      .environment = kTraced,
+                      .wrapper = {"strace", "-qq", "-o", output, "-e", expression, "--"}});
+}
+
 // How often a whole run makes each call.
 std::map<std::string, int> CountCalls(Board& board, const Scenario& scenario) {
     SetUpBoard(board, scenario);
     const std::string log = board.top + "/calls.log";
-    RunResult run = board.Run(
-        {"NEW.ZIP", "5", "Y"},
-        {.date = kDate,
-         .environment = kTraced,
-         .wrapper = {"strace", "-qq", "-o", log, "-e", "trace=" + Joined(kCalls, ','), "--"}});
+    RunResult run = GiveUnderStrace(board, log, "trace=" + Joined(kCalls, ','));
     EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
     std::map<std::string, int> counts;
     std::ifstream lines(log);
@@ -135,12 +141,8 @@ void Sweep(const Scenario& scenario) {
             SCOPED_TRACE(std::string(scenario.what) + ": killed entering " + call + " #" +
                          std::to_string(n));
             SetUpBoard(board, scenario);
-            RunResult killed = board.Run(
-                {"NEW.ZIP", "5", "Y"},
-                {.date = kDate,
-                 .environment = kTraced,
-                 .wrapper = {"strace", "-qq", "-o", "/dev/null", "-e",
-                             "inject=" + call + ":signal=KILL:when=" + std::to_string(n), "--"}});
+            RunResult killed = GiveUnderStrace(
+                board, "/dev/null", "inject=" + call + ":signal=KILL:when=" + std::to_string(n));
             if (killed.signal == 0) {
                 // A call that the run-time library makes only now and then
                 // (a sanitizer build's, say) was not reached: a whole run.
@@ -189,18 +191,22 @@ ListEntry Young(const std::string& name) {
 class KillSweep : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (!OnPath("strace")) {
+            GTEST_SKIP() << "strace is not installed (Debian package strace): the kill sweep "
+                            "kills the program through it";
+        }
         if (!StraceCanKill()) {
-            GTEST_SKIP() << "strace cannot inject signals here (not installed, or tracing is "
-                            "not allowed): the kill sweep needs it";
+            GTEST_SKIP() << "strace cannot inject signals here (tracing is not allowed): the kill "
+                            "sweep kills the program through it";
         }
     }
 };
 
-TEST_F(KillSweep, FirstRunOnANewBoard) {
+TEST_F(KillSweep, MendedFirstRunOnANewBoard) {
     Sweep({"first run", std::nullopt, {ListEntry{}, ListEntry{}}, {{"NEW.ZIP", "new"}}});
 }
 
-TEST_F(KillSweep, Renewal) {
+TEST_F(KillSweep, MendedRenewal) {
     ListEntry renewed = Young("NEW");
     renewed.extension = "ARC";
     Sweep({"renewal",
@@ -209,7 +215,7 @@ TEST_F(KillSweep, Renewal) {
            {{"NEW.ZIP", "new"}, {"NEW.ARC", "older"}, {"ALPHA.ZIP", "a"}}});
 }
 
-TEST_F(KillSweep, Eviction) {
+TEST_F(KillSweep, MendedEviction) {
     ListEntry old{"OLD", "ZIP", "OLD", "JOE", kToday - 400, 1, kToday - 100, 2, 'A'};
     Sweep({"eviction",
            ConfigBytes(),

@@ -16,6 +16,7 @@
 
 #include "harness/board.h"
 #include "harness/board_lists.h"
+#include "harness/tools.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST_F(ListView, ShowsEveryRecordWithItsFlagsAndTheFilesNoEntryNames) {
 }
 
 TEST_F(ListView, JsonLinesAreReadBackByAJsonParser) {
+    RequireProgram("python3", "the JSON lines are read back by Python's json module");
     RunResult run = List({"--list", "--json"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     board.WriteFile("list.json", run.output);
@@ -201,6 +203,7 @@ TEST_F(ListView, AMissingOrDamagedConfigurationIsOneLineAndNeverRecreated) {
 }
 
 TEST_F(ListView, ShowsAListOfAnyBytesAndNeverChangesIt) {
+    RequireProgram("python3", "the JSON lines are read back by Python's json module");
     std::mt19937 random(20261220);
     for (int round = 0; round < 10; ++round) {
         std::string bytes(static_cast<std::size_t>(random() % (60 * kListRecordSize)), '\0');

@@ -54,7 +54,7 @@ class LockWaitScreen : public ::testing::Test {
     Board board;
 };
 
-TEST_F(LockWaitScreen, WaitingForTheListShowsALineAndTheBreakKeyEndsTheRun) {
+TEST_F(LockWaitScreen, ChosenWaitingForTheListShowsALineAndTheBreakKeyEndsTheRun) {
     HeldLock other(board.Path("VANTRELL.SOF"));
     ASSERT_TRUE(other.locked);
     const std::string before = board.ReadFile("VANTRELL.SOF");
@@ -74,7 +74,7 @@ TEST_F(LockWaitScreen, WaitingForTheListShowsALineAndTheBreakKeyEndsTheRun) {
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), before);
 }
 
-TEST_F(LockWaitScreen, WaitingForTheConfigurationGoesOnOnceItsTurnComes) {
+TEST_F(LockWaitScreen, ChosenWaitingForTheConfigurationGoesOnOnceItsTurnComes) {
     HeldLock other(board.directory);
     ASSERT_TRUE(other.locked);
     TerminalSession session(kCommand, In());

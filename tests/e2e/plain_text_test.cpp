@@ -3,29 +3,17 @@
 // line the program writes, and a prompt before its answer is read.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "harness/board.h"
 #include "harness/terminal.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The board's directory as the program names it: DOS form, upper case.
-std::string HomeOf(const Board& board) {
-    std::string home;
-    for (char c : fs::canonical(board.directory).string() + "/") {
-        home += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return home;
-}
 
 // On a first run the outcome line follows the notice's prompt on its row and
 // goes on past column 80 on the screen; in the log it is one line.
-TEST(PlainText, ALineTheCursorsWrapCarriesOnStaysOneLine) {
+TEST(PlainText, ChosenALineTheCursorsWrapCarriesOnStaysOneLine) {
     Board board;
     board.MakeFileList(3);
     RunResult run = board.Run({"NEW.ZIP", "5", "Y"});
@@ -39,7 +27,7 @@ TEST(PlainText, ALineTheCursorsWrapCarriesOnStaysOneLine) {
 
 // Read through a pipe, the question's prompt is there before the key: the run
 // never looks hung. The answer then ends the row.
-TEST(PlainText, APromptIsWrittenBeforeTheKeyIsRead) {
+TEST(PlainText, ChosenAPromptIsWrittenBeforeTheKeyIsRead) {
     Board board;
     board.WriteConfig(std::string(1878, '\x01'));
     TerminalOptions options;

@@ -13,14 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/board.h"
@@ -78,19 +76,6 @@ std::map<std::string, std::vector<std::string>> ReadmeScreens() {
     return screens;
 }
 
-bool WaitForKeyRead(const TerminalSession& session, int timeoutMillis = 5000) {
-    // The program turns mouse reporting on only while it reads a key, after
-    // all its output has been written.
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
-    while (session.Format("#{mouse_any_flag}") != "1") {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // The screen's rows as a block holds them.
 std::vector<std::string> BlockRows(const Screen& screen) {
     std::vector<std::string> rows;
@@ -127,7 +112,9 @@ TEST_P(ReadmeScreenTest, MatchesTheProgram) {
         ASSERT_TRUE(session.WaitForExit()) << session.Capture().AllText();
     } else {
         ASSERT_TRUE(session.WaitForText(waitFor)) << session.Capture().AllText();
-        ASSERT_TRUE(WaitForKeyRead(session));
+        // The program turns mouse reporting on only while it reads a key,
+        // after all its output has been written.
+        ASSERT_TRUE(session.WaitForFormat("#{mouse_any_flag}", "1", 5000));
     }
     const std::vector<std::string> actual = BlockRows(session.Capture());
     const std::vector<std::string>& expected = block->second;

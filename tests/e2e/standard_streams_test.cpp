@@ -209,7 +209,7 @@ void MakeBoard(const Board& board, Kind kind) {
 // (a closed input is an input that has ended), and no board file takes the
 // closed stream's place: the screen never lands in the list, a question
 // never reads its answer from the configuration.
-TEST(StandardStreams, AClosedStreamIsNeverABoardFile) {
+TEST(StandardStreams, MendedAClosedStreamIsNeverABoardFile) {
     struct Case {
         const char* what;
         Kind kind;
@@ -249,7 +249,7 @@ TEST(StandardStreams, AClosedStreamIsNeverABoardFile) {
 // any other (162), not a death by signal. The first line fails, so the list
 // is never changed; a closed standard error takes the report without it
 // landing in a board file.
-TEST(StandardStreams, AFailedWriteToTheScreenEndsTheRunWithItsRunTimeError) {
+TEST(StandardStreams, ChosenAFailedWriteToTheScreenEndsTheRunWithItsRunTimeError) {
     struct Case {
         const char* what;
         Streams streams;
@@ -286,7 +286,7 @@ TEST(StandardStreams, AFailedWriteToTheScreenEndsTheRunWithItsRunTimeError) {
 // ends the question at its first refused key, as the break key does: exit
 // code 255 and the configuration as it was. A notice goes on at its first
 // key. The program reads no more of such input than it uses.
-TEST(StandardStreams, EndlessInputEndsAQuestionAndGoesOnPastANotice) {
+TEST(StandardStreams, ChosenEndlessInputEndsAQuestionAndGoesOnPastANotice) {
     Board question;
     MakeBoard(question, Kind::question);
     const std::string configuration = question.ReadFile("VANTRELL.CFG");

@@ -22,12 +22,6 @@ const std::string kPrompt = "Your choice (YN; Enter = Y):";
 
 constexpr const char* kVertical = "\xE2\x94\x82"; // │
 
-TerminalOptions In(const Board& board) {
-    TerminalOptions options;
-    options.workingDirectory = board.directory;
-    return options;
-}
-
 // The program run from a shell that notes the terminal's settings before and
 // after it (before.txt, after.txt), then reads whatever input was left for
 // it (leaked.txt), and prints the exit code where the prompt would be.
@@ -71,7 +65,7 @@ void ExpectNothingLeaked(const Board& board, TerminalSession& session, int exitC
 // Keys typed while the refused key's beep sounds are not echoed onto the box
 // (they are thrown away with the beep's settle pause); the box stays as it
 // was and the shell gets nothing.
-TEST(TerminalModesScreen, KeysTypedDuringTheBeepAreNeitherEchoedNorLeftForTheShell) {
+TEST(TerminalModesScreen, ChosenKeysTypedDuringTheBeepAreNeitherEchoedNorLeftForTheShell) {
     Board board;
     board.WriteConfig(kUnreadableConfig);
     TerminalSession session(InShell("./brimfold NEW.ZIP 5 Y"), In(board));
@@ -94,7 +88,7 @@ TEST(TerminalModesScreen, KeysTypedDuringTheBeepAreNeitherEchoedNorLeftForTheShe
 // A click whose release arrives while the program pauses after the button,
 // and mouse motion while the choice is echoed: neither shows on the box nor
 // reaches the shell.
-TEST(TerminalModesScreen, MouseReportsDuringTheBoxsPausesNeitherShowNorReachTheShell) {
+TEST(TerminalModesScreen, ChosenMouseReportsDuringTheBoxsPausesNeitherShowNorReachTheShell) {
     Board board;
     board.WriteConfig(kUnreadableConfig);
     board.MakeFileList(3);
@@ -117,7 +111,7 @@ TEST(TerminalModesScreen, MouseReportsDuringTheBoxsPausesNeitherShowNorReachTheS
 // Reports that are no click (a malformed one, a press whose release never
 // comes) leave the box as it was and nothing for the shell; the keyboard is
 // heard after them.
-TEST(TerminalModesScreen, MalformedReportsAndAPressWithoutReleaseLeaveNothingForTheShell) {
+TEST(TerminalModesScreen, ChosenMalformedReportsAndAPressWithoutReleaseLeaveNothingForTheShell) {
     Board board;
     board.WriteConfig(kUnreadableConfig);
     TerminalSession session(InShell("./brimfold NEW.ZIP 5 Y"), In(board));
@@ -160,7 +154,7 @@ int DescendantNamed(int parent, const std::string& name) {
 // shell as it found it: mouse reporting off, cooked and echoing. Continued,
 // it takes its modes back, draws the box again over what the shell wrote,
 // and reads a single key without Enter.
-TEST(TerminalModesScreen, StopHandsTheTerminalBackAndContinueTakesItAgain) {
+TEST(TerminalModesScreen, ChosenStopHandsTheTerminalBackAndContinueTakesItAgain) {
     Board board;
     board.WriteConfig(kUnreadableConfig);
     // A shell with job control, as at a prompt: the stop returns to it, and

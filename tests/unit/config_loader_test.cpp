@@ -274,7 +274,7 @@ TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
 // The new record goes to VANTRELL.$$$, which is renamed over VANTRELL.CFG
 // once whole: a failure on the way leaves no file where there was none, and
 // an old file with every one of its bytes.
-TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReportedAndLeavesItAsItWas) {
+TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas) {
     struct Start {
         const char* what;
         std::optional<Bytes> stored; // nothing: no file
@@ -339,7 +339,7 @@ TEST_F(ConfigLoaderTest, FailureToMakeTheFileIsReportedAndLeavesItAsItWas) {
 // Only a run that holds the board's lock writes VANTRELL.$$$, so one found
 // there was left by a run cut short: it is taken away, and the new record is
 // written to a file created afresh, never through a link planted there.
-TEST_F(ConfigLoaderTest, ALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
+TEST_F(ConfigLoaderTest, MendedALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
     WriteBytes(board_ / "target", Bytes{'k', 'e', 'e', 'p'});
     for (bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link to another file" : "a file left behind");

@@ -204,7 +204,7 @@ TEST_F(ConfigRecordTest, DirectoryDefaultsFollowTheDriveCount) {
     }
 }
 
-TEST_F(ConfigRecordTest, LongHomeDirectoryIsCutToTheFieldCapacity) {
+TEST_F(ConfigRecordTest, BoardsOwnLongHomeDirectoryIsCutToTheFieldCapacity) {
     const std::string home = "C:\\BULLETIN\\BOARD\\DATA\\VANTRELL\\AB\\";
     ASSERT_EQ(home.size(), 35u);
     homeDirectory_ = home;
@@ -291,7 +291,7 @@ TEST_F(ConfigRecordTest, AccessorsReadLittleEndianFields) {
 // A length byte beyond a field's capacity (a damaged file, or one written by
 // something else) is taken as the capacity: the characters of the next
 // field are never read as part of this one.
-TEST_F(ConfigRecordTest, OverlongLengthByteIsTakenAsTheCapacity) {
+TEST_F(ConfigRecordTest, MendedOverlongLengthByteIsTakenAsTheCapacity) {
     configState.configRecord.bytes.fill('Z');
     for (std::size_t i = 0; i < 40; ++i) {
         configState.configRecord.bytes[809 + i] = 'F';

@@ -154,19 +154,19 @@ TEST_F(DialogTest, NoticeEndsOnMouseMotionOrButton) {
     EXPECT_EQ(inputState.lastKey, kRightButton);
 }
 
-TEST_F(DialogTest, NoticeGoesOnWhenInputHasEnded) {
+TEST_F(DialogTest, ChosenNoticeGoesOnWhenInputHasEnded) {
     seam::EndKeys();
     ShowNotice("Notice", "Message");
     EXPECT_EQ(inputState.lastKey, 13);
 }
 
-TEST_F(DialogTest, NoticeGoesOnWhenInputEndsWhileItWaits) {
+TEST_F(DialogTest, ChosenNoticeGoesOnWhenInputEndsWhileItWaits) {
     ShowNotice("Notice", "Message");
     EXPECT_EQ(inputState.lastKey, 13);
 }
 
 // An Enter that is the last key of the input is an answer.
-TEST_F(DialogTest, EnterAsTheLastKeyOfTheInputIsTheDefault) {
+TEST_F(DialogTest, MendedEnterAsTheLastKeyOfTheInputIsTheDefault) {
     seam::PushKeys("\r");
     seam::EndKeys();
     EXPECT_EQ(AskChoice("T", "M", "YN"), 'Y');
@@ -260,7 +260,7 @@ TEST_F(DialogTest, CursorStateIsRestored) {
 
 // Nothing is answered on the user's behalf: a question whose input has
 // ended ends the program as the break key does.
-TEST_F(DialogTest, QuestionWithEndedInputEndsTheProgram) {
+TEST_F(DialogTest, MendedQuestionWithEndedInputEndsTheProgram) {
     struct Case {
         std::string keys;
         bool endedBefore; // or it ends while the question waits
@@ -292,7 +292,7 @@ TEST_F(DialogTest, QuestionWithEndedInputEndsTheProgram) {
 // Keys from a pipe or a file: nobody is there to correct a refused answer,
 // so the first refused key ends the program as the break key does, without
 // the beep and its settle pause (which would read such input for ever).
-TEST_F(DialogTest, ARefusedKeyFromAPipeEndsTheProgram) {
+TEST_F(DialogTest, ChosenARefusedKeyFromAPipeEndsTheProgram) {
     const std::string refused[] = {"x", "\x1b", std::string("\0\x48", 2), std::string("\0\x03", 2)};
     for (const std::string& keys : refused) {
         SCOPED_TRACE("keys of " + std::to_string(keys.size()) + " bytes");

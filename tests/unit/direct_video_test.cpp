@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/pc.h"
 #include "support/console_screen.h"
 
@@ -175,34 +177,48 @@ TEST_F(DirectVideoTest, FrameStylesChooseTheirSixCharacters) {
     }
 }
 
-// Two columns wide: the edge count is 0, which gives one edge character in
-// the right-hand column, replaced at once by the corner.
-TEST_F(DirectVideoTest, FrameTwoColumnsWide) {
-    FillScreen('.', 0x07);
-    DrawFrame(10, 5, 11, 8, 7, 0, 2);
-    EXPECT_EQ(CellCharacter(10, 5), 201);
-    EXPECT_EQ(CellCharacter(11, 5), 187);
-    EXPECT_EQ(CellCharacter(12, 5), '.');
-    for (int row = 6; row <= 7; ++row) {
-        EXPECT_EQ(CellCharacter(10, row), 186);
-        EXPECT_EQ(CellCharacter(11, row), 186);
+// The characters of columns left..right in rows top..bottom, a row a
+// line, as the PC shows them.
+std::vector<std::string> Picture(int left, int top, int right, int bottom) {
+    std::vector<std::string> rows;
+    for (int row = top; row <= bottom; ++row) {
+        std::string cp437;
+        for (int column = left; column <= right; ++column) {
+            cp437 += static_cast<char>(CellCharacter(column, row));
+        }
+        rows.push_back(dos::Cp437ToUtf8(cp437));
     }
-    EXPECT_EQ(CellCharacter(10, 8), 200);
-    EXPECT_EQ(CellCharacter(11, 8), 188);
-    EXPECT_EQ(CellCharacter(12, 8), '.');
+    return rows;
 }
 
-TEST_F(DirectVideoTest, FrameTwoRowsHighHasNoSideRows) {
-    FillScreen('.', 0x07);
-    DrawFrame(10, 5, 20, 6, 7, 0, 1);
-    EXPECT_EQ(CellCharacter(10, 5), 218);
-    EXPECT_EQ(CellCharacter(15, 5), 196);
-    EXPECT_EQ(CellCharacter(20, 5), 191);
-    EXPECT_EQ(CellCharacter(10, 6), 192);
-    EXPECT_EQ(CellCharacter(15, 6), 196);
-    EXPECT_EQ(CellCharacter(20, 6), 217);
-    EXPECT_EQ(CellCharacter(10, 7), '.');
-    EXPECT_EQ(CellCharacter(10, 4), '.');
+// Frames too small for a side column or row: two columns wide, the edge
+// count is 0, which gives one edge character in the right-hand column,
+// replaced at once by the corner; two rows high, there are no side rows.
+TEST_F(DirectVideoTest, FramesTwoColumnsWideOrTwoRowsHigh) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+        std::int16_t style;
+        std::vector<std::string> picture; // with a cell of the screen around it
+    };
+    const Case cases[] = {
+        {"two columns wide", 10, 5, 11, 8, 2, {"....", ".╔╗.", ".║║.", ".║║.", ".╚╝.", "...."}},
+        {"two rows high",
+         10,
+         5,
+         20,
+         6,
+         1,
+         {".............", ".┌─────────┐.", ".└─────────┘.", "............."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillScreen('.', 0x07);
+        DrawFrame(static_cast<std::int16_t>(c.left), static_cast<std::int16_t>(c.top),
+                  static_cast<std::int16_t>(c.right), static_cast<std::int16_t>(c.bottom), 7, 0,
+                  c.style);
+        EXPECT_EQ(Picture(c.left - 1, c.top - 1, c.right + 1, c.bottom + 1), c.picture);
+    }
 }
 
 // On a plain colour adapter every store waits for the retrace; the cells

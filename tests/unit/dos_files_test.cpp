@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -115,7 +116,7 @@ TEST_F(DosFiles, RecordsAreWrittenAndReadBackAtTheirPlaces) {
     dos::Close(file, Trap::on);
 }
 
-TEST_F(DosFiles, APartialRecordAtTheEndIsNeverRead) {
+TEST_F(DosFiles, MendedAPartialRecordAtTheEndIsNeverRead) {
     WriteRecords("LIST.SOF", 2, 10);
     dos::RecordFile file;
     dos::Assign(file, "LIST.SOF", kRecord);
@@ -281,31 +282,31 @@ TEST_F(DosFiles, AFullDiskAnswers101) {
     dos::Close(file, Trap::on);
 }
 
-TEST_F(DosFiles, ATrappedFailureEndsTheProgramWithItsNumber) {
-    dos::RecordFile file;
-    dos::Assign(file, "MISSING.SOF", kRecord);
+// The exit code that operation ends the program with (-1 when it returns),
+// and what it writes to standard error.
+template <typename Operation> std::pair<int, std::string> EndOf(Operation operation) {
     testing::internal::CaptureStderr();
     int code = -1;
     try {
-        dos::Reset(file, Trap::on);
+        operation();
     } catch (const ProgramEnded& ended) {
         code = ended.code;
     }
-    EXPECT_EQ(code, 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: File not found.\n");
+    return {code, testing::internal::GetCapturedStderr()};
+}
+
+TEST_F(DosFiles, ATrappedFailureEndsTheProgramWithItsNumber) {
+    dos::RecordFile file;
+    dos::Assign(file, "MISSING.SOF", kRecord);
+    EXPECT_EQ(EndOf([&] { dos::Reset(file, Trap::on); }),
+              std::pair(2, std::string("Runtime error 2: File not found.\n")));
 
     seam::FailFileOperation(seam::FileOp::flush, 1, EIO);
     dos::TextFile text;
     dos::Assign(text, "DEBUG.TXT");
     dos::Rewrite(text, Trap::on);
-    testing::internal::CaptureStderr();
-    try {
-        dos::Flush(text, Trap::on);
-    } catch (const ProgramEnded& ended) {
-        code = ended.code;
-    }
-    EXPECT_EQ(code, 162);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 162: Hardware failure.\n");
+    EXPECT_EQ(EndOf([&] { dos::Flush(text, Trap::on); }),
+              std::pair(162, std::string("Runtime error 162: Hardware failure.\n")));
     dos::Close(text, Trap::on);
 }
 
@@ -325,7 +326,7 @@ TEST_F(DosFiles, InjectedFaultsHitTheNthOperationOfTheirKind) {
     dos::Close(file, Trap::on);
 }
 
-TEST_F(DosFiles, ALockIsHeldAgainstOtherProgramsUntilClosed) {
+TEST_F(DosFiles, MendedALockIsHeldAgainstOtherProgramsUntilClosed) {
     WriteRecords("LIST.SOF", 1);
     MakeHostDirectory("BOARD");
     dos::RecordFile file;
@@ -350,7 +351,7 @@ TEST_F(DosFiles, ALockIsHeldAgainstOtherProgramsUntilClosed) {
     EXPECT_EQ(AsUnprivilegedUser(tryLock("BOARD", O_RDONLY)), 0);
 }
 
-TEST_F(DosFiles, ALockHeldElsewhereIsAnsweredAtOnce) {
+TEST_F(DosFiles, ChosenALockHeldElsewhereIsAnsweredAtOnce) {
     WriteRecords("LIST.SOF", 1);
     int other = open("LIST.SOF", O_RDWR);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
@@ -368,7 +369,7 @@ TEST_F(DosFiles, ALockHeldElsewhereIsAnsweredAtOnce) {
 // A list put in the place of the open one (renamed over it) while the run
 // waited: the lock is taken on the file that the name now stands for, and
 // records go there, not into the old file that no name reaches any more.
-TEST_F(DosFiles, ALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
+TEST_F(DosFiles, MendedALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
     WriteRecords("LIST.SOF", 2);
     dos::RecordFile file;
     dos::Assign(file, "LIST.SOF", kRecord);
@@ -393,7 +394,7 @@ TEST_F(DosFiles, ALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
 // Files the program creates or empties are never reached through a link
 // planted in their place; the creation fails as access denied, and the
 // link's target keeps every byte.
-TEST_F(DosFiles, ACreationFollowsNoLinkAndANewFileMustBeNew) {
+TEST_F(DosFiles, MendedACreationFollowsNoLinkAndANewFileMustBeNew) {
     WriteHostFile("target", "precious");
     ASSERT_EQ(symlink("target", "DEBUG.TXT"), 0);
     ASSERT_EQ(symlink("target", "LIST.SOF"), 0);
@@ -430,7 +431,7 @@ TEST_F(DosFiles, ACreationFollowsNoLinkAndANewFileMustBeNew) {
 // A write the host takes only in part (here a file size limit that falls
 // inside the record) puts back what it wrote: the record is as it was, a
 // file it made longer is cut back, and the failure is reported.
-TEST_F(DosFiles, AWriteCutShortLeavesTheRecordAsItWas) {
+TEST_F(DosFiles, MendedAWriteCutShortLeavesTheRecordAsItWas) {
     WriteRecords("LIST.SOF", 4);
     WriteRecords("SHORT.SOF", 2);
     const std::string list = ReadHostFile("LIST.SOF");
@@ -636,7 +637,7 @@ TEST_F(DosFiles, ExitStepsRunLastInstalledFirstAndEachOnce) {
     EXPECT_TRUE(stepsRun.empty());
 }
 
-TEST_F(DosFiles, DriveAndDateAnswers) {
+TEST_F(DosFiles, ChosenDriveAndDateAnswers) {
     EXPECT_EQ(dos::CurrentDrive(), 2);
     EXPECT_EQ(dos::SelectDrive(2), 26);
     seam::SetDriveCount(5);
@@ -651,7 +652,7 @@ TEST_F(DosFiles, DriveAndDateAnswers) {
     EXPECT_GE(dos::GetDate().year, 2024);
 }
 
-TEST_F(DosFiles, CommandLineParametersAreCp437) {
+TEST_F(DosFiles, ChosenCommandLineParametersAreCp437) {
     char program[] = "brimfold";
     char first[] = "caf\xC3\xA9.zip";
     char second[] = "5";

@@ -33,7 +33,7 @@ class DosNames : public ::testing::Test {
     ScratchDirectory scratch;
 };
 
-TEST_F(DosNames, ExistingNamesAreFoundWithoutRegardToCase) {
+TEST_F(DosNames, ChosenExistingNamesAreFoundWithoutRegardToCase) {
     struct Case {
         const char* dosName;
         const char* hostPath;
@@ -53,20 +53,20 @@ TEST_F(DosNames, ExistingNamesAreFoundWithoutRegardToCase) {
     }
 }
 
-TEST_F(DosNames, NewNamesAreKeptAsWritten) {
+TEST_F(DosNames, ChosenNewNamesAreKeptAsWritten) {
     EXPECT_EQ(dos::HostPath("BBS\\FILES\\New.ZIP"), "BBS/Files/New.ZIP");
     EXPECT_EQ(dos::HostPath("BBS\\Upload\\README.TXT"), "BBS/Upload/README.TXT");
     EXPECT_EQ(dos::HostPath("CAF\x82"), "CAF\xC3\xA9");
 }
 
-TEST_F(DosNames, AFinalDotMeansNoExtension) {
+TEST_F(DosNames, ChosenAFinalDotMeansNoExtension) {
     EXPECT_EQ(dos::HostPath("BBS\\FILES\\NOTES."), "BBS/Files/notes");
     EXPECT_EQ(dos::HostPath("BBS\\FILES\\NEW."), "BBS/Files/NEW");
     EXPECT_EQ(dos::HostPath("BBS\\."), "BBS/.");
     EXPECT_EQ(dos::HostPath("BBS\\.."), "BBS/..");
 }
 
-TEST_F(DosNames, DrivesNameTheRootOrTheCurrentDirectory) {
+TEST_F(DosNames, ChosenDrivesNameTheRootOrTheCurrentDirectory) {
     std::string dosScratch = DosForm(scratch.path);
     EXPECT_EQ(dos::HostPath("C:" + dosScratch + "\\BBS\\FILES\\README.TXT"),
               scratch.path + "/BBS/Files/readme.txt");
@@ -78,7 +78,7 @@ TEST_F(DosNames, DrivesNameTheRootOrTheCurrentDirectory) {
     EXPECT_EQ(dos::HostPath("BBS\\FILES\\"), "BBS/Files/");
 }
 
-TEST_F(DosNames, HostErrorsBecomeDosCodes) {
+TEST_F(DosNames, ChosenHostErrorsBecomeDosCodes) {
     struct Case {
         int hostErrno;
         const char* hostPath;

@@ -127,7 +127,7 @@ TEST_F(FatalReport, ARunWithoutALogLineLeavesTheLogAlone) {
     EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "an older run's line\r\n");
 }
 
-TEST_F(FatalReport, CutsTheLogTextAt255Characters) {
+TEST_F(FatalReport, MendedCutsTheLogTextAt255Characters) {
     const std::string detail(300, 'd');
     Report(255, "T", Text(detail), true);
     const std::string text = "255/T/" + std::string(249, 'd');
@@ -193,7 +193,7 @@ TEST_F(FatalReport, AFailedLogWriteShowsTheNoticeAndWaitsForAKey) {
 
 // Off a terminal nobody reads the report while it pauses: a script goes on at
 // once.
-TEST_F(FatalReport, PausesOnlyWhenStandardOutputIsATerminal) {
+TEST_F(FatalReport, ChosenPausesOnlyWhenStandardOutputIsATerminal) {
     std::vector<std::string> writes;
     seam::UsePlainTextOutput(&writes);
     EXPECT_EQ(Report(255, "Program cancelled", "", true), 255);
@@ -206,7 +206,7 @@ TEST_F(FatalReport, PausesOnlyWhenStandardOutputIsATerminal) {
 // When the screen is plain text, nothing shows its bottom row: the whole
 // notice is a line on standard error, and a key is waited for only from a
 // terminal.
-TEST_F(FatalReport, AFailedLogWriteOffATerminalIsALineOnStandardError) {
+TEST_F(FatalReport, ChosenAFailedLogWriteOffATerminalIsALineOnStandardError) {
     const std::string text(100, 't');
     const std::string notice = "░BUG░101░ERR░" + text + "░►\n";
     for (bool keyboardIsTerminal : {false, true}) {

@@ -83,7 +83,7 @@ TEST(EncodeEntry, PutsEveryFieldAtItsOffsetLittleEndian) {
     }
 }
 
-TEST(DecodeEntry, KeepsTheBytesAfterTheCountedCharacters) {
+TEST(DecodeEntry, BoardsOwnKeepsTheBytesAfterTheCountedCharacters) {
     // An old entry "LONGNAME" renamed in place to "AB": the bytes after "AB"
     // still hold the old name and must come back out as they went in.
     Bytes stored{};
@@ -104,7 +104,7 @@ TEST(DecodeEntry, KeepsTheBytesAfterTheCountedCharacters) {
     EXPECT_EQ(again, stored);
 }
 
-TEST(DecodeEntry, TakesALengthBeyondTheFieldAsItsCapacity) {
+TEST(DecodeEntry, MendedTakesALengthBeyondTheFieldAsItsCapacity) {
     Bytes stored{};
     std::memset(stored.data(), 'X', kEntrySize);
     stored[0] = 200; // name, capacity 8
@@ -206,7 +206,7 @@ TEST_F(CaptureTodayTest, RefusesADateBefore1988OnAClearedScreen) {
     EXPECT_EQ(TopRow(), "The date is not set.  Use the DOS DATE command to set it.");
 }
 
-TEST_F(CaptureTodayTest, RefusesADateBeyondTheCalendar) {
+TEST_F(CaptureTodayTest, MendedRefusesADateBeyondTheCalendar) {
     // 10 October 2077 would be day 32768, which wraps to a negative day.
     entryState.today = 5;
     EXPECT_EQ(ExitCodeOn({2077, 10, 10}), 255);

@@ -136,7 +136,7 @@ TEST_F(InputTest, KeysGiveTheirCharacterOr128PlusTheScanCode) {
     }
 }
 
-TEST_F(InputTest, EndedInputAnswersEnterAtOnceAndSaysSo) {
+TEST_F(InputTest, ChosenEndedInputAnswersEnterAtOnceAndSaysSo) {
     seam::PushKeys("\r");
     seam::EndKeys();
     EXPECT_EQ(ReadKeyCode(), 13); // a real Enter
@@ -147,7 +147,7 @@ TEST_F(InputTest, EndedInputAnswersEnterAtOnceAndSaysSo) {
     EXPECT_EQ(inputState.lastKey, 13);
 }
 
-TEST_F(InputTest, InputThatEndsWhileWaitingAnswersEnter) {
+TEST_F(InputTest, ChosenInputThatEndsWhileWaitingAnswersEnter) {
     UseMouse({AtCell(39, 12)});
     EXPECT_EQ(ReadKeyCode(), 13);
     EXPECT_TRUE(inputState.inputEndedAtRead);

@@ -154,7 +154,7 @@ TEST(KeyDecoder, MouseReportsGoApartFromTheKeys) {
 
 // Only a report of exactly three fields of digits is a report; anything else
 // is dropped whole, and none of its bytes become keys.
-TEST(KeyDecoder, DropsMalformedMouseReportsWhole) {
+TEST(KeyDecoder, ChosenDropsMalformedMouseReportsWhole) {
     const char* malformed[] = {
         "\x1b[<-0;40;13M", // a sign
         "\x1b[<0;-5;13M",     "\x1b[<0;40;1-3M",
@@ -219,7 +219,7 @@ class PipedInputTest : public ::testing::Test {
     int savedStdin = -1;
 };
 
-TEST_F(PipedInputTest, LineFeedIsEnterAndTheEndOfInputAnswersEnter) {
+TEST_F(PipedInputTest, ChosenLineFeedIsEnterAndTheEndOfInputAnswersEnter) {
     Send("y\n");
     EXPECT_TRUE(pc::KeyPressed());
     EXPECT_EQ(pc::ReadKey(), 'y');

@@ -64,7 +64,7 @@ TEST_F(MouseDriverTest, WithoutADriverResetAnswersZero) {
     EXPECT_EQ(pc::PeekWord(0, 0xCC), 0);
 }
 
-TEST_F(MouseDriverTest, TerminalReportsAreTakenWithoutLosingAClick) {
+TEST_F(MouseDriverTest, ChosenTerminalReportsAreTakenWithoutLosingAClick) {
     pc::internal::ResetMouse(true, false);
     pc::Registers reset = Call(0);
     EXPECT_EQ(reset.ax, 0xFFFF);
@@ -90,7 +90,7 @@ TEST_F(MouseDriverTest, TerminalReportsAreTakenWithoutLosingAClick) {
 
 // Placing the pointer ends what the terminal reported before: a motion then
 // is no motion now, and a press whose release never came holds no button.
-TEST_F(MouseDriverTest, PlacingThePointerForgetsEarlierReportsAndButtons) {
+TEST_F(MouseDriverTest, ChosenPlacingThePointerForgetsEarlierReportsAndButtons) {
     pc::internal::ResetMouse(true, false);
     Call(0);
     pc::internal::QueueMouseReport({2, 40, 13, false}); // right press, no release

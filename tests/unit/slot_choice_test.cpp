@@ -69,10 +69,14 @@ TEST(SlotChoice, OnlyEntriesMoreThan14DaysOldOnBothCountsAreCandidates) {
     assert_choice({Live(14, 0, -1)}, {0, false});  // added exactly 14 days ago
     assert_choice({Live(400, 0, 14)}, {0, false}); // last downloaded exactly 14 days ago
     assert_choice({Live(15, 0, 15)}, {1, true});
-    assert_choice({Live(-3, 0, -1)}, {0, false}); // dated in the future: never old
 }
 
-TEST(SlotChoice, AMuchDownloadedEntryDoesNotLookLittleUsed) {
+// Ages are 16-bit differences of day numbers, as the board reckons them.
+TEST(SlotChoice, BoardsOwnAnEntryDatedInTheFutureIsNeverOld) {
+    assert_choice({Live(-3, 0, -1)}, {0, false});
+}
+
+TEST(SlotChoice, MendedAMuchDownloadedEntryDoesNotLookLittleUsed) {
     // 5000 x 14 is beyond 16 bits; formed in 32 bits the rate is 70000 / 100.
     EXPECT_EQ(UsageRate(entry_bytes::UsageOf(Live(400, 5000, 100).data()), kToday), 700u);
     assert_choice({Live(400, 5000, 100), Live(400, 60, 100)}, {2, true});

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "platform/dos.h"
@@ -24,8 +25,15 @@ struct HomeCase {
     std::string home;
 };
 
+void ExpectHomeDirectories(const std::vector<HomeCase>& cases) {
+    for (const HomeCase& c : cases) {
+        SCOPED_TRACE(c.programPath);
+        EXPECT_EQ(HomeDirectoryOf(Text(c.programPath)).str(), c.home);
+    }
+}
+
 TEST(HomeDirectoryOf, IsTheProgramsDirectoryInUpperCase) {
-    const HomeCase cases[] = {
+    ExpectHomeDirectories({
         {"C:\\BBS\\BRIMFOLD.EXE", "C:\\BBS\\"},
         {"c:\\bbs\\brimfold.exe", "C:\\BBS\\"},
         {"C:\\BRIMFOLD.EXE", "C:\\"},
@@ -33,8 +41,15 @@ TEST(HomeDirectoryOf, IsTheProgramsDirectoryInUpperCase) {
         {"C:BRIMFOLD.EXE", "C:"},
         {"BRIMFOLD.EXE", ""},
         {"", ""},
-        // A program name shorter than five characters still gives its own
-        // directory, not the one above it.
+        // Exactly 40 characters are all kept.
+        {"C:\\" + std::string(28, 'D') + "\\BRIMFOLD", "C:\\" + std::string(28, 'D') + "\\"},
+    });
+}
+
+// A program name shorter than five characters still gives its own
+// directory, not the one above it.
+TEST(HomeDirectoryOf, MendedAProgramNameOfFewerThanFiveCharactersGivesItsOwnDirectory) {
+    ExpectHomeDirectories({
         {"C:\\X", "C:\\"},
         {"C:\\BBS\\AB\\X", "C:\\BBS\\AB\\"},
         {"\\BBS\\X", "\\BBS\\"},
@@ -42,17 +57,13 @@ TEST(HomeDirectoryOf, IsTheProgramsDirectoryInUpperCase) {
         // A path cut at 40 characters keeps the scan that passes over the
         // last five: the separator there may be the cut's, not the name's.
         {"C:\\" + std::string(33, 'D') + "\\AB\\X", "C:\\"},
-        // Exactly 40 characters are all kept.
-        {"C:\\" + std::string(28, 'D') + "\\BRIMFOLD", "C:\\" + std::string(28, 'D') + "\\"},
-    };
-    for (const HomeCase& c : cases) {
-        SCOPED_TRACE(c.programPath);
-        EXPECT_EQ(HomeDirectoryOf(Text(c.programPath)).str(), c.home);
-    }
+    });
 }
 
-TEST(HomeDirectoryOf, LeavesAWorkingCopyInTheCurrentDirectory) {
-    const HomeCase cases[] = {
+// A program in a top-level directory WRK is a working copy: it uses the
+// board of the current directory.
+TEST(HomeDirectoryOf, BoardsOwnLeavesAWorkingCopyInTheCurrentDirectory) {
+    ExpectHomeDirectories({
         {"C:\\WRK\\BRIMFOLD.EXE", ""},
         {"C:\\WRK\\TEST\\BRIMFOLD.EXE", ""},
         {"D:\\WRK\\TOOLS\\BRIMFOLD.EXE", ""},
@@ -61,11 +72,7 @@ TEST(HomeDirectoryOf, LeavesAWorkingCopyInTheCurrentDirectory) {
         {"C:\\BBS\\WRK\\BRIMFOLD.EXE", "C:\\BBS\\WRK\\"},
         {"\\WRK\\BRIMFOLD.EXE", "\\WRK\\"},
         {"C:\\WORK\\BRIMFOLD.EXE", "C:\\WORK\\"},
-    };
-    for (const HomeCase& c : cases) {
-        SCOPED_TRACE(c.programPath);
-        EXPECT_EQ(HomeDirectoryOf(Text(c.programPath)).str(), c.home);
-    }
+    });
 }
 
 TEST(IsMonochromeMode, HoldsForTheFiveBlackAndWhiteModes) {

@@ -1,6 +1,8 @@
-// What the terminal is sent: SGR for the attributes, CP437 glyphs as UTF-8,
-// only the cells that changed, one write per console operation; and the
-// lines of plain text when standard output is no terminal.
+// What the terminal shows: the attributes in SGR colours, CP437 glyphs as
+// UTF-8, only the cells that changed, one write per console operation; and
+// the lines of plain text when standard output is no terminal. What is
+// written to a terminal is acted on by a model of one and compared cell by
+// cell, so any rendering that shows the same passes.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,35 +17,53 @@
 #include "platform/seam.h"
 #include "platform/terminal_render.h"
 #include "support/console_screen.h"
+#include "support/terminal_model.h"
 
 namespace {
 
 using pc::internal::OutputKind;
 
-struct SgrCase {
-    std::uint8_t attribute;
-    bool monochrome;
-    const char* expected;
-};
+// The pen an attribute should give: colours as the PC numbers them (-1 the
+// terminal's own), and bold, reverse and blink.
+ScreenCell Pen(int foreground, int background, bool bold = false, bool reverse = false,
+               bool blink = false) {
+    ScreenCell pen;
+    pen.foreground = foreground;
+    pen.background = background;
+    pen.bold = bold;
+    pen.reverse = reverse;
+    pen.blink = blink;
+    return pen;
+}
 
 TEST(TerminalSgr, ShowsTheSixteenColoursWithLightGreyOnBlackAsTheTerminalsOwn) {
-    const SgrCase cases[] = {
-        {0x07, false, "\x1b[0m"},         // the terminal's own colours
-        {0x1E, false, "\x1b[0;93;44m"},   // yellow on blue
-        {0x4F, false, "\x1b[0;97;41m"},   // white on red
-        {0x0C, false, "\x1b[0;91;40m"},   // light red on black
-        {0x70, false, "\x1b[0;30;47m"},   // black on light grey
-        {0x36, false, "\x1b[0;33;46m"},   // brown on cyan
-        {0x0F, false, "\x1b[0;97;40m"},   // white on black is not the default
-        {0x8A, false, "\x1b[0;92;40;5m"}, // bit 7 blinks
-        {0x07, true, "\x1b[0m"},
-        {0x0F, true, "\x1b[0;1m"}, // without colours: bright is bold
-        {0x70, true, "\x1b[0;7m"}, // and a background is reverse
-        {0x7F, true, "\x1b[0;1;7m"},
+    struct Case {
+        std::uint8_t attribute;
+        bool monochrome;
+        ScreenCell pen;
     };
-    for (const SgrCase& c : cases) {
-        EXPECT_EQ(pc::render::Sgr(c.attribute, c.monochrome), c.expected)
-            << std::hex << int{c.attribute} << (c.monochrome ? " monochrome" : "");
+    const Case cases[] = {
+        {0x07, false, Pen(-1, -1)},                    // the terminal's own colours
+        {0x1E, false, Pen(14, 1)},                     // yellow on blue
+        {0x4F, false, Pen(15, 4)},                     // white on red
+        {0x0C, false, Pen(12, 0)},                     // light red on black
+        {0x70, false, Pen(0, 7)},                      // black on light grey
+        {0x36, false, Pen(6, 3)},                      // brown on cyan
+        {0x0F, false, Pen(15, 0)},                     // white on black is not the default
+        {0x8A, false, Pen(10, 0, false, false, true)}, // bit 7 blinks
+        {0x07, true, Pen(-1, -1)},
+        {0x0F, true, Pen(-1, -1, true)},        // without colours: bright is bold
+        {0x70, true, Pen(-1, -1, false, true)}, // and a background is reverse
+        {0x7F, true, Pen(-1, -1, true, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << int{c.attribute} << (c.monochrome ? " monochrome" : ""));
+        TerminalModel terminal(1, 80);
+        terminal.Feed("\x1b[1;5;7;35;42m"); // whatever was in effect before
+        terminal.Feed(pc::render::Sgr(c.attribute, c.monochrome));
+        EXPECT_EQ(terminal.pen, c.pen);
+        EXPECT_TRUE(terminal.unknown.empty());
     }
 }
 
@@ -60,6 +80,7 @@ class TerminalTest : public ::testing::Test {
     void Use(OutputKind kind, int rows, int columns, int pageRows = 25) {
         seam::UseScriptedConsole(pageRows);
         writes.clear();
+        terminal = TerminalModel(rows, columns);
         pc::internal::CaptureOutput(kind, rows, columns, &writes);
     }
     // The one write the last operation made.
@@ -71,6 +92,13 @@ class TerminalTest : public ::testing::Test {
         }
         writes.clear();
         return all;
+    }
+    // The terminal once it has the one write the last operation made.
+    const TerminalModel& Shown() {
+        terminal.Feed(Written());
+        EXPECT_TRUE(terminal.unknown.empty())
+            << "a sequence the terminal model does not know: " << terminal.unknown.front();
+        return terminal;
     }
     static void Poke(int column, int row, char c, std::uint8_t attribute) {
         std::uint8_t* page = pc::VideoMemory(0xB800);
@@ -85,13 +113,24 @@ class TerminalTest : public ::testing::Test {
     }
 
     std::vector<std::string> writes;
+    TerminalModel terminal{25, 80};
 };
+
+// The terminal's cursor, as column and row.
+std::pair<int, int> CursorOf(const TerminalModel& terminal) {
+    return {terminal.cursorColumn, terminal.cursorRow};
+}
 
 TEST_F(TerminalTest, EachOperationIsOneWriteOfWhatChanged) {
     pc::WriteText("Hi");
-    EXPECT_EQ(Written(), "\x1b[1;1HHi"); // the cursor stands after the text already
+    const TerminalModel& shown = Shown();
+    EXPECT_EQ(shown.screen.Text(1), "Hi");
+    EXPECT_EQ(shown.written, 2);
+    EXPECT_EQ(CursorOf(shown), std::pair(3, 1)); // the cursor stands after the text already
     pc::GotoXY(10, 5);
-    EXPECT_EQ(Written(), "\x1b[5;10H");
+    Shown();
+    EXPECT_EQ(shown.written, 0);
+    EXPECT_EQ(CursorOf(shown), std::pair(10, 5));
     pc::GotoXY(10, 5);
     EXPECT_TRUE(writes.empty()); // nothing changed, nothing written
 }
@@ -101,82 +140,153 @@ TEST_F(TerminalTest, ColoursAndGlyphsOfARun) {
     pc::WriteText("\xC9\xCD");
     pc::SetAttribute(0x07);
     pc::WriteText("x");
-    EXPECT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0], "\x1b[1;1H\x1b[0;93;44m╔═\x1b[0m");
-    EXPECT_EQ(writes[1], "x");
+    ASSERT_EQ(writes.size(), 2u);
+    terminal.Feed(writes[0]);
+    EXPECT_EQ(terminal.screen.Text(1), "╔═");
+    EXPECT_EQ(terminal.screen.Cell(1, 1), [] {
+        ScreenCell cell = Pen(14, 1);
+        cell.glyph = "╔";
+        return cell;
+    }());
+    EXPECT_EQ(terminal.screen.Attribute(2, 1), 0x1E);
+    EXPECT_EQ(terminal.pen, ScreenCell{}); // the terminal's own colours again after the run
+    terminal.Feed(writes[1]);
+    EXPECT_EQ(terminal.written, 1);
+    EXPECT_EQ(terminal.screen.Text(1), "╔═x");
+    EXPECT_EQ(terminal.screen.Cell(3, 1).foreground, -1); // in the terminal's own colours
+    EXPECT_EQ(terminal.screen.Cell(3, 1).background, -1);
+    EXPECT_TRUE(terminal.unknown.empty());
 }
 
 TEST_F(TerminalTest, DirectWritesShowAtTheNextKeyRead) {
     pc::WriteText("a");
-    writes.clear();
+    Shown();
     Poke(5, 3, 'Z', 0x4F);
     EXPECT_TRUE(writes.empty());
     (void)pc::KeyPressed();
-    EXPECT_EQ(Written(), "\x1b[3;5H\x1b[0;97;41mZ\x1b[0m\x1b[1;2H");
+    const TerminalModel& shown = Shown();
+    EXPECT_EQ(shown.screen.Text(3), "    Z");
+    EXPECT_EQ(shown.screen.Attribute(5, 3), 0x4F);
+    EXPECT_EQ(shown.written, 1);
+    EXPECT_EQ(shown.pen, ScreenCell{});
+    EXPECT_EQ(CursorOf(shown), std::pair(2, 1)); // back where the page's cursor stands
 }
 
 TEST_F(TerminalTest, ClearingTheScreenClearsTheTerminal) {
+    terminal.Put(1, 10, "what the shell wrote before the run");
     pc::WriteText("old");
-    writes.clear();
+    Shown();
     pc::ClrScr();
-    EXPECT_EQ(Written(), "\x1b[0m\x1b[H\x1b[2J");
+    const TerminalModel& shown = Shown();
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(shown.screen.Cell(column, row), ScreenCell{})
+                << "column " << column << " row " << row;
+        }
+    }
+    EXPECT_EQ(CursorOf(shown), std::pair(1, 1));
     pc::SetAttribute(0x17);
     pc::ClrScr(); // a coloured clear paints every cell
-    std::string out = Written();
-    EXPECT_NE(out.find("\x1b[2J\x1b[0;37;44m" + std::string(80, ' ')), std::string::npos);
+    Shown();
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(shown.screen.Cell(column, row), [] { return Pen(7, 1); }())
+                << "column " << column << " row " << row;
+        }
+    }
 }
 
-TEST_F(TerminalTest, ScrollingScrollsTheTerminalInsteadOfRedrawing) {
-    pc::GotoXY(1, 25);
-    pc::WriteText("bottom");
-    writes.clear();
-    pc::WriteText("\r\n");
-    EXPECT_EQ(Written(), "\x1b[25;1H\n\x1b[25;1H");
+// A line feed on the page's last row scrolls the terminal rather than
+// drawing every row again: the whole terminal when its last row is the
+// page's (the top row goes to the scroll-back), the page's rows alone when
+// the terminal has more rows than the page. A terminal with fewer rows than
+// the page shows the page's bottom rows.
+TEST_F(TerminalTest, ChosenTheTerminalScrollsThePageRowsItShows) {
+    struct Case {
+        const char* what;
+        int terminalRows;
+        int bottomRow;    // the terminal row of the page's last row
+        bool topRowShown; // the page's first row is on the terminal
+        int scrolledOff;  // rows the scroll puts into the scroll-back
+    };
+    const Case cases[] = {
+        {"as many rows as the page", 25, 25, true, 1},
+        {"more rows than the page", 30, 25, true, 0},
+        {"fewer rows than the page", 24, 24, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(OutputKind::terminal, c.terminalRows, 80);
+        if (c.terminalRows > 25) {
+            terminal.Put(1, c.terminalRows, "below the page");
+        }
+        pc::WriteText("top row");
+        if (c.topRowShown) {
+            EXPECT_EQ(Shown().screen.Text(1), "top row");
+        } else {
+            EXPECT_TRUE(writes.empty()); // page row 1 is not on the terminal
+        }
+        pc::GotoXY(1, 25);
+        Shown();
+        pc::WriteText("bottom");
+        EXPECT_EQ(Shown().screen.Text(c.bottomRow), "bottom");
+        EXPECT_EQ(terminal.written, 6);
+
+        pc::WriteText("\r\n");
+        const TerminalModel& shown = Shown();
+        EXPECT_EQ(shown.written, 0); // nothing drawn again
+        EXPECT_EQ(shown.screen.Text(c.bottomRow - 1), "bottom");
+        EXPECT_EQ(shown.screen.Text(c.bottomRow), "");
+        EXPECT_EQ(shown.linesScrolledOff, c.scrolledOff);
+        EXPECT_EQ(CursorOf(shown), std::pair(1, c.bottomRow));
+        EXPECT_EQ(shown.scrollTop, 1); // the terminal's scrolling region as it was
+        EXPECT_EQ(shown.scrollBottom, c.terminalRows);
+        if (c.terminalRows > 25) {
+            EXPECT_EQ(shown.screen.Text(c.terminalRows), "below the page");
+        }
+    }
 }
 
-TEST_F(TerminalTest, APageShorterThanTheTerminalScrollsInItsOwnRegion) {
-    Use(OutputKind::terminal, 30, 80);
-    pc::GotoXY(1, 25);
-    writes.clear();
-    pc::WriteText("\r\n");
-    EXPECT_EQ(Written(), "\x1b[1;25r\x1b[25;1H\n\x1b[r\x1b[25;1H");
-}
-
-TEST_F(TerminalTest, ATerminalShorterThanThePageShowsItsBottomRows) {
-    Use(OutputKind::terminal, 24, 80);
-    pc::WriteText("top row");
-    EXPECT_TRUE(writes.empty()); // page row 1 is not on the terminal
-    pc::GotoXY(1, 25);
-    writes.clear();
-    pc::WriteText("x");
-    EXPECT_EQ(Written(), "x");
-}
-
-TEST_F(TerminalTest, EightyColumnsAtMostAndNoMoreThanTheTerminalHas) {
+TEST_F(TerminalTest, ChosenEightyColumnsAtMostAndNoMoreThanTheTerminalHas) {
     Use(OutputKind::terminal, 25, 40);
     pc::GotoXY(39, 1);
-    writes.clear();
+    Shown();
     pc::WriteText("abcd");
-    EXPECT_EQ(Written(), "ab\x1b[1;40H"); // the terminal may wait to wrap
+    const TerminalModel& shown = Shown();
+    EXPECT_EQ(shown.screen.Text(1), std::string(38, ' ') + "ab");
+    EXPECT_EQ(shown.screen.Text(2), "");
+    // The terminal may wait to wrap after its last column: the cursor is
+    // put back there, so that the next character lands in that column.
+    EXPECT_EQ(CursorOf(shown), std::pair(40, 1));
+    EXPECT_FALSE(shown.pendingWrap);
 }
 
 TEST_F(TerminalTest, CursorIsShownAndHiddenAsSetAndShownAgainAtTheEnd) {
     CursorShape(0x0E00);
     pc::GotoXY(2, 2);
-    EXPECT_EQ(Written(), "\x1b[2;2H\x1b[?25l");
+    const TerminalModel& shown = Shown();
+    EXPECT_EQ(CursorOf(shown), std::pair(2, 2));
+    EXPECT_TRUE(shown.cursorHidden);
     CursorShape(0x2607); // bit 5 of the start line hides it too
     pc::GotoXY(2, 2);
     EXPECT_TRUE(writes.empty());
     pc::internal::FinishTerminal();
-    EXPECT_EQ(Written(), "\x1b[0m\x1b[?25h");
+    Shown();
+    EXPECT_FALSE(shown.cursorHidden);
+    EXPECT_EQ(shown.pen, ScreenCell{});
     CursorShape(0x0607);
     pc::GotoXY(3, 2);
-    EXPECT_EQ(Written(), "\x1b[2;3H");
+    Shown();
+    EXPECT_EQ(CursorOf(shown), std::pair(3, 2));
+    EXPECT_FALSE(shown.cursorHidden);
 }
 
 TEST_F(TerminalTest, BellGoesOutWithTheText) {
     pc::WriteText("\a");
-    EXPECT_EQ(Written(), "\a\x1b[1;1H");
+    const TerminalModel& shown = Shown();
+    EXPECT_EQ(shown.bells, 1);
+    EXPECT_EQ(shown.written, 0);
+    EXPECT_EQ(CursorOf(shown), std::pair(1, 1));
 }
 
 class PlainTextTest : public TerminalTest {
@@ -184,7 +294,7 @@ class PlainTextTest : public TerminalTest {
     void SetUp() override { Use(OutputKind::plainText, 25, 80); }
 };
 
-TEST_F(PlainTextTest, EachRowWrittenBecomesOneLine) {
+TEST_F(PlainTextTest, ChosenEachRowWrittenBecomesOneLine) {
     pc::WriteText("Checking the list...\r\n");
     EXPECT_EQ(Written(), "Checking the list...\n");
     pc::SetAttribute(0x4F);
@@ -197,7 +307,7 @@ TEST_F(PlainTextTest, EachRowWrittenBecomesOneLine) {
     EXPECT_EQ(Written(), std::string(29, ' ') + "centred\n");
 }
 
-TEST_F(PlainTextTest, PositioningShowsAsBlanksAndOverwritingAsOnScreen) {
+TEST_F(PlainTextTest, ChosenPositioningShowsAsBlanksAndOverwritingAsOnScreen) {
     pc::WriteText("abcdef");
     pc::GotoXY(3, 1);
     pc::WriteText("X");
@@ -209,7 +319,7 @@ TEST_F(PlainTextTest, PositioningShowsAsBlanksAndOverwritingAsOnScreen) {
     EXPECT_EQ(writes.back(), "_bXdef   ░\n");
 }
 
-TEST_F(PlainTextTest, ClearsDirectWritesAndBellsPrintNothing) {
+TEST_F(PlainTextTest, ChosenClearsDirectWritesAndBellsPrintNothing) {
     pc::ClrScr();
     Poke(1, 1, 'Z', 0x07);
     pc::WriteText("\a");
@@ -218,7 +328,7 @@ TEST_F(PlainTextTest, ClearsDirectWritesAndBellsPrintNothing) {
     EXPECT_TRUE(writes.empty());
 }
 
-TEST_F(PlainTextTest, TextBeforeAClearOrTheEndIsNotLost) {
+TEST_F(PlainTextTest, ChosenTextBeforeAClearOrTheEndIsNotLost) {
     pc::WriteText("partial");
     pc::ClrScr();
     EXPECT_EQ(Written(), "partial\n");
@@ -230,7 +340,7 @@ TEST_F(PlainTextTest, TextBeforeAClearOrTheEndIsNotLost) {
 
 // Text that the cursor's wrap carries on past column 80 stays one line; a
 // row that the wrap only ended is a line of its own, as on the screen.
-TEST_F(PlainTextTest, TextWrappedPastColumn80StaysOneLine) {
+TEST_F(PlainTextTest, ChosenTextWrappedPastColumn80StaysOneLine) {
     struct Case {
         const char* what;
         void (*write)();
@@ -280,7 +390,7 @@ TEST_F(PlainTextTest, TextWrappedPastColumn80StaysOneLine) {
 
 // A row that waits for a key goes out before the wait, without a line end;
 // the rest of the row follows once it is done.
-TEST_F(PlainTextTest, ARowThatWaitsForAKeyIsWrittenBeforeTheWait) {
+TEST_F(PlainTextTest, ChosenARowThatWaitsForAKeyIsWrittenBeforeTheWait) {
     pc::GotoXY(26, 15);
     pc::WriteText("Your choice (YN; Enter = Y):  ");
     EXPECT_TRUE(writes.empty());
@@ -296,7 +406,7 @@ TEST_F(PlainTextTest, ARowThatWaitsForAKeyIsWrittenBeforeTheWait) {
 // A console write is trapped: the first write to standard output that fails
 // ends the program with the run-time error of its errno, once; what the way
 // out writes after it is dropped.
-TEST(TerminalWriteFailure, EndsTheProgramWithTheRunTimeErrorOfItsErrno) {
+TEST(TerminalWriteFailure, ChosenEndsTheProgramWithTheRunTimeErrorOfItsErrno) {
     struct Case {
         const char* what;
         int exitCode;

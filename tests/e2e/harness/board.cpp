@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "harness/tools.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -177,9 +179,12 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
     if (!options.date.empty()) {
         faketime = FaketimeLibrary();
         if (faketime.empty()) {
-            ADD_FAILURE() << "libfaketime is not installed; a fixed date needs it";
-            return result;
+            throw MissingTool("libfaketime is not installed (Debian package faketime): a run on "
+                              "a fixed date needs it");
         }
+    }
+    if (!options.wrapper.empty()) {
+        RequireProgram(options.wrapper.front(), "this run of the program is started through it");
     }
     bool asNobody = options.unprivileged && geteuid() == 0;
     if (asNobody) {
@@ -372,4 +377,12 @@ std::string ConfigBytes(std::int32_t maxListEntries, std::int32_t guestLevel,
         bytes[1164 + i] = static_cast<char>(static_cast<std::uint32_t>(guestLevel) >> (8 * i));
     }
     return bytes;
+}
+
+std::string HomeOf(const Board& board) {
+    std::string home;
+    for (char c : fs::canonical(board.directory).string() + "/") {
+        home += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return home;
 }

@@ -25,7 +25,8 @@ inline constexpr std::size_t kConfigSize = 1879;
 struct RunOptions {
     std::string input{};            // the bytes on standard input (a pipe), then its end
     std::string workingDirectory{}; // relative to the board or absolute; empty: the board
-    std::string date{};         // "2026-12-20" fixes the system date at 12:00; empty: the host's
+    std::string
+        date{}; // "2026-12-20" fixes the system date at 12:00 (libfaketime); empty: the host's
     bool unprivileged = false;  // as uid/gid 65534 (when the tests run as root)
     std::string term = "xterm"; // TERM; empty: unset
     bool noColor = false;       // NO_COLOR set, else unset
@@ -73,6 +74,8 @@ struct Board {
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
+    // Throws MissingTool when the run needs what the host lacks (libfaketime
+    // for a date, the wrapper's program).
     RunResult Run(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
     std::string Path(std::string_view relative) const; // host path of a board file
@@ -94,3 +97,7 @@ struct Board {
     std::string directory; // the board directory: top, or top/subdirectory
     std::string program;   // directory + "/brimfold"
 };
+
+// The board directory as the program names it (its HomeDirectory): the real
+// path in DOS form and upper case, with a final "\".
+std::string HomeOf(const Board& board);

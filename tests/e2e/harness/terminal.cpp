@@ -14,16 +14,34 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "harness/board.h"
+#include "harness/tools.h"
+
 namespace {
 
 std::atomic<int> sessionCounter{0};
 
-// The PC's colour order (blue first) and the terminal's (red first) are each
-// other's mirror.
-constexpr std::array<int, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+struct TmuxResult {
+    int status = -1; // the exit status; -1 when it did not exit normally
+    std::string output;
+    std::string errors;
+};
 
-// Runs tmux with the arguments, without a shell; answers its standard output.
-std::string RunTmux(const std::string& socket, const std::vector<std::string>& arguments) {
+// Reads a descriptor to its end.
+std::string ReadAll(int handle) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(handle, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Runs tmux with the arguments, without a shell.
+TmuxResult RunTmux(const std::string& socket, const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {"tmux", "-L", socket, "-f", "/dev/null"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -32,32 +50,49 @@ std::string RunTmux(const std::string& socket, const std::vector<std::string>& a
     }
     argv.push_back(nullptr);
 
+    // Standard error goes to a file: tmux says little there, and a pipe
+    // read after the output could fill while nobody reads it.
+    TmuxResult result;
     int output[2];
-    if (::pipe(output) != 0) {
-        throw std::runtime_error("pipe failed");
+    FILE* errors = std::tmpfile();
+    if (::pipe(output) != 0 || errors == nullptr) {
+        throw std::runtime_error("cannot make a pipe or a file for tmux");
     }
     pid_t child = ::fork();
     if (child == 0) {
         ::dup2(output[1], STDOUT_FILENO);
         int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(::fileno(errors), STDERR_FILENO);
         ::close(output[0]);
         ::close(output[1]);
         ::execvp("tmux", argv.data());
         ::_exit(127);
     }
     ::close(output[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    result.output = ReadAll(output[0]);
     ::close(output[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return text;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::rewind(errors);
+    result.errors = ReadAll(::fileno(errors));
+    std::fclose(errors);
+    while (!result.errors.empty() && result.errors.back() == '\n') {
+        result.errors.pop_back();
+    }
+    return result;
+}
+
+// Runs tmux for a session that must answer: a command that fails is a
+// failure of the test, with what tmux said.
+std::string AskTmux(const std::string& socket, const std::vector<std::string>& arguments) {
+    TmuxResult result = RunTmux(socket, arguments);
+    if (result.status != 0) {
+        ADD_FAILURE() << "tmux " << arguments.front() << " failed (exit status " << result.status
+                      << "): " << result.errors;
+    }
+    return result.output;
 }
 
 // A word for sh, in single quotes.
@@ -97,85 +132,6 @@ template <typename Condition> bool WaitUntil(Condition condition, int timeoutMil
     }
 }
 
-int ColourOf256(int n) {
-    if (n >= 0 && n < 8) {
-        return kPcOfAnsi[static_cast<std::size_t>(n)];
-    }
-    if (n >= 8 && n < 16) {
-        return 8 + kPcOfAnsi[static_cast<std::size_t>(n - 8)];
-    }
-    return -2;
-}
-
-void ApplySgr(std::string_view parameters, ScreenCell& pen) {
-    std::vector<int> values;
-    int value = 0;
-    bool any = false;
-    for (char c : parameters) {
-        if (c == ';' || c == ':') {
-            values.push_back(any ? value : 0);
-            value = 0;
-            any = false;
-        } else if (c >= '0' && c <= '9') {
-            value = value * 10 + (c - '0');
-            any = true;
-        }
-    }
-    values.push_back(any ? value : 0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        int v = values[i];
-        if (v == 0) {
-            pen = ScreenCell{};
-        } else if (v == 1) {
-            pen.bold = true;
-        } else if (v == 22) {
-            pen.bold = false;
-        } else if (v == 5) {
-            pen.blink = true;
-        } else if (v == 25) {
-            pen.blink = false;
-        } else if (v == 7) {
-            pen.reverse = true;
-        } else if (v == 27) {
-            pen.reverse = false;
-        } else if (v >= 30 && v <= 37) {
-            pen.foreground = kPcOfAnsi[static_cast<std::size_t>(v - 30)];
-        } else if (v >= 90 && v <= 97) {
-            pen.foreground = 8 + kPcOfAnsi[static_cast<std::size_t>(v - 90)];
-        } else if (v == 39) {
-            pen.foreground = -1;
-        } else if (v >= 40 && v <= 47) {
-            pen.background = kPcOfAnsi[static_cast<std::size_t>(v - 40)];
-        } else if (v >= 100 && v <= 107) {
-            pen.background = 8 + kPcOfAnsi[static_cast<std::size_t>(v - 100)];
-        } else if (v == 49) {
-            pen.background = -1;
-        } else if (v == 38 || v == 48) {
-            int colour = -2;
-            if (i + 2 < values.size() && values[i + 1] == 5) {
-                colour = ColourOf256(values[i + 2]);
-                i += 2;
-            } else if (i + 4 < values.size() && values[i + 1] == 2) {
-                i += 4;
-            }
-            (v == 38 ? pen.foreground : pen.background) = colour;
-        }
-    }
-}
-
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xF0) {
-        return 4;
-    }
-    if (lead >= 0xE0) {
-        return 3;
-    }
-    if (lead >= 0xC0) {
-        return 2;
-    }
-    return 1;
-}
-
 } // namespace
 
 // ---- the screen -------------------------------------------------------------------------
@@ -211,50 +167,12 @@ std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns, Sc
     return cells;
 }
 
-std::string Screen::Text(int row) const {
-    std::string text;
-    for (const ScreenCell& cell : cells.at(static_cast<std::size_t>(row - 1))) {
-        text += cell.glyph;
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::string Screen::AllText() const {
-    std::string text;
-    for (int row = 1; row <= Rows(); ++row) {
-        text += Text(row) + "\n";
-    }
-    return text;
-}
-
-const ScreenCell& Screen::Cell(int column, int row) const {
-    return cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1));
-}
-
-int Screen::Foreground(int column, int row) const {
-    int colour = Cell(column, row).foreground;
-    return colour == -1 ? 7 : colour;
-}
-
-int Screen::Background(int column, int row) const {
-    int colour = Cell(column, row).background;
-    return colour == -1 ? 0 : colour;
-}
-
-int Screen::Attribute(int column, int row) const {
-    return Background(column, row) << 4 | Foreground(column, row);
-}
-
-int Screen::Find(std::string_view text, int row) const {
-    std::string line;
-    std::vector<int> columnAt; // the column of each byte of line
-    const auto& rowCells = cells.at(static_cast<std::size_t>(row - 1));
-    for (std::size_t c = 0; c < rowCells.size(); ++c) {
-        line += rowCells[c].glyph;
-        columnAt.resize(line.size(), static_cast<int>(c) + 1);
-    }
-    std::size_t at = line.find(text);
-    return at == std::string::npos ? 0 : columnAt[at];
+TerminalOptions In(const Board& board, int rows, bool noColor) {
+    TerminalOptions options;
+    options.workingDirectory = board.directory;
+    options.rows = rows;
+    options.noColor = noColor;
+    return options;
 }
 
 // ---- the session ------------------------------------------------------------------------
@@ -262,6 +180,7 @@ int Screen::Find(std::string_view text, int row) const {
 TerminalSession::TerminalSession(const std::vector<std::string>& command,
                                  const TerminalOptions& options)
     : columns(options.columns) {
+    RequireProgram("tmux", "the screen tests run the program in a terminal of tmux");
     socket = "brimfold-e2e-" + std::to_string(::getpid()) + "-" +
              std::to_string(sessionCounter.fetch_add(1));
     char pattern[] = "/tmp/brimfold-tmux-XXXXXX";
@@ -297,9 +216,15 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
     line += "; echo $? > " + Quoted(exitFile + ".part") + " && mv " + Quoted(exitFile + ".part") +
             " " + Quoted(exitFile) + "; exec tail -f /dev/null";
 
-    RunTmux(socket, {"start-server", ";", "set-option", "-g", "status", "off", ";", "new-session",
-                     "-d", "-s", "main", "-x", std::to_string(options.columns), "-y",
-                     std::to_string(options.rows), "sh", "-c", line});
+    TmuxResult started =
+        RunTmux(socket, {"start-server", ";", "set-option", "-g", "status", "off", ";",
+                         "new-session", "-d", "-s", "main", "-x", std::to_string(options.columns),
+                         "-y", std::to_string(options.rows), "sh", "-c", line});
+    if (started.status != 0) {
+        ::rmdir(directory.c_str());
+        throw std::runtime_error("tmux could not start its session (exit status " +
+                                 std::to_string(started.status) + "): " + started.errors);
+    }
 }
 
 TerminalSession::~TerminalSession() {
@@ -312,11 +237,11 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::SendKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> arguments = {"send-keys", "-t", "main"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
-    RunTmux(socket, arguments);
+    AskTmux(socket, arguments);
 }
 
 void TerminalSession::SendText(std::string_view text) {
-    RunTmux(socket, {"send-keys", "-t", "main", "-l", std::string(text)});
+    AskTmux(socket, {"send-keys", "-t", "main", "-l", std::string(text)});
 }
 
 void TerminalSession::SendBytes(std::string_view bytes) {
@@ -326,25 +251,46 @@ void TerminalSession::SendBytes(std::string_view bytes) {
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
         arguments.emplace_back(hex);
     }
-    RunTmux(socket, arguments);
+    AskTmux(socket, arguments);
 }
 
-bool TerminalSession::WaitForText(std::string_view text, int timeoutMillis) {
-    return WaitUntil(
-        [&] {
-            std::string screen = RunTmux(socket, {"capture-pane", "-p", "-t", "main"});
-            return screen.find(text) != std::string::npos;
-        },
-        timeoutMillis);
+::testing::AssertionResult TerminalSession::WaitForText(std::string_view text, int timeoutMillis) {
+    std::string screen;
+    if (WaitUntil(
+            [&] {
+                screen = RunTmux(socket, {"capture-pane", "-p", "-t", "main"}).output;
+                return screen.find(text) != std::string::npos;
+            },
+            timeoutMillis)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "\"" << text << "\" did not show within " << timeoutMillis << " ms; the screen:\n"
+           << screen;
 }
 
-bool TerminalSession::WaitForExit(int timeoutMillis) {
-    return WaitUntil([&] { return HasExited(); }, timeoutMillis);
+::testing::AssertionResult TerminalSession::WaitForExit(int timeoutMillis) {
+    if (WaitUntil([&] { return HasExited(); }, timeoutMillis)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the command had not ended after " << timeoutMillis << " ms; the screen:\n"
+           << RunTmux(socket, {"capture-pane", "-p", "-t", "main"}).output;
 }
 
-bool TerminalSession::WaitForFormat(std::string_view format, std::string_view value,
-                                    int timeoutMillis) {
-    return WaitUntil([&] { return Format(format) == value; }, timeoutMillis);
+::testing::AssertionResult
+TerminalSession::WaitForFormat(std::string_view format, std::string_view value, int timeoutMillis) {
+    std::string last;
+    if (WaitUntil(
+            [&] {
+                last = Format(format);
+                return last == value;
+            },
+            timeoutMillis)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << format << " was still \"" << last << "\", not \""
+                                         << value << "\", after " << timeoutMillis << " ms";
 }
 
 bool TerminalSession::HasExited() const {
@@ -361,7 +307,7 @@ std::optional<int> TerminalSession::ExitCode() const {
 }
 
 Screen TerminalSession::Capture() const {
-    std::string text = RunTmux(socket, {"capture-pane", "-p", "-e", "-N", "-t", "main"});
+    std::string text = AskTmux(socket, {"capture-pane", "-p", "-e", "-N", "-t", "main"});
     Screen screen;
     std::istringstream lines(text);
     std::string line;
@@ -374,7 +320,7 @@ Screen TerminalSession::Capture() const {
 
 std::string TerminalSession::Format(std::string_view format) const {
     std::string text =
-        RunTmux(socket, {"display-message", "-p", "-t", "main", std::string(format)});
+        AskTmux(socket, {"display-message", "-p", "-t", "main", std::string(format)});
     while (!text.empty() && text.back() == '\n') {
         text.pop_back();
     }

@@ -11,11 +11,15 @@
 //     EXPECT_EQ(screen.Attribute(1, 1), 0x1F);
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "shared/screen_cells.h"
 
 struct TerminalOptions {
     int rows = 25;
@@ -26,35 +30,10 @@ struct TerminalOptions {
     std::vector<std::pair<std::string, std::string>> environment{}; // further variables
 };
 
-// One cell as the terminal shows it. Colours are the PC's numbers (0 black,
-// 1 blue, ... 15 white); -1 is the terminal's own colour, -2 one outside the
-// sixteen.
-struct ScreenCell {
-    std::string glyph = " "; // UTF-8
-    int foreground = -1;
-    int background = -1;
-    bool bold = false;
-    bool reverse = false;
-    bool blink = false;
-};
-
-struct Screen {
-    std::vector<std::vector<ScreenCell>> cells; // [row - 1][column - 1]
-
-    int Rows() const { return static_cast<int>(cells.size()); }
-    // Row r (from 1) as text, trailing blanks dropped.
-    std::string Text(int row) const;
-    // The whole screen, one line a row.
-    std::string AllText() const;
-    const ScreenCell& Cell(int column, int row) const;
-    // The terminal's own colours count as light grey on black, as the
-    // program shows attribute 07h.
-    int Foreground(int column, int row) const;
-    int Background(int column, int row) const;
-    int Attribute(int column, int row) const; // background << 4 | foreground
-    // Column (from 1) where text starts in row, or 0.
-    int Find(std::string_view text, int row) const;
-};
+struct Board;
+// A terminal of rows × 80 (monochrome for noColor) whose command starts in
+// the board directory.
+TerminalOptions In(const Board& board, int rows = 25, bool noColor = false);
 
 // Reads "ESC [ ... m" runs and UTF-8 characters of one captured line; pen
 // holds the colours in effect, carried from line to line.
@@ -62,7 +41,9 @@ std::vector<ScreenCell> ParseCapturedLine(std::string_view line, int columns, Sc
 
 struct TerminalSession {
     // Starts command (program and arguments, run without a shell's word
-    // splitting) in a terminal of options.rows × options.columns.
+    // splitting) in a terminal of options.rows × options.columns. Throws
+    // MissingTool without tmux, and std::runtime_error when tmux cannot
+    // start the session.
     explicit TerminalSession(const std::vector<std::string>& command,
                              const TerminalOptions& options = {});
     ~TerminalSession(); // kills the tmux server and removes its files
@@ -74,11 +55,13 @@ struct TerminalSession {
     void SendText(std::string_view text);   // typed as it stands
     void SendBytes(std::string_view bytes); // raw bytes, e.g. a mouse report
 
-    // Bounded waits, polled every 20 ms; false when the time ran out.
-    bool WaitForText(std::string_view text, int timeoutMillis = 5000);
-    bool WaitForExit(int timeoutMillis = 5000);
+    // Bounded waits, polled every 20 ms; a failure, with what the screen
+    // showed, when the time ran out.
+    ::testing::AssertionResult WaitForText(std::string_view text, int timeoutMillis = 5000);
+    ::testing::AssertionResult WaitForExit(int timeoutMillis = 5000);
     // Until a tmux format of the pane (see Format) reads value.
-    bool WaitForFormat(std::string_view format, std::string_view value, int timeoutMillis = 3000);
+    ::testing::AssertionResult WaitForFormat(std::string_view format, std::string_view value,
+                                             int timeoutMillis = 3000);
     bool HasExited() const;
     std::optional<int> ExitCode() const; // once the command has ended
 
