@@ -287,22 +287,8 @@ constexpr std::size_t kRecordsWithFiles = 48;
 // no case folds: ` and @, { and [), and bytes beyond ASCII whose low seven bits
 // are letters (which no case folds either).
 std::array<std::string, 16> NamePool(const std::string& givenRoot) {
-    return {givenRoot,
-            "A",
-            "B",
-            "AB",
-            "ZA",
-            "ABC",
-            "..\\A",
-            "C:A",
-            "GAME0001",
-            "GAME0002",
-            "GAME000",
-            "X`{",
-            "X@{",
-            "X`[",
-            "\xE1\xC1",
-            "\xC1\xC1"};
+    return {givenRoot,  "A",        "B",       "AB",  "ZA",  "ABC", "..\\A",    "C:A",
+            "GAME0001", "GAME0002", "GAME000", "X`{", "X@{", "X`[", "\xE1\xC1", "\xC1\xC1"};
 }
 
 std::string Lower(std::string text) {
