@@ -23,6 +23,7 @@
 #include "platform/dos_internal.h"
 #include "platform/dry_run.h"
 #include "platform/overrides.h"
+#include "platform/write_all.h"
 
 namespace dos {
 
@@ -254,17 +255,16 @@ void UpdateBuffer(RecordFileHost& file, std::uint64_t offset, const std::uint8_t
     }
 }
 
-// Writes all of bytes at offset (or to the handle's position when offset is
-// negative); false with the host errno, ENOSPC for a write the host cut short.
-// done tells how many bytes went out.
-bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset, int& hostErrno,
-              std::size_t& done) {
+// Writes all of bytes at offset; false with the host errno, ENOSPC for a
+// write the host cut short. done tells how many bytes went out. (Writes at
+// a descriptor's own position go through dos::WriteAll.)
+bool WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t offset,
+                int& hostErrno, std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     done = 0;
     while (done < length) {
-        ssize_t put = offset < 0 ? write(handle, bytes + done, length - done)
-                                 : pwrite(handle, bytes + done, length - done,
-                                          static_cast<off_t>(offset) + static_cast<off_t>(done));
+        ssize_t put =
+            pwrite(handle, bytes + done, length - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -279,12 +279,6 @@ bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t off
         done += static_cast<std::size_t>(put);
     }
     return true;
-}
-
-bool WriteAll(int handle, const void* data, std::size_t length, std::int64_t offset,
-              int& hostErrno) {
-    std::size_t done = 0;
-    return WriteAll(handle, data, length, offset, hostErrno, done);
 }
 
 // ---- find-first ----------------------------------------------------------------
@@ -388,7 +382,8 @@ std::uint64_t CurrentSize(int handle) {
 void PutBack(int handle, const std::uint8_t* old, std::size_t length, std::uint64_t offset,
              bool recordWasWhole, std::uint64_t oldSize) {
     int ignored = 0;
-    WriteAll(handle, old, length, static_cast<std::int64_t>(offset), ignored);
+    std::size_t done = 0;
+    WriteAllAt(handle, old, length, offset, ignored, done);
     if (!recordWasWhole && CurrentSize(handle) > oldSize) {
         while (ftruncate(handle, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
         }
@@ -548,8 +543,7 @@ void Write(RecordFile& recordFile, const void* record, Trap trap) {
     }
     std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(file.handle);
     std::size_t done = 0;
-    if (!WriteAll(file.handle, record, file.recordSize, static_cast<std::int64_t>(offset),
-                  hostErrno, done)) {
+    if (!WriteAllAt(file.handle, record, file.recordSize, offset, hostErrno, done)) {
         PutBack(file.handle, old.data(), std::min(done, oldLength), offset, oldLength == old.size(),
                 oldSize);
         DropBuffer(file);
@@ -742,8 +736,7 @@ void WriteLine(TextFile& textFile, std::string_view line, Trap trap) {
     }
     std::string bytes(line);
     bytes += "\r\n";
-    int hostErrno = 0;
-    if (!WriteAll(file.handle, bytes.data(), bytes.size(), -1, hostErrno)) {
+    if (int hostErrno = WriteAll(file.handle, bytes.data(), bytes.size())) {
         Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
         return;
     }
