@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -73,11 +71,9 @@ void Start() {
         return;
     }
     writer.started = true;
-    const char* term = std::getenv("TERM");
-    const char* noColour = std::getenv("NO_COLOR");
-    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
-    writer.terminal = !dumb && ::isatty(STDOUT_FILENO) == 1;
-    writer.monochrome = noColour != nullptr && *noColour != '\0';
+    pc::render::TerminalSettings settings = pc::render::SettingsFromEnvironment();
+    writer.terminal = settings.escapes && ::isatty(STDOUT_FILENO) == 1;
+    writer.monochrome = settings.colourless;
     for (std::size_t byte = 0; byte < writer.glyphs.size(); ++byte) {
         dos::AppendUtf8(writer.glyphs[byte], dos::Cp437Glyph(static_cast<std::uint8_t>(byte)));
     }

@@ -421,10 +421,9 @@ bool KeyModeOn() {
 // Chosen: with TERM unset or dumb no escape sequence can work, so the screen
 // goes out as plain text; NO_COLOR gives the monochrome video mode.
 TerminalStart StartTerminal() {
-    const char* term = std::getenv("TERM");
-    const char* noColour = std::getenv("NO_COLOR");
-    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
-    bool colourless = noColour != nullptr && *noColour != '\0';
+    render::TerminalSettings settings = render::SettingsFromEnvironment();
+    bool dumb = !settings.escapes;
+    bool colourless = settings.colourless;
     bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
 
     TerminalStart start{25, 1, 1, static_cast<std::uint8_t>(dumb || colourless ? 2 : 3), false};
@@ -458,7 +457,7 @@ TerminalStart StartTerminal() {
     if (terminal.kind == OutputKind::terminal) {
         terminalActive = 1;
         render::SetBlank(terminal.shown);
-        terminal.mouseReporting = terminal.inputTerminal && TermSpeaksMouse(term);
+        terminal.mouseReporting = terminal.inputTerminal && TermSpeaksMouse(std::getenv("TERM"));
         start.mouse = terminal.mouseReporting;
         // Chosen: the program's screen starts where the terminal's cursor
         // stands, so outcome lines follow the shell prompt. The page row

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -45,6 +47,13 @@ std::uint32_t& ShownCell(Shown& shown, int row, int column) {
 
 void SetBlank(Shown& shown) {
     shown.cells.fill(kBlankCell);
+}
+
+TerminalSettings SettingsFromEnvironment() {
+    const char* term = std::getenv("TERM");
+    const char* noColour = std::getenv("NO_COLOR");
+    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    return {!dumb, noColour != nullptr && *noColour != '\0'};
 }
 
 std::string Sgr(std::uint8_t attribute, bool monochrome) {

@@ -41,6 +41,15 @@ struct Target {
 // it (what was on the terminal before stays until the program overwrites it).
 void SetBlank(Shown& shown);
 
+// What the environment says of the terminal: with TERM unset or dumb no
+// escape sequence can work (plain text only); NO_COLOR asks for no colours
+// (bold and reverse video instead).
+struct TerminalSettings {
+    bool escapes;
+    bool colourless;
+};
+TerminalSettings SettingsFromEnvironment();
+
 // The SGR sequence for an attribute: 07h is the terminal's own colours.
 std::string Sgr(std::uint8_t attribute, bool monochrome);
 
