@@ -41,7 +41,7 @@ CountedString<1> FirstLetterOf(int parameter) {
     return CountedString<1>(UpperText(Text(dos::ParamStr(parameter))));
 }
 
-// Mended: the level that E stands for must fit the entry's level byte; a
+// Chosen: the level that E stands for must fit the entry's level byte; a
 // guest level outside 0 to 255 is refused rather than bent into some other
 // level.
 void CheckGuestLevel() {
@@ -54,9 +54,9 @@ void CheckGuestLevel() {
     }
 }
 
-// Mended: the area is stored as one byte of the PC code page; an empty area,
-// or a character that the code page lacks (it would be stored as '?'
-// without a word), is refused.
+// Chosen: an empty area (possible from a script) is refused. Mended: the
+// area is stored as one byte of the PC code page, so a character that the
+// code page lacks (it would be stored as '?' without a word) is refused.
 void CheckArea() {
     if (runState.areaLetter.empty()) {
         ReportFatal(255, "Illegal file area", "Must be one character", true);
@@ -110,7 +110,7 @@ void ReadCommandLine() {
         ShowUsage();
     }
     runState.levelLetter = FirstLetterOf(2);
-    // Mended: an empty level (possible from a script) is refused too.
+    // Chosen: an empty level (possible from a script) is refused too.
     if (runState.levelLetter.empty() ||
         kLegalLevels.find(runState.levelLetter.view()) == std::string_view::npos) {
         ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
