@@ -122,6 +122,10 @@ DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day
     return static_cast<DayNumber>(days > kLastDayNumber ? kLastDayNumber : days);
 }
 
+bool InListCalendar(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+    return year >= 1988 && DayCountOf(year, month, day) <= kLastDayNumber;
+}
+
 CalendarDate DateOfDayNumber(DayNumber dayNumber) {
     constexpr int kYearDays = 365;
     int index = dayNumber - 1; // days since 1 January 1988
@@ -142,7 +146,7 @@ void CaptureToday() {
     }
     // Mended: the list keeps its dates in 16 bits; a later day would wrap to
     // a date before 1988 and make every entry look new or old.
-    if (DayCountOf(date.year, date.month, date.day) > kLastDayNumber) {
+    if (!InListCalendar(date.year, date.month, date.day)) {
         RefuseDate("The date is past 2077-10-09, beyond the file list's calendar.");
     }
     entryState.today = DayNumberOf(date.year, date.month, date.day);

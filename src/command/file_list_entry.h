@@ -108,6 +108,9 @@ void ResetEntryState();
 PathText FileListPath();
 
 DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day);
+// True for a date the list's 16-bit day count holds: 1 January 1988 to
+// 9 October 2077.
+bool InListCalendar(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 // The date a day number stands for: the calendar's own, without 29 February
 // (29 February and 1 March share a day number, which gives 1 March). Day 0
 // is 31 December 1987; numbers below it count back in the same 365-day years.

@@ -152,11 +152,7 @@ bool WithinLimit(std::uint64_t slot, std::int32_t limit) {
 
 DayNumber TodayOrStop() {
     dos::Date date = dos::GetDate();
-    bool inCalendar =
-        date.year >= 1988 &&
-        (date.year < 2077 ||
-         (date.year == 2077 && (date.month < 10 || (date.month == 10 && date.day <= 9))));
-    if (!inCalendar) {
+    if (!InListCalendar(date.year, date.month, date.day)) {
         Fail("the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
     }
     return DayNumberOf(date.year, date.month, date.day);
