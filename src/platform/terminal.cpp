@@ -177,32 +177,56 @@ void AppendScreen() {
     terminal.bellPending = false;
 }
 
-// Follows "ESC [ digits ; digits R", the answer to a position query, one
-// byte at a time; answers true at its last byte.
-bool PositionAnswerEnds(int& state, char c) {
+// Follows "ESC [ row ; column R", the answer to a position query, one byte
+// at a time, without allocating (a signal handler uses it). state: 0
+// outside an answer, 1 after ESC, 2 after "[", 3 in the row, 4 after ";",
+// 5 in the column.
+struct PositionAnswer {
+    int state = 0;
+    int numbers[2] = {0, 0};
+};
+
+// Answers true at the answer's last byte; its row and column are then in
+// answer.numbers.
+bool PositionAnswerEnds(PositionAnswer& answer, char c) {
     bool digit = c >= '0' && c <= '9';
-    switch (state) {
+    auto addDigit = [&](int index) {
+        answer.numbers[index] = std::min(answer.numbers[index] * 10 + (c - '0'), 9999);
+    };
+    switch (answer.state) {
     case 1:
-        state = c == '[' ? 2 : 0;
+        answer.state = c == '[' ? 2 : 0;
+        answer.numbers[0] = 0;
+        answer.numbers[1] = 0;
         break;
     case 2:
     case 3:
-        state = digit ? 3 : (c == ';' && state == 3) ? 4 : 0;
+        if (digit) {
+            addDigit(0);
+            answer.state = 3;
+        } else {
+            answer.state = (c == ';' && answer.state == 3) ? 4 : 0;
+        }
         break;
     case 4:
     case 5:
-        if (c == 'R' && state == 5) {
-            state = 0;
+        if (c == 'R' && answer.state == 5) {
+            answer.state = 0;
             return true;
         }
-        state = digit ? 5 : 0;
+        if (digit) {
+            addDigit(1);
+            answer.state = 5;
+        } else {
+            answer.state = 0;
+        }
         break;
     default:
-        state = 0;
+        answer.state = 0;
         break;
     }
-    if (state == 0 && c == '\x1b') {
-        state = 1;
+    if (answer.state == 0 && c == '\x1b') {
+        answer.state = 1;
     }
     return false;
 }
@@ -217,7 +241,7 @@ bool DropPendingInput(bool fence) {
         fence = false;
     }
     bool breakKey = false;
-    int state = 0;
+    PositionAnswer answer;
     const long start = MonotonicMillis();
     for (;;) {
         long wait = fence ? kFenceAnswerMillis - (MonotonicMillis() - start) : 0;
@@ -228,7 +252,7 @@ bool DropPendingInput(bool fence) {
         }
         for (std::size_t i = 0; i < got; ++i) {
             breakKey = breakKey || buffer[i] == '\x03';
-            if (fence && PositionAnswerEnds(state, buffer[i])) {
+            if (fence && PositionAnswerEnds(answer, buffer[i])) {
                 fence = false; // what came with the answer is read, then no more waiting
             }
         }
@@ -334,37 +358,6 @@ bool TermSpeaksMouse(const char* term) {
     return false;
 }
 
-// Finds "ESC [ row ; column R" in the text; answers its place or npos.
-std::size_t FindPositionReport(const std::string& text, int& row, int& column,
-                               std::size_t& length) {
-    for (std::size_t start = text.find("\x1b["); start != std::string::npos;
-         start = text.find("\x1b[", start + 1)) {
-        std::size_t i = start + 2;
-        int numbers[2] = {0, 0};
-        int index = 0;
-        bool digits = false;
-        for (; i < text.size(); ++i) {
-            char c = text[i];
-            if (c >= '0' && c <= '9') {
-                numbers[index] = std::min(numbers[index] * 10 + (c - '0'), 9999);
-                digits = true;
-            } else if (c == ';' && index == 0 && digits) {
-                index = 1;
-                digits = false;
-            } else {
-                break;
-            }
-        }
-        if (i < text.size() && text[i] == 'R' && index == 1 && digits) {
-            row = numbers[0];
-            column = numbers[1];
-            length = i + 1 - start;
-            return start;
-        }
-    }
-    return std::string::npos;
-}
-
 // Asks the terminal where its cursor stands. Keys typed meanwhile are kept.
 bool QueryCursor(int& row, int& column) {
     struct termios quiet = savedTermios;
@@ -383,21 +376,27 @@ bool QueryCursor(int& row, int& column) {
     }
     std::string received;
     bool found = false;
+    PositionAnswer answer;
+    std::size_t answerStart = 0; // where the ESC that may begin the answer stands
     const long start = MonotonicMillis();
-    for (;;) {
+    while (!found) {
         long left = kStartAnswerMillis - (MonotonicMillis() - start);
         char buffer[256];
         std::size_t got = left <= 0 ? 0 : ReadInputWithin(buffer, sizeof buffer, left);
         if (got == 0) {
             break;
         }
-        received.append(buffer, got);
-        std::size_t length = 0;
-        std::size_t at = FindPositionReport(received, row, column, length);
-        if (at != std::string::npos) {
-            received.erase(at, length);
-            found = true;
-            break;
+        for (std::size_t i = 0; i < got && !found; ++i) {
+            received += buffer[i];
+            if (PositionAnswerEnds(answer, buffer[i])) {
+                row = answer.numbers[0];
+                column = answer.numbers[1];
+                received.erase(answerStart);
+                received.append(buffer + i + 1, got - i - 1); // keys typed after it are kept
+                found = true;
+            } else if (answer.state == 1) {
+                answerStart = received.size() - 1;
+            }
         }
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
