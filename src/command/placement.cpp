@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 
 PlacementState placementState;
+PlacementAccount placementAccount;
 
 namespace {
 
@@ -59,17 +60,42 @@ bool NeededByTheNewEntry(const CountedString<12>& fileName) {
            wanted == UpperText(Text(placementState.givenRoot + ".S-D"));
 }
 
+// Deletes the file at path and tells the account what became of it.
+void DeleteAndTell(const PathText& path) {
+    DeleteFile(path);
+    FileFate fate = FileFate::deleted;
+    if (pathsState.lastIoResult == dos::kFileNotFound ||
+        pathsState.lastIoResult == dos::kPathNotFound) {
+        fate = FileFate::notThere;
+    } else if (pathsState.lastIoResult != 0) {
+        fate = FileFate::refused;
+    }
+    placementAccount.files.push_back({path, fate});
+}
+
+void Keep(const PathText& path, FileFate why) {
+    placementAccount.files.push_back({path, why});
+}
+
 void DeleteEntryFile(const FileListEntry& entry) {
-    if (StaysInFileDirectory(entry.name.view()) && StaysInFileDirectory(entry.extension.view()) &&
-        !NeededByTheNewEntry(entry.name + "." + entry.extension)) {
-        DeleteFile(EntryFilePath(entry));
+    const PathText path = EntryFilePath(entry);
+    if (!StaysInFileDirectory(entry.name.view()) || !StaysInFileDirectory(entry.extension.view())) {
+        Keep(path, FileFate::keptOutside);
+    } else if (NeededByTheNewEntry(entry.name + "." + entry.extension)) {
+        Keep(path, FileFate::keptForNewEntry);
+    } else {
+        DeleteAndTell(path);
     }
 }
 
 void DeleteDescriptionFile(const FileListEntry& entry) {
-    if (StaysInFileDirectory(entry.descriptionRoot.view()) &&
-        !NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
-        DeleteFile(DescriptionFilePath(entry));
+    const PathText path = DescriptionFilePath(entry);
+    if (!StaysInFileDirectory(entry.descriptionRoot.view())) {
+        Keep(path, FileFate::keptOutside);
+    } else if (NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
+        Keep(path, FileFate::keptForNewEntry);
+    } else {
+        DeleteAndTell(path);
     }
 }
 
@@ -236,6 +262,7 @@ PathText NameOfParameter(std::string_view parameter) {
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     SetRunErrorLevel(255);
+    placementAccount.kind = PlacementAccount::Kind::notFound;
 }
 
 // Another live entry than the one in record slot names the description
@@ -324,11 +351,18 @@ bool WriteEntryAt(std::uint32_t slot) {
     EncodeEntry(entryState.entryBuffer, bytes.data());
     SeekRecord(slot);
     dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
+    placementAccount.slot = slot;
+    placementAccount.written = entryState.entryBuffer;
+    if (placementAccount.kind != PlacementAccount::Kind::renewed) {
+        placementAccount.kind = PlacementAccount::Kind::placed;
+    }
     return true;
 }
 
 void RenewEntry(std::uint32_t slot) {
     WriteLineColoured(kYellow, "Resetting statistics.");
+    placementAccount.kind = PlacementAccount::Kind::renewed;
+    placementAccount.oldEntry = DecodeEntry(placementState.lastRead.data());
     WriteEntryAt(slot);
 }
 
@@ -337,6 +371,10 @@ void EvictEntry(std::uint32_t slot) {
     SeekRecord(slot);
     ReadRecord(evictedBytes);
     FileListEntry evicted = DecodeEntry(evictedBytes.data());
+    placementAccount.evicted = true;
+    placementAccount.oldEntry = evicted;
+    placementAccount.usageRate =
+        UsageRate(entry_bytes::UsageOf(evictedBytes.data()), entryState.today);
 
     // Mended: the emptied record is written before any file is deleted. A
     // whole run ends the same, and a run cut short on the way leaves an empty
@@ -350,6 +388,8 @@ void EvictEntry(std::uint32_t slot) {
     // The description file may serve other entries, anywhere in the list.
     if (!DescriptionSharedWithSlot(slot, evicted.descriptionRoot)) {
         DeleteDescriptionFile(evicted);
+    } else {
+        Keep(DescriptionFilePath(evicted), FileFate::keptShared);
     }
 }
 
@@ -361,6 +401,7 @@ bool ChooseSlot() {
     if (placementState.chosenSlot == 0) {
         WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
         SetRunErrorLevel(200);
+        placementAccount.kind = PlacementAccount::Kind::noRoom;
         return false;
     }
     if (placementState.slotChoice.evict) {
@@ -399,9 +440,15 @@ void ResetPlacementState() {
     placementState.chosenSlot = 0;
     placementState.slotChoice = SlotChoice{};
     placementState.lastRead.fill(0);
+    ResetPlacementAccount();
+}
+
+void ResetPlacementAccount() {
+    placementAccount = PlacementAccount{};
 }
 
 void PlaceFileOnList() {
+    ResetPlacementAccount();
     TakeGivenFile();
     if (!FindOnList()) {
         return;

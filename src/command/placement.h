@@ -2,6 +2,42 @@
 // the least-used old entry.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "command/file_list_entry.h"
+#include "common/paths.h"
+
+// What became of a file that an eviction could delete.
+enum class FileFate : std::uint8_t {
+    deleted,         // erased
+    notThere,        // there was nothing of that name to erase
+    refused,         // the host refused the erase
+    keptShared,      // another live entry names it
+    keptForNewEntry, // the given file, or the description file the new entry uses
+    keptOutside,     // its name would reach outside the file directory
+};
+struct FileOutcome {
+    PathText path;
+    FileFate fate = FileFate::deleted;
+};
+
+// What the placement did, told as it happened, for the run's history and the
+// dry run's account; nothing in it is read back from the list.
+struct PlacementAccount {
+    enum class Kind : std::uint8_t { none, notFound, noRoom, renewed, placed };
+    Kind kind = Kind::none;
+    std::uint32_t slot = 0;      // the slot renewed or written
+    FileListEntry written;       // the entry written there
+    bool evicted = false;        // the slot's entry was evicted first
+    FileListEntry oldEntry;      // the entry renewed or evicted, as it stood
+    std::uint32_t usageRate = 0; // the evicted entry's
+    // The evicted entry's own file, then its description file.
+    std::vector<FileOutcome> files;
+};
+extern PlacementAccount placementAccount;
+void ResetPlacementAccount();
+
 // Captures today, finds the given file, and renews its entry or places it in
 // the slot the list gives it; the outcome lines go to the screen, and the
 // ErrorLevel of an outcome that is not a success to the run's state.
