@@ -32,62 +32,26 @@ std::vector<ExitStep> exitSteps;
 std::vector<std::string> pendingReports;
 
 // Chosen: the words of the run-time error report are those a DOS run-time
-// library gives for an error number.
+// library gives for an error number. Only the numbers that a host error or a
+// record operation can come to (IoResultOfErrno, a short read, a file not
+// open) have words here; any other number is reported by its number alone.
 const char* RunTimeErrorWords(IoResult code) {
     switch (code) {
-    case 2:
+    case kFileNotFound:
         return "File not found";
-    case 3:
+    case kPathNotFound:
         return "Path not found";
-    case 4:
+    case kTooManyOpenFiles:
         return "Too many open files";
-    case 5:
+    case kAccessDenied:
         return "File access denied";
-    case 6:
-        return "Invalid file handle";
-    case 12:
-        return "Invalid file access code";
-    case 15:
-        return "Invalid drive number";
-    case 100:
+    case kReadPastEnd:
         return "Disk read error";
-    case 101:
+    case kDiskFull:
         return "Disk write error";
-    case 102:
-        return "File not assigned";
-    case 103:
+    case kFileNotOpen:
         return "File not open";
-    case 104:
-        return "File not open for input";
-    case 105:
-        return "File not open for output";
-    case 106:
-        return "Invalid numeric format";
-    case 150:
-        return "Disk is write-protected";
-    case 151:
-        return "Unknown unit";
-    case 152:
-        return "Drive not ready";
-    case 153:
-        return "Unknown command";
-    case 154:
-        return "CRC error in data";
-    case 155:
-        return "Bad drive request structure length";
-    case 156:
-        return "Disk seek error";
-    case 157:
-        return "Unknown media type";
-    case 158:
-        return "Sector not found";
-    case 159:
-        return "Printer out of paper";
-    case 160:
-        return "Device write fault";
-    case 161:
-        return "Device read fault";
-    case 162:
+    case kHardwareFailure:
         return "Hardware failure";
     default:
         return nullptr;
