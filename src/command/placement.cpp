@@ -11,6 +11,7 @@
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/placement_for_tests.h"
+#include "command/placement_history.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -71,10 +72,12 @@ void DeleteAndTell(const PathText& path) {
         fate = FileFate::refused;
     }
     placementAccount.files.push_back({path, fate});
+    NoteFileOutcome(placementAccount.files.back());
 }
 
 void Keep(const PathText& path, FileFate why) {
     placementAccount.files.push_back({path, why});
+    NoteFileOutcome(placementAccount.files.back());
 }
 
 void DeleteEntryFile(const FileListEntry& entry) {
@@ -356,6 +359,7 @@ bool WriteEntryAt(std::uint32_t slot) {
     if (placementAccount.kind != PlacementAccount::Kind::renewed) {
         placementAccount.kind = PlacementAccount::Kind::placed;
     }
+    NoteEntryWritten();
     return true;
 }
 
@@ -383,6 +387,7 @@ void EvictEntry(std::uint32_t slot) {
     evictedBytes[0] = 0;
     SeekRecord(slot);
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
+    NoteEntryEvicted(slot);
 
     DeleteEntryFile(evicted);
     // The description file may serve other entries, anywhere in the list.

@@ -183,6 +183,8 @@ TEST(NewList, KilledAtAnyPointLeavesNoListOrAWholeOne) {
             EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), whole) << "killed after " << delay << " s";
             std::remove(board.Path("VANTRELL.SOF").c_str());
         }
+        // The history of a run that made the list tells it.
+        std::remove(board.Path("BRIMFOLD.LOG").c_str());
         EXPECT_EQ(ShellIn(board, "test \"$(ls -A)\" = brimfold"), 0) << "round " << round;
     }
 }
