@@ -262,6 +262,14 @@ PathText NameOfParameter(std::string_view parameter) {
     return PathText(std::string(name.substr(0, kept)) + std::string(name.substr(dot)));
 }
 
+// The given file is there. Mended: the name of a directory in the file
+// directory is no file to give; it is not found, as a missing file is not.
+bool GivenFileThere(bool quiet) {
+    const PathText path = GivenFilePath();
+    const bool there = quiet ? FileExistsQuiet(path) : FileExists(path);
+    return there && dos::FindFirst(path.view(), dos::kAnyFile & ~dos::kDirectory) == dos::kOk;
+}
+
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     SetRunErrorLevel(255);
@@ -344,7 +352,7 @@ bool WriteEntryAt(std::uint32_t slot) {
     // Mended: the file was there when the run began; should it be gone now
     // (removed meanwhile, or its directory unreadable), nothing is written
     // and the run says so instead of claiming success.
-    if (!FileExistsQuiet(GivenFilePath())) {
+    if (!GivenFileThere(true)) {
         ReportNotFound();
         return false;
     }
@@ -421,8 +429,7 @@ bool ChooseSlot() {
 bool FindOnList() {
     placementState.givenRoot = FileRoot(placementState.givenName);
     placementState.givenExtension = FileExtension(placementState.givenName);
-    if (!IsFileName(placementState.givenName, placementState.givenRoot) ||
-        !FileExists(GivenFilePath())) {
+    if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
         ReportNotFound();
         return false;
     }

@@ -255,6 +255,25 @@ TEST_F(Give, MendedTakesNoNameWithWildcardsOrWithoutANameAsAFile) {
     }
 }
 
+TEST_F(Give, MendedTakesADirectoryOfTheFileDirectoryAsNoFile) {
+    // In any case of its letters, and also where a renewal would follow.
+    board.MakeDirectory("FILES/NEW.ZIP");
+    board.MakeDirectory("FILES/old.zip");
+    PutList({kEmpty, Recent("OLD")});
+    std::string before = List();
+    const std::pair<const char*, const char*> cases[] = {
+        {"NEW.ZIP", "FILES\\NEW.ZIP was not found."},
+        {"old.zip", "FILES\\OLD.ZIP was not found."},
+    };
+    for (const auto& [given, line] : cases) {
+        RunResult run = Run({given, "5", "Y"});
+        EXPECT_EQ(run.exitCode, 255) << given;
+        EXPECT_EQ(run.lines, std::vector<std::string>{line});
+        EXPECT_EQ(List(), before) << given;
+    }
+    EXPECT_FALSE(board.Exists("BRIMFOLD.LOG")); // nothing changed, nothing told
+}
+
 TEST_F(Give, EndsWith200WhenTheListHasNoRoom) {
     AddFile("NEW.ZIP");
     struct Case {
