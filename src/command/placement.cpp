@@ -50,15 +50,40 @@ bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
+// The name by which the host finds a file of the file directory: ASCII
+// letters in upper case, and a final dot dropped (an entry with an empty
+// extension names NAME., which the host finds as NAME), as the file services
+// look names up. Two names that give the same host name are the same file.
+std::string HostFileName(std::string_view dosName) {
+    std::string name(dosName);
+    for (char& c : name) {
+        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
+    }
+    if (name.find_first_not_of('.') != std::string::npos) {
+        while (name.back() == '.') {
+            name.pop_back();
+        }
+    }
+    return name;
+}
+
+std::string EntryFileName(const FileListEntry& entry) {
+    return HostFileName(std::string(entry.name.view()) + "." + std::string(entry.extension.view()));
+}
+
+std::string DescriptionFileName(const CountedString<8>& descriptionRoot) {
+    return HostFileName(std::string(descriptionRoot.view()) + ".S-D");
+}
+
 // Mended: an eviction never deletes the given file, nor the description
 // file that the new entry will use. Names on the list compare exactly, but
-// the host finds a file whatever the case of its letters: an old entry
-// "new"/"zip" names the file being given as NEW.ZIP.
-bool NeededByTheNewEntry(const CountedString<12>& fileName) {
-    Text wanted = UpperText(Text(fileName));
-    return wanted ==
-               UpperText(Text(placementState.givenRoot + "." + placementState.givenExtension)) ||
-           wanted == UpperText(Text(placementState.givenRoot + ".S-D"));
+// the host finds a file whatever the case of its letters, and without a
+// final dot: an old entry "new"/"zip", or "NEW.ZIP" with an empty extension,
+// names the file being given as NEW.ZIP.
+bool NeededByTheNewEntry(const std::string& hostName) {
+    return hostName == HostFileName(std::string(placementState.givenRoot.view()) + "." +
+                                    std::string(placementState.givenExtension.view())) ||
+           hostName == DescriptionFileName(placementState.givenRoot);
 }
 
 // Deletes the file at path and tells the account what became of it.
@@ -80,23 +105,16 @@ void Keep(const PathText& path, FileFate why) {
     NoteFileOutcome(placementAccount.files.back());
 }
 
-void DeleteEntryFile(const FileListEntry& entry) {
-    const PathText path = EntryFilePath(entry);
-    if (!StaysInFileDirectory(entry.name.view()) || !StaysInFileDirectory(entry.extension.view())) {
+// Deletes the file at path, unless its name would reach outside the file
+// directory, the new entry needs it, or another live entry names it.
+void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
+                        const std::string& hostName, bool shared) {
+    if (!staysInFileDirectory) {
         Keep(path, FileFate::keptOutside);
-    } else if (NeededByTheNewEntry(entry.name + "." + entry.extension)) {
+    } else if (NeededByTheNewEntry(hostName)) {
         Keep(path, FileFate::keptForNewEntry);
-    } else {
-        DeleteAndTell(path);
-    }
-}
-
-void DeleteDescriptionFile(const FileListEntry& entry) {
-    const PathText path = DescriptionFilePath(entry);
-    if (!StaysInFileDirectory(entry.descriptionRoot.view())) {
-        Keep(path, FileFate::keptOutside);
-    } else if (NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
-        Keep(path, FileFate::keptForNewEntry);
+    } else if (shared) {
+        Keep(path, FileFate::keptShared);
     } else {
         DeleteAndTell(path);
     }
@@ -160,14 +178,6 @@ bool FieldIs(const std::uint8_t* record, std::size_t at, const RootText& root) {
         chars = UpperLetters(chars);
     }
     return (chars & root.mask) == root.chars;
-}
-
-// Mended: another live entry uses the description root, compared as the
-// host finds files: without regard to ASCII case, so that SHARED.S-D is kept
-// while an entry still names it as "shared".
-bool SharesDescription(const std::uint8_t* record, const RootText& root) {
-    return entry_bytes::IsLive(record) &&
-           FieldIs<entry_bytes::Letters::anyCase>(record, entry_bytes::kDescriptionRootAt, root);
 }
 
 // Record numbers count from 1; the file's records from 0.
@@ -276,21 +286,62 @@ void ReportNotFound() {
     placementAccount.kind = PlacementAccount::Kind::notFound;
 }
 
-// Another live entry than the one in record slot names the description
-// root; the whole list is searched, up to the first such entry.
-bool DescriptionSharedWithSlot(std::uint32_t slot, const CountedString<8>& descriptionRoot) {
-    const RootText root = RootTextOf(descriptionRoot, entry_bytes::Letters::anyCase);
+// A text field of a record as its characters: a length byte beyond the
+// field counts as the field's capacity.
+std::string_view FieldText(const std::uint8_t* record, std::size_t at, std::size_t capacity) {
+    return {reinterpret_cast<const char*>(record + at + 1),
+            std::min<std::size_t>(record[at], capacity)};
+}
+
+// The host names of the two files a record names: its own and its
+// description file.
+std::array<std::string, 2> FilesOfRecord(const std::uint8_t* record) {
+    std::string name(FieldText(record, entry_bytes::kNameAt, CountedString<8>::capacity));
+    std::string extension(FieldText(record, entry_bytes::kExtensionAt, CountedString<3>::capacity));
+    std::string root(
+        FieldText(record, entry_bytes::kDescriptionRootAt, CountedString<8>::capacity));
+    return {HostFileName(name + "." + extension), HostFileName(root + ".S-D")};
+}
+
+// Which of the evicted entry's two files another live entry names.
+struct Sharers {
+    bool file = false;
+    bool description = false;
+};
+
+// Mended: a file is shared when another live entry than the one in record
+// slot names it, as its own file or as its description file, compared as
+// the host finds files: SHARED.S-D is kept while an entry still names it as
+// "shared", and DUP.ZIP while a second entry "dup"/"zip" stands anywhere in
+// the file. The whole file is searched from record 1, the limit not
+// applying, up to the first sharer of each file asked about (nullptr: not
+// asked).
+Sharers SearchSharers(std::uint32_t slot, const std::string* file, const std::string* description) {
+    Sharers found;
+    found.file = file == nullptr;
+    found.description = description == nullptr;
     StartScan();
     std::uint32_t k = 0; // records before the block
     for (Records records = NextRecords(); records.count > 0; records = NextRecords()) {
         for (std::size_t i = 0; i < records.count; ++i) {
-            if (SharesDescription(records[i], root) && k + i + 1 != slot) {
-                return true;
+            if (found.file && found.description) {
+                break;
             }
+            if (!entry_bytes::IsLive(records[i]) || k + i + 1 == slot) {
+                continue;
+            }
+            const std::array<std::string, 2> names = FilesOfRecord(records[i]);
+            for (const std::string& name : names) {
+                found.file = found.file || name == *file;
+                found.description = found.description || name == *description;
+            }
+        }
+        if (found.file && found.description) {
+            break;
         }
         k += static_cast<std::uint32_t>(records.count);
     }
-    return false;
+    return {file != nullptr && found.file, description != nullptr && found.description};
 }
 
 // FindOnList and ChooseSlot share this one pass over the list. While it
@@ -397,13 +448,23 @@ void EvictEntry(std::uint32_t slot) {
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
     NoteEntryEvicted(slot);
 
-    DeleteEntryFile(evicted);
-    // The description file may serve other entries, anywhere in the list.
-    if (!DescriptionSharedWithSlot(slot, evicted.descriptionRoot)) {
-        DeleteDescriptionFile(evicted);
-    } else {
-        Keep(DescriptionFilePath(evicted), FileFate::keptShared);
+    // The files may serve other entries, anywhere in the file: the list is
+    // searched only for a file that could be deleted.
+    const std::string file = EntryFileName(evicted);
+    const std::string description = DescriptionFileName(evicted.descriptionRoot);
+    const bool fileStays =
+        StaysInFileDirectory(evicted.name.view()) && StaysInFileDirectory(evicted.extension.view());
+    const bool descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
+    const bool askFile = fileStays && !NeededByTheNewEntry(file);
+    const bool askDescription = descriptionStays && !NeededByTheNewEntry(description);
+    Sharers shared;
+    if (askFile || askDescription) {
+        shared =
+            SearchSharers(slot, askFile ? &file : nullptr, askDescription ? &description : nullptr);
     }
+    DeleteUnlessNeeded(EntryFilePath(evicted), fileStays, file, shared.file);
+    DeleteUnlessNeeded(DescriptionFilePath(evicted), descriptionStays, description,
+                       shared.description);
 }
 
 // Takes the slot that the pass of FindOnList chose, evicting its entry when
