@@ -431,4 +431,164 @@ TEST(History, ASimulatedMonthTellsExactlyWhatEachGiveChanged) {
                 placed, renewed, evicted, keptForAnother, full, twice);
 }
 
+// ---- a history that cannot be written -------------------------------------------
+
+// A board where a GIVE takes a free slot: NEW.ZIP, and a list of two slots.
+void MakeGiveBoard(Board& board) {
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    board.MakeFileList(2);
+}
+
+const std::string kPlacedRecord =
+    EntryBytes({"NEW", "ZIP", "NEW", "STAFF", kToday, 0, 0, 5, 'Y'}) + std::string(51, '\0');
+
+// The GIVE's outcome as if the history had been written, and one line on
+// standard error that says it was not.
+void ExpectOutcomeStands(const Board& board, const RunResult& run, const std::string& what) {
+    EXPECT_EQ(run.exitCode, 0) << what << ": " << run.output << run.errors;
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"Checking the list...", "File placed on file list."}))
+        << what;
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), kPlacedRecord) << what;
+    EXPECT_EQ(run.errors.rfind("brimfold: the history ", 0), 0u) << what << ": " << run.errors;
+    EXPECT_NE(run.errors.find("\\BRIMFOLD.LOG can not be written: "), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_NE(run.errors.find("the run's outcome stands"), std::string::npos) << run.errors;
+}
+
+TEST(History, ChosenALinkADirectoryAFifoOrAHardLinkInItsPlaceIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        const char* plant; // a shell command in the board directory
+    };
+    const Case cases[] = {
+        {"a link to a file", "echo kept > TARGET && ln -s TARGET BRIMFOLD.LOG"},
+        {"a dangling link", "ln -s TARGET BRIMFOLD.LOG"},
+        {"a directory", "mkdir BRIMFOLD.LOG"},
+        {"a FIFO nobody reads", "mkfifo BRIMFOLD.LOG"},
+        {"a hard link to the list", "ln VANTRELL.SOF BRIMFOLD.LOG"},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        MakeGiveBoard(board);
+        ASSERT_EQ(std::system(("cd '" + board.directory + "' && " + c.plant).c_str()), 0);
+        const std::string target = board.ReadFile("TARGET");
+        RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate, .timeoutSeconds = 10});
+        EXPECT_FALSE(run.timedOut) << c.what;
+        ExpectOutcomeStands(board, run, c.what);
+        EXPECT_EQ(board.ReadFile("TARGET"), target) << c.what;
+        EXPECT_EQ(board.ReadFile("VANTRELL.SOF").size(), 2 * kListRecordSize) << c.what;
+    }
+}
+
+TEST(History, ChosenAReadOnlyHistoryLeavesTheOutcomeAsItIs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a run as another user needs root";
+    }
+    Board board;
+    MakeGiveBoard(board);
+    board.WriteFile("BRIMFOLD.LOG", "an old line\n");
+    ASSERT_EQ(::chmod(board.Path("BRIMFOLD.LOG").c_str(), 0444), 0);
+    RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate, .unprivileged = true});
+    ExpectOutcomeStands(board, run, "read-only");
+    EXPECT_EQ(board.ReadFile("BRIMFOLD.LOG"), "an old line\n");
+}
+
+// The board on a tmpfs of its own, filled up: the GIVE writes a record in
+// place (the list has its blocks), but the history finds no room.
+const char* const kOnFullDisk = R"sh(
+set -e
+program=$1
+shift
+board=${program%/*}
+disk=$board/disk
+mkdir "$disk"
+size=$(( $(stat -c %s "$program") / 1024 + 1024 ))
+mount -t tmpfs -o "size=${size}k" tmpfs "$disk"
+cp "$program" "$disk/brimfold"
+cp "$board/VANTRELL.CFG" "$board/VANTRELL.SOF" "$board/BRIMFOLD.LOG" "$disk/"
+cp -r "$board/FILES" "$disk/FILES"
+dd if=/dev/zero of="$disk/filler" bs=1024 2>/dev/null || true
+set +e
+"$disk/brimfold" "$@"
+code=$?
+cp "$disk/VANTRELL.SOF" "$disk/BRIMFOLD.LOG" "$board/"
+exit $code
+)sh";
+
+TEST(History, ChosenAFullDiskLeavesTheOutcomeAndTheHistoryAsTheyAre) {
+    if (::geteuid() != 0 ||
+        std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "a tmpfs of its own needs root and unshare -m";
+    }
+    Board board;
+    MakeGiveBoard(board);
+    // A history of whole lines that ends in a block of its own.
+    const std::string old(4095, 'x');
+    board.WriteFile("BRIMFOLD.LOG", old + "\n");
+    RunResult run = board.Run(
+        {"NEW.ZIP", "5", "Y"},
+        {.date = kDate,
+         .wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c", kOnFullDisk, "sh"}});
+    ExpectOutcomeStands(board, run, "full disk");
+    EXPECT_NE(run.errors.find("Disk is full"), std::string::npos) << run.errors;
+    EXPECT_EQ(board.ReadFile("BRIMFOLD.LOG"), old + "\n"); // never half a line
+}
+
+// ---- every way out ------------------------------------------------------------------
+
+TEST(History, IsWrittenWhenARunEndsByARunTimeErrorAfterAnEviction) {
+    if (std::system("strace -qq -o /dev/null -e inject=getpid:error=EIO true >/dev/null 2>&1") !=
+        0) {
+        GTEST_SKIP() << "strace cannot inject failures here (or is not installed)";
+    }
+    // The emptied record is the run's first record write; the new entry,
+    // its second, fails as on a full disk.
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "the new file");
+    board.WriteFile("FILES/OLD.ZIP", "the old file");
+    const ListEntry old{"OLD", "ZIP", "OL", "JOE", kToday - 100, 0, 0, 2, 'A'};
+    PutList(board, {old});
+    RunResult run = board.Run({"NEW.ZIP", "5", "Y"},
+                              {.date = kDate,
+                               .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                               .wrapper = {"strace", "-qq", "-o", "/dev/null", "-e",
+                                           "inject=pwrite64:error=ENOSPC:when=2", "--"}});
+    EXPECT_EQ(run.exitCode, 101) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "Runtime error 101: Disk write error.\n");
+    EXPECT_EQ(board.ReadRecord(1)[0], '\0'); // emptied, the new entry not written
+    EXPECT_EQ(NewLines("", board.ReadFile("BRIMFOLD.LOG"), kDate),
+              (std::vector<std::string>{
+                  "evicted slot 1 OLD.ZIP level 2 area A added " + IsoOf(old.dateAdded) +
+                      " by JOE downloads 0 last never rate 0",
+                  "deleted FILES\\OLD.ZIP",
+                  "missing FILES\\OL.S-D",
+              }));
+}
+
+// ---- its mode ---------------------------------------------------------------------
+
+TEST(History, ChosenANewHistoryTakesTheModeOfTheList) {
+    Board board;
+    MakeGiveBoard(board);
+    ASSERT_EQ(::chmod(board.Path("VANTRELL.SOF").c_str(), 0660), 0);
+    RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    struct stat made {};
+    ASSERT_EQ(::stat(board.Path("BRIMFOLD.LOG").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0660u); // the umask left out
+
+    // Without a list (a first run), the board directory's mode less x.
+    Board first;
+    ASSERT_EQ(::chmod(first.directory.c_str(), 0750), 0);
+    EXPECT_EQ(first.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate}).exitCode, 255);
+    ASSERT_EQ(::stat(first.Path("BRIMFOLD.LOG").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0640u);
+}
+
 } // namespace
