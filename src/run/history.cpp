@@ -80,10 +80,10 @@ void WriteHistory() {
         std::string(startupState.homeDirectory.view()) + std::string(kModelFile);
     dos::IoResult result = dos::AppendToLog(path.view(), text, model);
     if (result != dos::kOk) {
-        // Chosen: the run's outcome stands; only this line tells the failure.
-        pc::WriteErrorLine("brimfold: the history " + std::string(path.view()) +
-                           " can not be written: " + std::string(IoErrorText(result).view()) +
-                           "; the run's outcome stands");
+        // Chosen: the run's outcome stands; only this line tells the failure,
+        // short enough for one row of the screen.
+        pc::WriteErrorLine("brimfold: BRIMFOLD.LOG not written: " +
+                           std::string(IoErrorText(result).view()) + "; the outcome stands");
     }
 }
 

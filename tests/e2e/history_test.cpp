@@ -452,11 +452,10 @@ void ExpectOutcomeStands(const Board& board, const RunResult& run, const std::st
               (std::vector<std::string>{"Checking the list...", "File placed on file list."}))
         << what;
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), kPlacedRecord) << what;
-    EXPECT_EQ(run.errors.rfind("brimfold: the history ", 0), 0u) << what << ": " << run.errors;
-    EXPECT_NE(run.errors.find("\\BRIMFOLD.LOG can not be written: "), std::string::npos)
-        << run.errors;
+    EXPECT_EQ(run.errors.rfind("brimfold: BRIMFOLD.LOG not written: ", 0), 0u)
+        << what << ": " << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_NE(run.errors.find("the run's outcome stands"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("; the outcome stands\n"), std::string::npos) << run.errors;
 }
 
 TEST(History, ChosenALinkADirectoryAFifoOrAHardLinkInItsPlaceIsNeverWrittenThrough) {
