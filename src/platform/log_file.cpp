@@ -107,8 +107,9 @@ IoResult AppendToLog(std::string_view dosName, std::string_view text,
         handle = OpenForAppending(path, 0, 0);
     }
     if (handle < 0) {
-        // A symbolic link in the log's place answers ELOOP.
-        return errno == ELOOP ? kAccessDenied : IoResultOfErrno(errno, path);
+        // A symbolic link in the log's place answers ELOOP, a FIFO that
+        // nobody reads ENXIO: neither is a log to write.
+        return errno == ELOOP || errno == ENXIO ? kAccessDenied : IoResultOfErrno(errno, path);
     }
     struct stat opened {};
     if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {

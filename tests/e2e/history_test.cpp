@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,18 +124,25 @@ std::vector<std::string> NewLines(const std::string& before, const std::string& 
                                   const std::string& date) {
     EXPECT_EQ(after.substr(0, before.size()), before) << "the history was not appended to";
     std::vector<std::string> lines;
-    const std::regex form(R"((\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[+-]\d\d:\d\d (.+))");
     std::string added = after.substr(std::min(before.size(), after.size()));
     std::size_t start = 0;
     for (std::size_t end; (end = added.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string line = added.substr(start, end - start);
-        std::smatch match;
-        if (!std::regex_match(line, match, form)) {
+        // "2026-12-20T12:00:00+00:00 what"
+        const std::string form = "0000-00-00T00:00:00+00:00 ";
+        bool formed = line.size() > form.size();
+        for (std::size_t i = 0; formed && i < form.size(); ++i) {
+            const char c = line[i];
+            formed = form[i] == '0'   ? c >= '0' && c <= '9'
+                     : form[i] == '+' ? c == '+' || c == '-'
+                                      : c == form[i];
+        }
+        if (!formed) {
             ADD_FAILURE() << "not a history line: " << line;
             continue;
         }
-        EXPECT_EQ(match[1].str(), date) << line;
-        lines.push_back(match[2].str());
+        EXPECT_EQ(line.substr(0, 10), date) << line;
+        lines.push_back(line.substr(form.size()));
     }
     EXPECT_EQ(start, added.size()) << "the history ends in part of a line";
     return lines;

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 
-#include <regex>
 #include <string>
 
 #include "platform/dos.h"
@@ -70,11 +70,18 @@ TEST_F(History, LinesAreGatheredAndAppendedTogetherOnTheWayOut) {
     EXPECT_EQ(ReadHostFile("BRIMFOLD.LOG"), "an old line\n"); // nothing before the end
     EndTheRun();
     const std::string text = ReadHostFile("BRIMFOLD.LOG");
-    const std::regex form("an old line\n"
-                          "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d) made "
-                          "directory \\\\BBS\\\\FILES\n"
-                          "\\1 made list VANTRELL.SOF records 5\n");
-    EXPECT_TRUE(std::regex_match(text, form)) << text;
+    // The time of the run's first change, ISO 8601 with the offset, on each line.
+    ASSERT_GT(text.size(), 12u + 25u) << text;
+    const std::string time = text.substr(12, 25);
+    for (std::size_t i = 0; i < time.size(); ++i) {
+        const char form = "0000-00-00T00:00:00+00:00"[i];
+        EXPECT_TRUE(form == '0'   ? std::isdigit(static_cast<unsigned char>(time[i])) != 0
+                    : form == '+' ? time[i] == '+' || time[i] == '-'
+                                  : time[i] == form)
+            << time;
+    }
+    EXPECT_EQ(text, "an old line\n" + time + " made directory \\BBS\\FILES\n" + time +
+                        " made list VANTRELL.SOF records 5\n");
 
     // Once written, the lines are not written again by a later way out.
     EndTheRun();
