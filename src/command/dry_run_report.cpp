@@ -136,6 +136,11 @@ void TellWhatTheGiveWouldHaveDone() {
     // After a fatal report the screen is still centred.
     SetCentred(false);
     const std::vector<Change>& changes = dos::dry_run::Changes();
+    // A dry run of --today says on which day, once.
+    if (dos::DateWasSet() && accountState.told == 0) {
+        WriteLineColoured(kLightCyan,
+                          "Dry run as on " + IsoDateText(entryState.today) + " (--today).");
+    }
     if (changes.empty()) {
         WriteLineColoured(kLightCyan,
                           "Dry run: nothing was written or deleted; a GIVE would change nothing.");

@@ -372,7 +372,8 @@ void WriteTableHeader(const Board& board) {
     TableLine("File list        ", "VANTRELL.SOF, " + std::to_string(board.records) +
                                        " records, maxListEntries " + std::to_string(board.limit));
     EndRow();
-    TableLine("Today            ", Str(IsoDateText(board.today).view()));
+    TableLine("Today            ",
+              Str(IsoDateText(board.today).view()) + (dos::DateWasSet() ? " (--today)" : ""));
     EndRow();
     EndRow();
     Blanks(2);
@@ -546,6 +547,7 @@ void WriteJsonBoard(const Board& board) {
     viewState.json.Number("guestLevel", board.guestLevel);
     viewState.json.Utf8("today", IsoDateText(board.today).view());
     viewState.json.Number("todayDay", board.today);
+    viewState.json.Flag("todayGiven", dos::DateWasSet());
     if (board.choice.slot == 0) {
         viewState.json.Null("wouldTake");
     } else {
@@ -618,11 +620,11 @@ void WriteJsonFooter(const Board& board) {
 
 } // namespace
 
-void ShowFileList(ListForm form) {
+void ShowFileList(ListChoice choice) {
     Board board;
     OpenBoard(board);
     ChooseAsTheGive(board);
-    bool table = form == ListForm::table;
+    bool table = choice.form == ListForm::table;
     if (table) {
         WriteTableHeader(board);
     } else {
@@ -633,6 +635,9 @@ void ShowFileList(ListForm form) {
     for (std::uint64_t k = 1; k <= board.records; ++k) {
         ReadNext(board, bytes);
         Row row = MakeRow(board, k, bytes);
+        if (choice.liveOnly && !row.live) {
+            continue;
+        }
         if (table) {
             WriteTableRow(board, row);
         } else {

@@ -7,7 +7,12 @@
 #pragma once
 
 enum class ListForm { table, jsonLines };
+struct ListChoice {
+    ListForm form = ListForm::table;
+    bool liveOnly = false; // --live: no rows for free slots (the counts still count them)
+};
 
 // Ends the program: 0 when the list was shown, 255 when the configuration
 // or the list could not be read or the date is outside the list's calendar.
-[[noreturn]] void ShowFileList(ListForm form);
+// The date is the system's, or the one --today set (dos::SetDate).
+[[noreturn]] void ShowFileList(ListChoice choice);

@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/new_file.h"
 #include "platform/report_writer.h"
+#include "run/history.h"
 #include "run/startup.h"
 
 namespace {
@@ -60,6 +61,7 @@ void MakeNewList(std::string_view countParameter) {
         Fail(std::string(DescribeFailedOperation("m", path).view()) + ": " +
              std::string(IoErrorText(result).view()));
     }
+    NoteListMade(path, *count);
     report::Write("Made " + std::string(path.view()) + ": " + std::to_string(*count) +
                   " empty records of 51 bytes.");
     report::EndLine();

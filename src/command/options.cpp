@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command/command_line.h"
+#include "command/file_list_entry.h"
 #include "command/list_view.h"
 #include "command/new_list.h"
 #include "common/text.h"
@@ -44,7 +45,9 @@ constexpr OptionRow kOptionRows[] = {
     {"--version", "the version, for a bug report"},
     {"--list", "the file list as a table"},
     {"--list --json", "the file list as JSON Lines"},
+    {"--list --live", "the live entries only"},
     {"--dry-run filename level area", "a GIVE that changes nothing"},
+    {"--today YYYY-MM-DD", "--list or --dry-run as on that day"},
     {"--new-list N", "an empty VANTRELL.SOF of N records"},
 };
 constexpr std::uint8_t kOptionWidth = 31;
@@ -78,6 +81,91 @@ constexpr std::uint8_t kOptionWidth = 31;
     dos::EndProgram(0);
 }
 
+// ---- --today and --live -------------------------------------------------------------
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// A day of the calendar written YYYY-MM-DD (29 February in a leap year
+// too), within the calendar of the list; the date is the one that --today
+// gives, or the refusal of the command line.
+dos::Date TodayOfOption(const std::string& text) {
+    auto refuse = [&text]() {
+        RefuseCommandLine("--today takes a date from 1988-01-01 to 2077-10-09 as YYYY-MM-DD, not " +
+                          Quoted(text));
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        refuse();
+    }
+    auto number = [&](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                refuse();
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 ||
+        day > kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0) ||
+        !InListCalendar(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+                        static_cast<std::uint16_t>(day))) {
+        refuse();
+    }
+    return {static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+            static_cast<std::uint8_t>(day)};
+}
+
+// --today DATE at parameter at: the run sees that date as today.
+void TakeToday(int at) {
+    if (dos::ParamCount() < at + 1) {
+        RefuseCommandLine("--today needs a date, YYYY-MM-DD");
+    }
+    dos::SetDate(TodayOfOption(dos::ParamStr(at + 1)));
+}
+
+// --list, then --json, --live and --today DATE in any order, each at most
+// once.
+[[noreturn]] void TakeListOptions() {
+    ListChoice choice;
+    bool json = false;
+    bool today = false;
+    const int count = dos::ParamCount();
+    for (int at = 2; at <= count; ++at) {
+        const std::string parameter = dos::ParamStr(at);
+        if (parameter == "--json" && !json) {
+            json = true;
+            choice.form = ListForm::jsonLines;
+        } else if (parameter == "--live" && !choice.liveOnly) {
+            choice.liveOnly = true;
+        } else if (parameter == "--today" && !today) {
+            today = true;
+            TakeToday(at);
+            ++at;
+        } else {
+            RefuseCommandLine("--list takes --json, --live and --today DATE, each once, not " +
+                              Quoted(parameter));
+        }
+    }
+    ShowFileList(choice);
+}
+
+// --dry-run [--today DATE] FILE LEVEL AREA: how many parameters the options
+// take, --dry-run included.
+int TakeDryRunOptions() {
+    if (dos::ParamStr(2) == "--today") {
+        TakeToday(2);
+        return 3;
+    }
+    return 1;
+}
+
 } // namespace
 
 // Chosen: the board's GIVE has no options; these are this host's, for a
@@ -91,7 +179,8 @@ void TakeOption(int argc, char** argv) {
     report::Start();
     const int count = dos::ParamCount();
     if (option == "--dry-run") {
-        dos::SetCommandLine(argc - 1, argv + 1);
+        const int taken = TakeDryRunOptions();
+        dos::SetCommandLine(argc - taken, argv + taken);
         dos::dry_run::Start();
         return;
     }
@@ -104,9 +193,11 @@ void TakeOption(int argc, char** argv) {
         ShowVersion();
     }
     if (option == "--list") {
-        bool json = count >= 2 && dos::ParamStr(2) == "--json";
-        ExpectNoMore(json ? 2 : 1, json ? "--list --json" : "--list");
-        ShowFileList(json ? ListForm::jsonLines : ListForm::table);
+        TakeListOptions();
+    }
+    if (option == "--today") {
+        RefuseCommandLine("--today goes with --list or --dry-run only; a GIVE is always given on "
+                          "the system's date");
     }
     if (option == "--new-list") {
         if (count < 2) {

@@ -11,6 +11,7 @@
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/placement_for_tests.h"
+#include "command/placement_history.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -49,15 +50,40 @@ bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
+// The name by which the host finds a file of the file directory: ASCII
+// letters in upper case, and a final dot dropped (an entry with an empty
+// extension names NAME., which the host finds as NAME), as the file services
+// look names up. Two names that give the same host name are the same file.
+std::string HostFileName(std::string_view dosName) {
+    std::string name(dosName);
+    for (char& c : name) {
+        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
+    }
+    if (name.find_first_not_of('.') != std::string::npos) {
+        while (name.back() == '.') {
+            name.pop_back();
+        }
+    }
+    return name;
+}
+
+std::string EntryFileName(const FileListEntry& entry) {
+    return HostFileName(std::string(entry.name.view()) + "." + std::string(entry.extension.view()));
+}
+
+std::string DescriptionFileName(const CountedString<8>& descriptionRoot) {
+    return HostFileName(std::string(descriptionRoot.view()) + ".S-D");
+}
+
 // Mended: an eviction never deletes the given file, nor the description
 // file that the new entry will use. Names on the list compare exactly, but
-// the host finds a file whatever the case of its letters: an old entry
-// "new"/"zip" names the file being given as NEW.ZIP.
-bool NeededByTheNewEntry(const CountedString<12>& fileName) {
-    Text wanted = UpperText(Text(fileName));
-    return wanted ==
-               UpperText(Text(placementState.givenRoot + "." + placementState.givenExtension)) ||
-           wanted == UpperText(Text(placementState.givenRoot + ".S-D"));
+// the host finds a file whatever the case of its letters, and without a
+// final dot: an old entry "new"/"zip", or "NEW.ZIP" with an empty extension,
+// names the file being given as NEW.ZIP.
+bool NeededByTheNewEntry(const std::string& hostName) {
+    return hostName == HostFileName(std::string(placementState.givenRoot.view()) + "." +
+                                    std::string(placementState.givenExtension.view())) ||
+           hostName == DescriptionFileName(placementState.givenRoot);
 }
 
 // Deletes the file at path and tells the account what became of it.
@@ -71,29 +97,24 @@ void DeleteAndTell(const PathText& path) {
         fate = FileFate::refused;
     }
     placementAccount.files.push_back({path, fate});
+    NoteFileOutcome(placementAccount.files.back());
 }
 
 void Keep(const PathText& path, FileFate why) {
     placementAccount.files.push_back({path, why});
+    NoteFileOutcome(placementAccount.files.back());
 }
 
-void DeleteEntryFile(const FileListEntry& entry) {
-    const PathText path = EntryFilePath(entry);
-    if (!StaysInFileDirectory(entry.name.view()) || !StaysInFileDirectory(entry.extension.view())) {
+// Deletes the file at path, unless its name would reach outside the file
+// directory, the new entry needs it, or another live entry names it.
+void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
+                        const std::string& hostName, bool shared) {
+    if (!staysInFileDirectory) {
         Keep(path, FileFate::keptOutside);
-    } else if (NeededByTheNewEntry(entry.name + "." + entry.extension)) {
+    } else if (NeededByTheNewEntry(hostName)) {
         Keep(path, FileFate::keptForNewEntry);
-    } else {
-        DeleteAndTell(path);
-    }
-}
-
-void DeleteDescriptionFile(const FileListEntry& entry) {
-    const PathText path = DescriptionFilePath(entry);
-    if (!StaysInFileDirectory(entry.descriptionRoot.view())) {
-        Keep(path, FileFate::keptOutside);
-    } else if (NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
-        Keep(path, FileFate::keptForNewEntry);
+    } else if (shared) {
+        Keep(path, FileFate::keptShared);
     } else {
         DeleteAndTell(path);
     }
@@ -157,14 +178,6 @@ bool FieldIs(const std::uint8_t* record, std::size_t at, const RootText& root) {
         chars = UpperLetters(chars);
     }
     return (chars & root.mask) == root.chars;
-}
-
-// Mended: another live entry uses the description root, compared as the
-// host finds files: without regard to ASCII case, so that SHARED.S-D is kept
-// while an entry still names it as "shared".
-bool SharesDescription(const std::uint8_t* record, const RootText& root) {
-    return entry_bytes::IsLive(record) &&
-           FieldIs<entry_bytes::Letters::anyCase>(record, entry_bytes::kDescriptionRootAt, root);
 }
 
 // Record numbers count from 1; the file's records from 0.
@@ -259,27 +272,76 @@ PathText NameOfParameter(std::string_view parameter) {
     return PathText(std::string(name.substr(0, kept)) + std::string(name.substr(dot)));
 }
 
+// The given file is there. Mended: the name of a directory in the file
+// directory is no file to give; it is not found, as a missing file is not.
+bool GivenFileThere(bool quiet) {
+    const PathText path = GivenFilePath();
+    const bool there = quiet ? FileExistsQuiet(path) : FileExists(path);
+    return there && dos::FindFirst(path.view(), dos::kAnyFile & ~dos::kDirectory) == dos::kOk;
+}
+
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     SetRunErrorLevel(255);
     placementAccount.kind = PlacementAccount::Kind::notFound;
 }
 
-// Another live entry than the one in record slot names the description
-// root; the whole list is searched, up to the first such entry.
-bool DescriptionSharedWithSlot(std::uint32_t slot, const CountedString<8>& descriptionRoot) {
-    const RootText root = RootTextOf(descriptionRoot, entry_bytes::Letters::anyCase);
+// A text field of a record as its characters: a length byte beyond the
+// field counts as the field's capacity.
+std::string_view FieldText(const std::uint8_t* record, std::size_t at, std::size_t capacity) {
+    return {reinterpret_cast<const char*>(record + at + 1),
+            std::min<std::size_t>(record[at], capacity)};
+}
+
+// The host names of the two files a record names: its own and its
+// description file.
+std::array<std::string, 2> FilesOfRecord(const std::uint8_t* record) {
+    std::string name(FieldText(record, entry_bytes::kNameAt, CountedString<8>::capacity));
+    std::string extension(FieldText(record, entry_bytes::kExtensionAt, CountedString<3>::capacity));
+    std::string root(
+        FieldText(record, entry_bytes::kDescriptionRootAt, CountedString<8>::capacity));
+    return {HostFileName(name + "." + extension), HostFileName(root + ".S-D")};
+}
+
+// Which of the evicted entry's two files another live entry names.
+struct Sharers {
+    bool file = false;
+    bool description = false;
+};
+
+// Mended: a file is shared when another live entry than the one in record
+// slot names it, as its own file or as its description file, compared as
+// the host finds files: SHARED.S-D is kept while an entry still names it as
+// "shared", and DUP.ZIP while a second entry "dup"/"zip" stands anywhere in
+// the file. The whole file is searched from record 1, the limit not
+// applying, up to the first sharer of each file asked about (nullptr: not
+// asked).
+Sharers SearchSharers(std::uint32_t slot, const std::string* file, const std::string* description) {
+    Sharers found;
+    found.file = file == nullptr;
+    found.description = description == nullptr;
     StartScan();
     std::uint32_t k = 0; // records before the block
     for (Records records = NextRecords(); records.count > 0; records = NextRecords()) {
         for (std::size_t i = 0; i < records.count; ++i) {
-            if (SharesDescription(records[i], root) && k + i + 1 != slot) {
-                return true;
+            if (found.file && found.description) {
+                break;
             }
+            if (!entry_bytes::IsLive(records[i]) || k + i + 1 == slot) {
+                continue;
+            }
+            const std::array<std::string, 2> names = FilesOfRecord(records[i]);
+            for (const std::string& name : names) {
+                found.file = found.file || name == *file;
+                found.description = found.description || name == *description;
+            }
+        }
+        if (found.file && found.description) {
+            break;
         }
         k += static_cast<std::uint32_t>(records.count);
     }
-    return false;
+    return {file != nullptr && found.file, description != nullptr && found.description};
 }
 
 // FindOnList and ChooseSlot share this one pass over the list. While it
@@ -341,7 +403,7 @@ bool WriteEntryAt(std::uint32_t slot) {
     // Mended: the file was there when the run began; should it be gone now
     // (removed meanwhile, or its directory unreadable), nothing is written
     // and the run says so instead of claiming success.
-    if (!FileExistsQuiet(GivenFilePath())) {
+    if (!GivenFileThere(true)) {
         ReportNotFound();
         return false;
     }
@@ -356,6 +418,7 @@ bool WriteEntryAt(std::uint32_t slot) {
     if (placementAccount.kind != PlacementAccount::Kind::renewed) {
         placementAccount.kind = PlacementAccount::Kind::placed;
     }
+    NoteEntryWritten();
     return true;
 }
 
@@ -383,14 +446,25 @@ void EvictEntry(std::uint32_t slot) {
     evictedBytes[0] = 0;
     SeekRecord(slot);
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
+    NoteEntryEvicted(slot);
 
-    DeleteEntryFile(evicted);
-    // The description file may serve other entries, anywhere in the list.
-    if (!DescriptionSharedWithSlot(slot, evicted.descriptionRoot)) {
-        DeleteDescriptionFile(evicted);
-    } else {
-        Keep(DescriptionFilePath(evicted), FileFate::keptShared);
+    // The files may serve other entries, anywhere in the file: the list is
+    // searched only for a file that could be deleted.
+    const std::string file = EntryFileName(evicted);
+    const std::string description = DescriptionFileName(evicted.descriptionRoot);
+    const bool fileStays =
+        StaysInFileDirectory(evicted.name.view()) && StaysInFileDirectory(evicted.extension.view());
+    const bool descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
+    const bool askFile = fileStays && !NeededByTheNewEntry(file);
+    const bool askDescription = descriptionStays && !NeededByTheNewEntry(description);
+    Sharers shared;
+    if (askFile || askDescription) {
+        shared =
+            SearchSharers(slot, askFile ? &file : nullptr, askDescription ? &description : nullptr);
     }
+    DeleteUnlessNeeded(EntryFilePath(evicted), fileStays, file, shared.file);
+    DeleteUnlessNeeded(DescriptionFilePath(evicted), descriptionStays, description,
+                       shared.description);
 }
 
 // Takes the slot that the pass of FindOnList chose, evicting its entry when
@@ -416,8 +490,7 @@ bool ChooseSlot() {
 bool FindOnList() {
     placementState.givenRoot = FileRoot(placementState.givenName);
     placementState.givenExtension = FileExtension(placementState.givenName);
-    if (!IsFileName(placementState.givenName, placementState.givenRoot) ||
-        !FileExists(GivenFilePath())) {
+    if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
         ReportNotFound();
         return false;
     }

@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "run/fatal_report.h"
+#include "run/history.h"
 #include "run/lock_wait.h"
 #include "run/startup.h"
 
@@ -121,7 +122,11 @@ std::uint8_t LogicalDriveCount() {
 void MakeDirectory(const CountedString<80>& directory) {
     PathText path = NormalisePath(directory, false);
     dos::MkDir(path.view(), dos::Trap::off);
-    if (IoOk() || pathsState.lastIoResult == dos::kAccessDenied) {
+    if (IoOk()) {
+        NoteDirectoryMade(path);
+        return;
+    }
+    if (pathsState.lastIoResult == dos::kAccessDenied) {
         return;
     }
     ReportFatal(kFatalLevel, DescribeFailedOperation("create", path), LastIoErrorText(), true);
@@ -157,7 +162,9 @@ void RecreateConfiguration() {
         WriteReplacementFile();
         if (pathsState.lastIoResult == dos::kOk) {
             dos::Rename(ReplacementFilePath().view(), ConfigFilePath().view(), dos::Trap::off);
-            IoOk();
+            if (IoOk()) {
+                NoteConfigurationRecreated(ConfigFilePath());
+            }
         }
         if (pathsState.lastIoResult != dos::kOk) {
             DiscardReplacementFile();

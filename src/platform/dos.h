@@ -162,6 +162,11 @@ struct Date {
     std::uint8_t day;
 };
 Date GetDate(); // the local date
+// Function 2Bh, for this process alone: GetDate answers this date from now
+// on (the sysop's --today); the host's clock is not changed.
+void SetDate(Date date);
+// SetDate has been called.
+bool DateWasSet();
 
 // Standard input, output and error, before any file is opened: a descriptor
 // of the three that is closed is opened on /dev/null, so that no file the

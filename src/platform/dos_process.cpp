@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,17 @@ std::uint8_t SelectDrive(std::uint8_t) {
     return overrides::driveCount.value_or(26);
 }
 
+namespace {
+std::optional<Date> dateSet; // by SetDate
+} // namespace
+
 // Chosen: the local date.
 Date GetDate() {
     if (overrides::date) {
         return *overrides::date;
+    }
+    if (dateSet) {
+        return *dateSet;
     }
     time_t now = time(nullptr);
     struct tm local {};
@@ -83,6 +91,14 @@ Date GetDate() {
     return Date{static_cast<std::uint16_t>(local.tm_year + 1900),
                 static_cast<std::uint8_t>(local.tm_mon + 1),
                 static_cast<std::uint8_t>(local.tm_mday)};
+}
+
+void SetDate(Date date) {
+    dateSet = date;
+}
+
+bool DateWasSet() {
+    return dateSet.has_value();
 }
 
 // Mended: a closed standard stream would be taken by the first file the

@@ -255,6 +255,25 @@ TEST_F(Give, MendedTakesNoNameWithWildcardsOrWithoutANameAsAFile) {
     }
 }
 
+TEST_F(Give, MendedTakesADirectoryOfTheFileDirectoryAsNoFile) {
+    // In any case of its letters, and also where a renewal would follow.
+    board.MakeDirectory("FILES/NEW.ZIP");
+    board.MakeDirectory("FILES/old.zip");
+    PutList({kEmpty, Recent("OLD")});
+    std::string before = List();
+    const std::pair<const char*, const char*> cases[] = {
+        {"NEW.ZIP", "FILES\\NEW.ZIP was not found."},
+        {"old.zip", "FILES\\OLD.ZIP was not found."},
+    };
+    for (const auto& [given, line] : cases) {
+        RunResult run = Run({given, "5", "Y"});
+        EXPECT_EQ(run.exitCode, 255) << given;
+        EXPECT_EQ(run.lines, std::vector<std::string>{line});
+        EXPECT_EQ(List(), before) << given;
+    }
+    EXPECT_FALSE(board.Exists("BRIMFOLD.LOG")); // nothing changed, nothing told
+}
+
 TEST_F(Give, EndsWith200WhenTheListHasNoRoom) {
     AddFile("NEW.ZIP");
     struct Case {
@@ -388,6 +407,12 @@ TEST_F(Give, MendedNeverEvictsTheFilesTheNewEntryNeeds) {
         {"an old entry whose file is the new entry's description",
          {"new", "s-d", "X", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0, 2, 'A'},
          {"NEW.ZIP", "NEW.S-D"}},
+        {"an old entry NEW.ZIP with an empty extension, found as NEW.ZIP",
+         {"NEW.ZIP", "", "X", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0, 2, 'A'},
+         {"NEW.ZIP", "NEW.S-D"}},
+        {"an old entry NEW.S-D. with an empty extension, found as NEW.S-D",
+         {"NEW.S-D.", "", "X", "JOE", static_cast<std::int16_t>(kToday - 400), 0, 0, 2, 'A'},
+         {"NEW.ZIP", "NEW.S-D"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,6 +428,87 @@ TEST_F(Give, MendedNeverEvictsTheFilesTheNewEntryNeeds) {
             EXPECT_TRUE(board.Exists("FILES/" + kept)) << kept;
         }
     }
+}
+
+TEST_F(Give, MendedKeepsTheEvictedEntrysFileWhileAnotherLiveEntryNamesIt) {
+    // The host finds a file whatever the case of its letters and without a
+    // final dot: "dup"/"zip" names DUP.ZIP, and "DUP"/"" as well as "DUP."/""
+    // name DUP. A file is named by an entry as its own file or as its
+    // description file. The evicted entry (record 1, limit 2) names DUP.ZIP,
+    // or the file of its extension, and the description file IDLE.S-D.
+    const std::int16_t old = static_cast<std::int16_t>(kToday - 400);
+    struct Case {
+        const char* what;
+        std::string evictedName;
+        std::string evictedExtension;
+        ListEntry other; // record 3, beyond the limit
+        std::string hostFile;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the same name beyond the limit",
+         "DUP",
+         "ZIP",
+         {"DUP", "ZIP", "OTHER", "X", kToday, 0, 0, 1, 'A'},
+         "DUP.ZIP",
+         true},
+        {"the same name in other letters",
+         "DUP",
+         "ZIP",
+         {"dup", "zip", "OTHER", "X", kToday, 0, 0, 1, 'A'},
+         "DUP.ZIP",
+         true},
+        {"an empty extension and a final dot",
+         "DUP",
+         "",
+         {"DUP.", "", "OTHER", "X", kToday, 0, 0, 1, 'A'},
+         "DUP",
+         true},
+        {"the other's description file",
+         "dup",
+         "S-D",
+         {"OTHER", "ZIP", "Dup", "X", kToday, 0, 0, 1, 'A'},
+         "DUP.S-D",
+         true},
+        {"another extension",
+         "DUP",
+         "ZIP",
+         {"DUP", "ARJ", "OTHER", "X", kToday, 0, 0, 1, 'A'},
+         "DUP.ZIP",
+         false},
+        {"a longer name",
+         "DUP",
+         "ZIP",
+         {"DUP1", "ZIP", "OTHER", "X", kToday, 0, 0, 1, 'A'},
+         "DUP.ZIP",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.WriteConfig(ConfigBytes(2));
+        AddFile("NEW.ZIP");
+        AddFile(c.hostFile);
+        AddFile("IDLE.S-D");
+        PutList({{c.evictedName, c.evictedExtension, "IDLE", "JOE", old, 0, 0, 2, 'A'},
+                 Recent("B"),
+                 c.other});
+        RunResult run = Run({"NEW.ZIP", "5", "Y"});
+        EXPECT_EQ(run.lines, kPlaced);
+        EXPECT_EQ(Show(board.ReadRecord(1)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
+        EXPECT_EQ(board.Exists("FILES/" + c.hostFile), c.kept);
+        EXPECT_FALSE(board.Exists("FILES/IDLE.S-D"));
+    }
+}
+
+TEST_F(Give, MendedKeepsADescriptionFileThatAnotherEntryNamesAsItsOwnFile) {
+    AddFile("NEW.ZIP");
+    AddFile("IDLE.ZIP");
+    AddFile("SHARED.S-D");
+    PutList({Old("IDLE", 0, 100, "SHARED"), {"shared", "s-d", "X", "X", kToday, 0, 0, 1, 'A'}});
+    RunResult run = Run({"NEW.ZIP", "5", "Y"});
+    EXPECT_EQ(run.lines, kPlaced);
+    EXPECT_FALSE(board.Exists("FILES/IDLE.ZIP"));
+    EXPECT_TRUE(board.Exists("FILES/SHARED.S-D"));
 }
 
 TEST_F(Give, MendedKeepsADescriptionFileThatAnEntryNamesInOtherLetters) {

@@ -125,9 +125,9 @@ TEST(HelpScreen, FollowsTheUsageScreenWithTheOptionsInTheirColours) {
     EXPECT_EQ(screen.Attribute(1, first), 0x0E);  // the label in yellow
     EXPECT_EQ(screen.Attribute(14, first), 0x05); // the option in magenta
     EXPECT_EQ(screen.Attribute(45, first), 0x0B); // its meaning in light cyan
-    EXPECT_EQ(screen.Text(first + 4).substr(13, 9), "--dry-run");
-    EXPECT_EQ(screen.Text(first + 8), "after 0") << screen.AllText();
-    EXPECT_EQ(screen.Attribute(1, first + 8), 0x07);
+    EXPECT_EQ(screen.Text(first + 5).substr(13, 9), "--dry-run");
+    EXPECT_EQ(screen.Text(first + 10), "after 0") << screen.AllText();
+    EXPECT_EQ(screen.Attribute(1, first + 10), 0x07);
     EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
 }
 

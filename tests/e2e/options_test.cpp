@@ -37,7 +37,9 @@ const std::vector<std::string> kOptionRows = {
     "             --version                      the version, for a bug report",
     "             --list                         the file list as a table",
     "             --list --json                  the file list as JSON Lines",
+    "             --list --live                  the live entries only",
     "             --dry-run filename level area  a GIVE that changes nothing",
+    "             --today YYYY-MM-DD             --list or --dry-run as on that day",
     "             --new-list N                   an empty VANTRELL.SOF of N records",
     "             A file whose name begins with - is given as ./-NAME.ZIP",
     "",
@@ -93,6 +95,18 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
         {"--new-list", "65536"},
         {"--new-list", "ten"},
         {"--new-list", "-5"},
+        {"--list", "--json", "--json"},
+        {"--list", "--live", "--json", "--live"},
+        {"--list", "--today"},
+        {"--list", "--today", "2027-13-01"},
+        {"--list", "--today", "2027-02-29"},
+        {"--list", "--today", "1987-12-31"},
+        {"--list", "--today", "2077-10-10"},
+        {"--list", "--today", "27-01-01"},
+        {"--list", "--today", "2027-01-01", "--today", "2027-01-02"},
+        {"--dry-run", "--today", "2027-1-1", "NEW.ZIP", "5", "Y"},
+        {"--today", "2027-01-01"},
+        {"--today", "2027-01-01", "NEW.ZIP", "5", "Y"},
     };
     for (const auto& arguments : commandLines) {
         RunResult run = board.Run(arguments);
@@ -183,6 +197,8 @@ TEST(NewList, KilledAtAnyPointLeavesNoListOrAWholeOne) {
             EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), whole) << "killed after " << delay << " s";
             std::remove(board.Path("VANTRELL.SOF").c_str());
         }
+        // The history of a run that made the list tells it.
+        std::remove(board.Path("BRIMFOLD.LOG").c_str());
         EXPECT_EQ(ShellIn(board, "test \"$(ls -A)\" = brimfold"), 0) << "round " << round;
     }
 }

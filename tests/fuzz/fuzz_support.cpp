@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/seam.h"
 #include "run/fatal_report.h"
+#include "run/history.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void StartFuzzHost() {
 
 void ResetProgramState() {
     seam::ClearExitSteps();
+    ResetHistoryState(); // its exit step went with the others
     seam::ClearFileFaults();
     dos::TakeIoResult();
     CloseDebugLog();

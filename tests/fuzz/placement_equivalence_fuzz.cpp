@@ -73,31 +73,70 @@ bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
-bool NeededByTheNewEntry(const CountedString<12>& fileName) {
-    Text wanted = UpperText(Text(fileName));
-    return wanted ==
-               UpperText(Text(placementState.givenRoot + "." + placementState.givenExtension)) ||
-           wanted == UpperText(Text(placementState.givenRoot + ".S-D"));
+// The name the host finds a file by: ASCII letters in upper case, final
+// dots dropped (unless the name is all dots).
+std::string HostFileName(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
+    }
+    if (name.find_first_not_of('.') != std::string::npos) {
+        while (name.back() == '.') {
+            name.pop_back();
+        }
+    }
+    return name;
 }
 
-void DeleteEntryFile(const FileListEntry& entry) {
+std::string OwnFile(const FileListEntry& entry) {
+    return HostFileName(entry.name.str() + "." + entry.extension.str());
+}
+
+std::string DescriptionFile(const FileListEntry& entry) {
+    return HostFileName(entry.descriptionRoot.str() + ".S-D");
+}
+
+bool NeededByTheNewEntry(const std::string& hostName) {
+    return hostName == HostFileName(placementState.givenRoot.str() + "." +
+                                    placementState.givenExtension.str()) ||
+           hostName == HostFileName(placementState.givenRoot.str() + ".S-D");
+}
+
+void StartScan();
+bool NextRecord(std::array<std::uint8_t, kEntrySize>& bytes);
+
+// Another live entry than record slot's names the host file, as its own
+// file or as its description file: a search of the whole file from record 1
+// up to the first such entry.
+bool SharedWithSlot(std::uint32_t slot, const std::string& hostName) {
+    StartScan();
+    std::uint32_t k = 0;
+    std::array<std::uint8_t, kEntrySize> record;
+    while (NextRecord(record)) {
+        k += 1;
+        if (k == slot || !entry_bytes::IsLive(record.data())) {
+            continue;
+        }
+        const FileListEntry other = DecodeEntry(record.data());
+        if (OwnFile(other) == hostName || DescriptionFile(other) == hostName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeleteEntryFile(const FileListEntry& entry, std::uint32_t slot) {
     if (StaysInFileDirectory(entry.name.view()) && StaysInFileDirectory(entry.extension.view()) &&
-        !NeededByTheNewEntry(entry.name + "." + entry.extension)) {
+        !NeededByTheNewEntry(OwnFile(entry)) && !SharedWithSlot(slot, OwnFile(entry))) {
         DeleteFile(EntryFilePath(entry));
     }
 }
 
-void DeleteDescriptionFile(const FileListEntry& entry) {
+void DeleteDescriptionFile(const FileListEntry& entry, std::uint32_t slot) {
     if (StaysInFileDirectory(entry.descriptionRoot.view()) &&
-        !NeededByTheNewEntry(entry.descriptionRoot + ".S-D")) {
+        !NeededByTheNewEntry(DescriptionFile(entry)) &&
+        !SharedWithSlot(slot, DescriptionFile(entry))) {
         DeleteFile(DescriptionFilePath(entry));
     }
-}
-
-bool SharesDescription(const std::uint8_t* record, const CountedString<8>& root) {
-    return entry_bytes::IsLive(record) &&
-           entry_bytes::TextIs(record, entry_bytes::kDescriptionRootAt, root,
-                               entry_bytes::Letters::anyCase);
 }
 
 void ConsiderSlot(SlotChoice& choice, std::uint32_t k, const std::uint8_t* record,
@@ -209,18 +248,8 @@ void EvictEntry(std::uint32_t slot) {
     dos::Seek(runState.fileList, slot - 1u, dos::Trap::on);
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
 
-    DeleteEntryFile(evicted);
-    bool shared = false;
-    StartScan();
-    std::uint32_t k = 0;
-    RecordBytes record;
-    while (!shared && NextRecord(record)) {
-        k += 1;
-        shared = k != slot && SharesDescription(record.data(), evicted.descriptionRoot);
-    }
-    if (!shared) {
-        DeleteDescriptionFile(evicted);
-    }
+    DeleteEntryFile(evicted, slot);
+    DeleteDescriptionFile(evicted, slot);
 }
 
 bool ChooseSlot() {

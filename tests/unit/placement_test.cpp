@@ -350,6 +350,27 @@ TEST_F(PlaceFileOnListTest, ANameIsFoundOnEitherSideOfTheEndOfABlock) {
     }
 }
 
+// ---- the files an eviction could delete ---------------------------------------------------
+
+// The account tells what became of each file: here the evicted entry's file
+// is kept, since a second entry of it stands beyond the limit, and its
+// description file, which nobody else names, is deleted.
+TEST_F(PlaceFileOnListTest, MendedTheAccountTellsOfAFileKeptForAnotherEntry) {
+    WriteHostFile("FILES/DUP.ZIP", "a file two entries name");
+    WriteHostFile("FILES/DUP.S-D", "its description");
+    SetLimit(2);
+    std::string sharer = Entry("dup", 1, 0, 1, "zip");
+    sharer.replace(entry_bytes::kDescriptionRootAt, 4, "\x03OTH"); // its description: OTH
+    Outcome run = Give(Old("DUP", 0, 100) + Young("A") + sharer);
+    EXPECT_EQ(run.lines, kPlaced);
+    ASSERT_EQ(placementAccount.files.size(), 2u);
+    EXPECT_EQ(placementAccount.files[0].path.str(), "FILES\\DUP.ZIP");
+    EXPECT_EQ(placementAccount.files[0].fate, FileFate::keptShared);
+    EXPECT_EQ(placementAccount.files[1].path.str(), "FILES\\DUP.S-D");
+    EXPECT_EQ(placementAccount.files[1].fate, FileFate::deleted);
+    EXPECT_EQ(ReadHostFile("FILES/DUP.ZIP"), "a file two entries name");
+}
+
 // ---- the file gone meanwhile ----------------------------------------------------------------
 
 // The given file was there when the run began; gone by the time its entry
@@ -371,8 +392,9 @@ TEST_F(PlaceFileOnListTest, MendedAFileGoneBeforeItsEntryIsWrittenIsNotFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         seam::ClearFileFaults();
-        // The second look for the file is the one just before the write.
-        seam::FailFileOperation(seam::FileOp::find, 2, ENOENT);
+        // The first look for the file takes two finds (that it is there, and
+        // that it is no directory); the third is the look just before the write.
+        seam::FailFileOperation(seam::FileOp::find, 3, ENOENT);
         Outcome run = Give(c.list);
         EXPECT_EQ(run.programEnded, std::nullopt);
         EXPECT_EQ(run.lines, c.lines);

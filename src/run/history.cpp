@@ -1,0 +1,100 @@
+// The run's history, BRIMFOLD.LOG: the run's changes gathered as they
+// happen and appended in one write on its way out.
+#include "run/history.h"
+
+#include <string>
+
+#include "common/file_errors.h"
+#include "common/text.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/dry_run.h"
+#include "platform/log_file.h"
+#include "platform/pc.h"
+#include "run/startup.h"
+
+HistoryState historyState;
+
+namespace {
+
+// Chosen: a new history takes the permission bits and owner of the board's
+// list.
+constexpr std::string_view kModelFile = "VANTRELL.SOF";
+
+bool ReadsAsPartOfAWord(std::uint8_t byte) {
+    return byte != 0x00 && byte != ' ' && byte != '%' && byte != 0xFF;
+}
+
+} // namespace
+
+void ResetHistoryState() {
+    historyState = HistoryState{};
+}
+
+CountedString<80> HistoryPath() {
+    return CountedString<80>(startupState.homeDirectory + "BRIMFOLD.LOG");
+}
+
+std::string HistoryField(std::string_view cp437) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string field;
+    for (char c : cp437) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (ReadsAsPartOfAWord(byte)) {
+            dos::AppendUtf8(field, dos::Cp437Glyph(byte));
+        } else {
+            field += '%';
+            field += kHex[byte >> 4];
+            field += kHex[byte & 0x0F];
+        }
+    }
+    return field.empty() ? std::string("%") : field;
+}
+
+void NoteInHistory(std::string_view what) {
+    // A dry run changes nothing, so it has nothing to tell.
+    if (dos::dry_run::Active()) {
+        return;
+    }
+    if (historyState.lines.empty()) {
+        historyState.time = dos::LocalTimeText();
+    }
+    historyState.lines.emplace_back(what);
+    if (!historyState.stepInstalled) {
+        historyState.stepInstalled = true;
+        dos::AddExitStep(WriteHistory);
+    }
+}
+
+void WriteHistory() {
+    if (historyState.lines.empty()) {
+        return;
+    }
+    std::string text;
+    for (const std::string& line : historyState.lines) {
+        text += historyState.time + " " + line + "\n";
+    }
+    historyState.lines.clear();
+    const CountedString<80> path = HistoryPath();
+    const std::string model =
+        std::string(startupState.homeDirectory.view()) + std::string(kModelFile);
+    dos::IoResult result = dos::AppendToLog(path.view(), text, model);
+    if (result != dos::kOk) {
+        // Chosen: the run's outcome stands; only this line tells the failure,
+        // short enough for one row of the screen.
+        pc::WriteErrorLine("brimfold: BRIMFOLD.LOG not written: " +
+                           std::string(IoErrorText(result).view()) + "; the outcome stands");
+    }
+}
+
+void NoteConfigurationRecreated(const CountedString<80>& path) {
+    NoteInHistory("recreated " + HistoryField(path.view()));
+}
+
+void NoteDirectoryMade(const CountedString<80>& path) {
+    NoteInHistory("made directory " + HistoryField(path.view()));
+}
+
+void NoteListMade(const CountedString<80>& path, std::uint32_t records) {
+    NoteInHistory("made list " + HistoryField(path.view()) + " records " + std::to_string(records));
+}
