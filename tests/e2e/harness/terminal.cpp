@@ -1,12 +1,14 @@
 #include "harness/terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -228,11 +230,22 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
 }
 
 TerminalSession::~TerminalSession() {
+    TmuxResult pane = RunTmux(socket, {"display-message", "-p", "-t", "main", "#{pane_pid}"});
     RunTmux(socket, {"kill-server"});
-    std::remove(socket.c_str());
-    std::remove(exitFile.c_str());
-    std::remove((exitFile + ".part").c_str());
-    ::rmdir(directory.c_str());
+    // The pane's shell may still write its exit code as it goes: the files
+    // are removed once it has gone (or after a bounded wait).
+    pid_t shell = static_cast<pid_t>(std::atol(pane.output.c_str()));
+    if (shell > 0) {
+        WaitUntil([&] { return ::kill(shell, 0) != 0; }, 3000);
+    }
+    WaitUntil(
+        [&] {
+            std::remove(socket.c_str());
+            std::remove(exitFile.c_str());
+            std::remove((exitFile + ".part").c_str());
+            return ::rmdir(directory.c_str()) == 0 || errno == ENOENT;
+        },
+        3000);
 }
 
 void TerminalSession::SendKeys(const std::vector<std::string>& keys) {
