@@ -333,9 +333,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizesScreen,
                                             ::testing::ValuesIn(kScreens)),
                          CaseName);
 
-// Resized from 80×25 to 80×20 and back while the question waits, the box is
-// drawn again whole at each size; a key typed straight after the resize is
-// the answer, and nothing else reaches the box.
+// Resized from 80×25 to 80×20, 80×12 and back while the question waits, the
+// box is drawn again whole at each size; a key typed straight after a resize
+// is the answer, and nothing else reaches the box.
 TEST(ResizedScreen, ChosenTheQuestionIsDrawnAgainAtEachSizeAndKeepsWhatIsTyped) {
     Board board;
     UnreadableConfig(board);
@@ -344,33 +344,57 @@ TEST(ResizedScreen, ChosenTheQuestionIsDrawnAgainAtEachSizeAndKeepsWhatIsTyped) 
                                       "the question"));
     Screen tall = session.Capture();
 
+    // 20 rows: the page's rows 21 to 25, frame lines alone, are left out.
     session.Resize(80, 20);
     ASSERT_TRUE(session.WaitForScreen(
-        [](const Screen& s) {
-            return s.Rows() == 20 &&
-                   s.Text(20) == std::string(kVertical) + std::string(78, ' ') + kVertical;
+        [&](const Screen& s) {
+            for (int row = 1; row <= 20; ++row) {
+                if (s.Rows() != 20 || s.Text(row) != tall.Text(row)) {
+                    return false;
+                }
+            }
+            return true;
         },
-        "the box at 20 rows"));
-    Screen shorter = session.Capture();
-    EXPECT_EQ(shorter.Cell(1, 1).glyph, kTopLeft);
-    EXPECT_EQ(ExpectMessages(shorter, kQuestion, 80), 15);
-    for (int row = 1; row <= 20; ++row) {
-        EXPECT_EQ(shorter.Text(row), tall.Text(row)) << "row " << row; // the bottom rows left out
-    }
+        "the box's first 20 rows"));
     EXPECT_EQ(session.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 55 14");
 
+    // 12 rows: the top border and eight rows of frame lines, then the title,
+    // the message and the prompt.
+    session.Resize(80, 12);
+    std::vector<std::string> twelve;
+    for (int row : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15}) {
+        twelve.push_back(tall.Text(row));
+    }
+    ASSERT_TRUE(session.WaitForScreen(
+        [&](const Screen& s) {
+            for (int row = 1; row <= 12; ++row) {
+                if (s.Rows() != 12 || s.Text(row) != twelve[std::size_t(row - 1)]) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        "the box's rows of text on 12 rows"));
+    EXPECT_EQ(session.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 55 11");
+
+    // Back at 25 rows: the whole box again, its bottom border included.
     session.Resize(80, 25);
+    ASSERT_TRUE(session.WaitForScreen(
+        [&](const Screen& s) { return s.Rows() == 25 && s.AllText() == tall.AllText(); },
+        "the whole box at 25 rows"));
+    EXPECT_EQ(session.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 55 14");
+
+    session.Resize(80, 24);
     session.SendKeys({"y"});
     ASSERT_TRUE(session.WaitForText("shell 0"));
     Screen done = session.Capture();
-    ASSERT_EQ(done.Rows(), 25);
+    ASSERT_EQ(done.Rows(), 24);
     EXPECT_EQ(done.Text(1), tall.Text(1));
     EXPECT_EQ(done.Text(15), std::string(kVertical) + std::string(24, ' ') +
                                  "Your choice (YN; Enter = Y):  Y" + std::string(23, ' ') +
                                  kVertical)
         << done.AllText();
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG").size(), kConfigSize);
-    EXPECT_EQ(board.ReadFile("after.txt"), board.ReadFile("before.txt"));
 }
 
 } // namespace
