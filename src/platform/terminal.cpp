@@ -150,9 +150,10 @@ void ReadTerminalSize() {
     }
 }
 
-// After a stop the terminal shows what the shell left there: a screen of the
-// program's own is drawn again whole; lines that follow the shell's are
-// drawn from where the program goes on.
+// After a stop the terminal shows what the shell left there, and after a
+// resize what the terminal made of the old size: a screen of the program's
+// own is drawn again whole; lines that follow the shell's are drawn from
+// where the program goes on.
 void AppendRedraw(const render::Target& target) {
     terminal.shown.cursorHidden = false; // the stop showed it
     if (terminal.pageOwned) {

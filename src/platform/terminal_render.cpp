@@ -262,16 +262,16 @@ void AppendClearBelowCursor(std::string& out, Shown& shown, const Target& target
         ++row;
         column = 1;
     }
-    bool anything = false;
-    for (int r = row; r <= shown.rows.count && !anything; ++r) {
+    bool frameBelow = false;
+    for (int r = row; r <= shown.rows.count && !frameBelow; ++r) {
         for (int c = r == row ? column : 1; c <= columns; ++c) {
             if (IsFrameLine(ShownCell(shown, r, c))) {
-                anything = true;
+                frameBelow = true;
                 break;
             }
         }
     }
-    if (!anything) {
+    if (!frameBelow) {
         return;
     }
     if (shown.attribute != 0x07) {

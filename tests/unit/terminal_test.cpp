@@ -358,6 +358,7 @@ TEST_F(TerminalTest, ChosenAShorterTerminalLeavesOutBlankRowsThenFrameRowsFromTh
         void (*draw)();
         int terminalRows;
         std::vector<int> pageRows; // the page row on each terminal row
+        int pageSize = 25;
     };
     auto upTo = [](int last) {
         std::vector<int> rows;
@@ -377,10 +378,13 @@ TEST_F(TerminalTest, ChosenAShorterTerminalLeavesOutBlankRowsThenFrameRowsFromTh
          14,
          {1, 4, 6, 8, 10, 11, 12, 14, 15, 17, 19, 20, 21, 23}},
         {"text rows on 10 rows", DrawTextRows, 10, {1, 4, 6, 8, 10, 11, 12, 14, 15, 23}},
+        // A page of 40 rows (a tall terminal at the start) shown on 30: the
+        // blank rows below the box go before any row of its frame.
+        {"a box on a 40-row page, 30 rows", DrawBox, 30, upTo(30), 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Use(OutputKind::terminal, c.terminalRows, 80);
+        Use(OutputKind::terminal, c.terminalRows, 80, c.pageSize);
         c.draw();
         for (const std::string& w : writes) {
             terminal.Feed(w);
