@@ -68,7 +68,8 @@ RowKind KindOfRow(const Target& target, int row) {
     return kind;
 }
 
-// The page rows a cleared page keeps on a terminal of fewer rows.
+// Chosen: a cleared page on a terminal of fewer rows keeps every row of
+// text in its order, so that no title, message or prompt is lost.
 RowMap ChosenRows(const Target& target) {
     std::array<bool, kMaxRows + 1> kept{};
     std::array<RowKind, kMaxRows + 1> kinds{};

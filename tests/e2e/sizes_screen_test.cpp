@@ -256,7 +256,7 @@ std::vector<Message> Fitting(std::vector<Message> messages, int rows) {
 
 class SizesScreen : public ::testing::TestWithParam<std::tuple<Size, ScreenCase>> {};
 
-TEST_P(SizesScreen, EveryMessageWholeInItsOrderAndACleanPromptAfter) {
+TEST_P(SizesScreen, ChosenEveryMessageWholeInItsOrderAndACleanPromptAfter) {
     const auto& [size, screenCase] = GetParam();
     Board board;
     screenCase.setUp(board);
