@@ -1,8 +1,9 @@
-// The terminal behind standard output: its kind and size, what it shows of
-// the video page, one write per console operation, raw mode and mouse
-// reporting while a box reads keys, and leaving it as it was found on every
-// way out, signals and stops included. A write to standard output that fails
-// ends the program with the run-time error of its errno.
+// The terminal behind standard output: its kind and size (read again when
+// it is resized), what it shows of the video page, one write per console
+// operation, raw mode and mouse reporting while a box reads keys, and
+// leaving it as it was found on every way out, signals and stops included.
+// A write to standard output that fails ends the program with the run-time
+// error of its errno.
 
 #include <poll.h>
 #include <signal.h>
