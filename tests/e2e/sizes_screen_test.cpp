@@ -173,49 +173,29 @@ void Configured(const Board& board) {
 }
 void Bare(const Board&) {}
 
-enum class Answer { none, key, click };
-
 struct ScreenCase {
     const char* name;
     void (*setUp)(const Board&);
     std::vector<std::string> arguments;
     std::vector<Message> (*waiting)(const Board&); // the box that waits for the answer
-    Answer answer;
-    std::string key; // a tmux key name
+    // A tmux key name, or "click" for the left button at the pointer's rest
+    // cell; empty when nothing waits.
+    std::string answer;
     std::vector<Message> (*after)(const Board&);
     int exitCode;
 };
 
+const std::vector<std::string> kGive = {"NEW.ZIP", "5", "Y"};
+
 const ScreenCase kScreens[] = {
-    {"Usage", Bare, {}, NoMessages, Answer::none, "", UsageMessages, 255},
-    {"Notice", FirstRun, {"NEW.ZIP", "5", "Y"}, NoticeMessages, Answer::key, "x", AfterNotice, 0},
-    {"QuestionYes",
-     UnreadableConfig,
-     {"NEW.ZIP", "5", "Y"},
-     QuestionMessages,
-     Answer::key,
-     "y",
-     AfterYes,
-     0},
-    {"QuestionNo",
-     UnreadableConfig,
-     {"NEW.ZIP", "5", "Y"},
-     QuestionMessages,
-     Answer::key,
-     "n",
-     Cancelled,
-     255},
-    {"QuestionClick",
-     UnreadableConfig,
-     {"NEW.ZIP", "5", "Y"},
-     QuestionMessages,
-     Answer::click,
-     "",
-     AfterYes,
-     0},
-    {"ListMissing", NoList, {"NEW.ZIP", "5", "Y"}, NoMessages, Answer::none, "", ListMissing, 255},
-    {"IllegalLevel", Bare, {"NEW.ZIP", "X", "Y"}, NoMessages, Answer::none, "", IllegalLevel, 255},
-    {"OutcomeLines", Configured, {"NEW.ZIP", "5", "Y"}, NoMessages, Answer::none, "", Placed, 0},
+    {"Usage", Bare, {}, NoMessages, "", UsageMessages, 255},
+    {"Notice", FirstRun, kGive, NoticeMessages, "x", AfterNotice, 0},
+    {"QuestionYes", UnreadableConfig, kGive, QuestionMessages, "y", AfterYes, 0},
+    {"QuestionNo", UnreadableConfig, kGive, QuestionMessages, "n", Cancelled, 255},
+    {"QuestionClick", UnreadableConfig, kGive, QuestionMessages, "click", AfterYes, 0},
+    {"ListMissing", NoList, kGive, NoMessages, "", ListMissing, 255},
+    {"IllegalLevel", Bare, {"NEW.ZIP", "X", "Y"}, NoMessages, "", IllegalLevel, 255},
+    {"OutcomeLines", Configured, kGive, NoMessages, "", Placed, 0},
 };
 
 struct Size {
@@ -291,13 +271,13 @@ TEST_P(SizesScreen, ChosenEveryMessageWholeInItsOrderAndACleanPromptAfter) {
         EXPECT_EQ(session.Format("#{cursor_flag} #{cursor_y}"),
                   "1 " + std::to_string(promptRow - 1));
         EXPECT_EQ(session.Format("#{cursor_x}"), std::to_string(std::min(promptEnd, columns) - 1));
-        if (screenCase.answer == Answer::click) {
+        if (screenCase.answer == "click") {
             // The left button at the pointer's rest cell, in the message's row.
             int row = ExpectMessages(box, {waiting[1]}, columns);
             std::string at = "40;" + std::to_string(row);
             session.SendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
         } else {
-            session.SendKeys({screenCase.key});
+            session.SendKeys({screenCase.answer});
         }
     }
     ASSERT_TRUE(session.WaitForText("shell " + std::to_string(screenCase.exitCode), 8000));
@@ -339,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizesScreen,
 TEST(ResizedScreen, ChosenTheQuestionIsDrawnAgainAtEachSizeAndKeepsWhatIsTyped) {
     Board board;
     UnreadableConfig(board);
-    TerminalSession session(InShell({"NEW.ZIP", "5", "Y"}), In(board));
+    TerminalSession session(InShell(kGive), In(board));
     ASSERT_TRUE(session.WaitForScreen([](const Screen& s) { return Shows(s, kQuestion, 80); },
                                       "the question"));
     Screen tall = session.Capture();
