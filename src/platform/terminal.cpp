@@ -314,6 +314,7 @@ void ResumeFromSignal() {
         WriteQuietly(kMouseOn, sizeof kMouseOn - 1);
     }
     continuedSignal = 1;
+    resizedSignal = 1; // the window may have been resized meanwhile
 }
 
 extern "C" void OnBreakSignal(int) {
