@@ -68,6 +68,8 @@ void AddPlainText(std::string_view cp437, bool lineEnd);
 // Renders what changed since the last time and writes it, with whatever else
 // is pending, in one write.
 void ShowScreen();
+// The page row that a terminal row shows (for mouse reports), as last drawn.
+int PageRowOfTerminalRow(int row);
 
 // Raw mode and mouse reporting: on from the first key read of a box until the
 // terminal is handed back (the box's end, the exit). Handing it back reads and
@@ -82,6 +84,8 @@ bool KeyModeOn(); // raw mode is on
 // are collected, one entry per write, instead of going to standard output.
 void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
                    std::vector<std::string>* writes, bool monochrome = false);
+// For unit tests: the captured terminal takes a new size, as a resize does.
+void ResizeCapturedTerminal(int terminalRows, int terminalColumns);
 // Back to no output at all.
 void StopOutput();
 

@@ -205,6 +205,7 @@ std::uint8_t ReadKey() {
         if (InputEnded() || keyboard.scripted) {
             return 13; // nothing more will come: Enter, so that a notice goes on
         }
+        internal::ShowScreen(); // a signal that woke the wait may ask for the screen again
         internal::PumpInput(-1);
     }
 }

@@ -121,7 +121,10 @@ void internal::QueueMouseReport(const SgrMouseReport& report) {
     if (mouse.reports.size() >= kMostQueued) {
         mouse.reports.pop_front();
     }
-    mouse.reports.push_back(report);
+    // The terminal's row is the page row it shows.
+    SgrMouseReport onPage = report;
+    onPage.row = PageRowOfTerminalRow(report.row);
+    mouse.reports.push_back(onPage);
 }
 
 bool internal::MouseReportsQueued() {

@@ -1,8 +1,9 @@
-// The terminal behind standard output: its kind and size, what it shows of
-// the video page, one write per console operation, raw mode and mouse
-// reporting while a box reads keys, and leaving it as it was found on every
-// way out, signals and stops included. A write to standard output that fails
-// ends the program with the run-time error of its errno.
+// The terminal behind standard output: its kind and size (read again when
+// it is resized), what it shows of the video page, one write per console
+// operation, raw mode and mouse reporting while a box reads keys, and
+// leaving it as it was found on every way out, signals and stops included.
+// A write to standard output that fails ends the program with the run-time
+// error of its errno.
 
 #include <poll.h>
 #include <signal.h>
@@ -57,6 +58,7 @@ volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t mouseActive = 0;
 volatile sig_atomic_t terminalActive = 0;
 volatile sig_atomic_t continuedSignal = 0; // the screen must be drawn again
+volatile sig_atomic_t resizedSignal = 0;   // the terminal changed its size
 volatile sig_atomic_t answersQueries = 0;  // the terminal answered the position query at start
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
@@ -135,13 +137,24 @@ void Flush() {
 }
 
 render::Target CurrentTarget() {
-    return {Page(),         PageRows(),    CursorColumn(),   CursorRow(),
-            CursorHidden(), terminal.rows, terminal.columns, terminal.monochrome};
+    return {Page(),        PageRows(),       CursorColumn(),      CursorRow(),       CursorHidden(),
+            terminal.rows, terminal.columns, terminal.monochrome, terminal.pageOwned};
 }
 
-// After a stop the terminal shows what the shell left there: a screen of the
-// program's own is drawn again whole; lines that follow the shell's are
-// drawn from where the program goes on.
+// The terminal's size, when it tells it.
+void ReadTerminalSize() {
+    struct winsize size;
+    std::memset(&size, 0, sizeof size);
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+        terminal.rows = size.ws_row;
+        terminal.columns = size.ws_col > 0 ? size.ws_col : kColumns;
+    }
+}
+
+// After a stop the terminal shows what the shell left there, and after a
+// resize what the terminal made of the old size: a screen of the program's
+// own is drawn again whole; lines that follow the shell's are drawn from
+// where the program goes on.
 void AppendRedraw(const render::Target& target) {
     terminal.shown.cursorHidden = false; // the stop showed it
     if (terminal.pageOwned) {
@@ -155,9 +168,19 @@ void AppendRedraw(const render::Target& target) {
 
 void AppendScreen() {
     if (terminal.kind == OutputKind::terminal) {
+        bool redraw = continuedSignal != 0;
+        continuedSignal = 0;
+        if (resizedSignal != 0) {
+            // Chosen: a resized terminal is drawn again whole at its new size;
+            // the page keeps its rows.
+            resizedSignal = 0;
+            if (terminal.capture == nullptr) {
+                ReadTerminalSize();
+            }
+            redraw = true;
+        }
         render::Target target = CurrentTarget();
-        if (continuedSignal != 0) {
-            continuedSignal = 0;
+        if (redraw) {
             AppendRedraw(target);
         }
         if (terminal.clearPending) {
@@ -291,10 +314,15 @@ void ResumeFromSignal() {
         WriteQuietly(kMouseOn, sizeof kMouseOn - 1);
     }
     continuedSignal = 1;
+    resizedSignal = 1; // the window may have been resized meanwhile
 }
 
 extern "C" void OnBreakSignal(int) {
     SetBreakFromSignal();
+}
+
+extern "C" void OnResizeSignal(int) {
+    resizedSignal = 1;
 }
 
 // Chosen: SIGTERM and SIGHUP put the terminal back, then the signal is taken
@@ -340,6 +368,7 @@ void InstallStopHandler() {
 void InstallSignalHandlers() {
     dos::HandleSignal(SIGINT, OnBreakSignal, SA_RESTART);
     dos::HandleSignal(SIGCONT, OnContinueSignal, SA_RESTART);
+    dos::HandleSignal(SIGWINCH, OnResizeSignal, SA_RESTART);
     for (int signalNumber : {SIGTERM, SIGHUP}) {
         dos::HandleSignal(signalNumber, OnEndSignal, SA_RESETHAND, {SIGTSTP});
     }
@@ -428,17 +457,13 @@ TerminalStart StartTerminal() {
     TerminalStart start{25, 1, 1, static_cast<std::uint8_t>(dumb || colourless ? 2 : 3), false};
     terminal = Terminal{};
     answersQueries = 0;
+    resizedSignal = 0;
     terminal.kind = outputTerminal && !dumb ? OutputKind::terminal : OutputKind::plainText;
     terminal.outputTerminal = outputTerminal;
     terminal.monochrome = colourless;
     terminal.inputTerminal = ::isatty(STDIN_FILENO) == 1;
     if (outputTerminal) {
-        struct winsize size;
-        std::memset(&size, 0, sizeof size);
-        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-            terminal.rows = size.ws_row;
-            terminal.columns = size.ws_col > 0 ? size.ws_col : kColumns;
-        }
+        ReadTerminalSize();
         start.pageRows = std::clamp(terminal.rows, 25, kMaxRows);
     }
     if (terminal.inputTerminal && ::tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
@@ -481,10 +506,23 @@ void FinishTerminal() {
     EndKeyMode();
     AppendScreen();
     if (terminal.kind == OutputKind::terminal) {
+        if (terminal.pageOwned) {
+            // Chosen: what a box leaves below the last line written is
+            // cleared, so that the shell's prompt does not stand in its frame.
+            render::AppendClearBelowCursor(terminal.out, terminal.shown, CurrentTarget());
+        }
         terminal.out += kRestore;
         terminal.shown.cursorHidden = false;
     }
     Flush();
+}
+
+int PageRowOfTerminalRow(int row) {
+    const render::RowMap& rows = terminal.shown.rows;
+    if (row >= 1 && row <= rows.count) {
+        return rows.pageRow[static_cast<std::size_t>(row - 1)];
+    }
+    return row;
 }
 
 void NoteClear() {
@@ -576,8 +614,15 @@ void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
     terminal.columns = terminalColumns;
     terminal.monochrome = monochrome;
     terminal.capture = writes;
+    resizedSignal = 0;
     render::SetBlank(terminal.shown);
     terminal.shown.attribute = 0x07;
+}
+
+void ResizeCapturedTerminal(int terminalRows, int terminalColumns) {
+    terminal.rows = terminalRows;
+    terminal.columns = terminalColumns;
+    resizedSignal = 1;
 }
 
 void StopOutput() {

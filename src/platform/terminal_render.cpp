@@ -15,8 +15,20 @@ constexpr std::uint32_t kBlankCell = 0x0720u; // a blank in 07h
 // The PC's colour order (blue first) in the terminal's (red first).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int RowOffset(const Target& target) {
-    return std::max(0, target.pageRows - target.terminalRows);
+// What a page row holds, in the order its rows are left out on a short terminal.
+enum class RowKind { blank, frame, text };
+
+// A blank shows nothing: a space (or its look-alikes) on a black background.
+bool IsBlank(std::uint32_t cell) {
+    auto character = static_cast<std::uint8_t>(cell & 0xFF);
+    bool background = ((cell >> 8) & 0x70) != 0;
+    return !background && (character == ' ' || character == 0 || character == 0xFF);
+}
+
+// The single and double frame lines of the PC's character set.
+bool IsFrameLine(std::uint32_t cell) {
+    auto character = static_cast<std::uint8_t>(cell & 0xFF);
+    return character >= 0xB3 && character <= 0xDA;
 }
 
 void AppendNumber(std::string& out, int number) {
@@ -43,7 +55,73 @@ std::uint32_t& ShownCell(Shown& shown, int row, int column) {
         .cells[static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)];
 }
 
+RowKind KindOfRow(const Target& target, int row) {
+    RowKind kind = RowKind::blank;
+    for (int column = 1; column <= kColumns; ++column) {
+        std::uint32_t cell = PageCell(target, row, column);
+        if (IsFrameLine(cell)) {
+            kind = RowKind::frame;
+        } else if (!IsBlank(cell)) {
+            return RowKind::text;
+        }
+    }
+    return kind;
+}
+
+// Chosen: a cleared page on a terminal of fewer rows keeps every row of
+// text in its order, so that no title, message or prompt is lost.
+RowMap ChosenRows(const Target& target) {
+    std::array<bool, kMaxRows + 1> kept{};
+    std::array<RowKind, kMaxRows + 1> kinds{};
+    for (int row = 1; row <= target.pageRows; ++row) {
+        kept[static_cast<std::size_t>(row)] = true;
+        kinds[static_cast<std::size_t>(row)] = KindOfRow(target, row);
+    }
+    int toDrop = target.pageRows - target.terminalRows;
+    for (RowKind kind : {RowKind::blank, RowKind::frame, RowKind::text}) {
+        for (int row = target.pageRows; row >= 1 && toDrop > 0; --row) {
+            auto index = static_cast<std::size_t>(row);
+            // The cursor's row stays: the next output, and the shell's prompt
+            // after the run, stand there.
+            if (kept[index] && kinds[index] == kind && row != target.cursorRow) {
+                kept[index] = false;
+                --toDrop;
+            }
+        }
+    }
+    RowMap rows;
+    for (int row = 1; row <= target.pageRows; ++row) {
+        if (kept[static_cast<std::size_t>(row)]) {
+            rows.pageRow[static_cast<std::size_t>(rows.count++)] = row;
+        }
+    }
+    return rows;
+}
+
 } // namespace
+
+RowMap MapRows(const Target& target) {
+    int terminalRows = std::max(1, target.terminalRows);
+    if (terminalRows < target.pageRows && target.pageOwned) {
+        return ChosenRows(target);
+    }
+    RowMap rows;
+    rows.count = std::min(terminalRows, target.pageRows);
+    int offset = target.pageRows - rows.count;
+    for (int row = 1; row <= rows.count; ++row) {
+        rows.pageRow[static_cast<std::size_t>(row - 1)] = row + offset;
+    }
+    return rows;
+}
+
+int TerminalRowOf(const RowMap& rows, int pageRow) {
+    for (int row = 1; row <= rows.count; ++row) {
+        if (rows.pageRow[static_cast<std::size_t>(row - 1)] == pageRow) {
+            return row;
+        }
+    }
+    return 0;
+}
 
 void SetBlank(Shown& shown) {
     shown.cells.fill(kBlankCell);
@@ -93,10 +171,15 @@ void AppendClear(std::string& out, Shown& shown, const Target& /*target*/) {
 }
 
 void AppendScroll(std::string& out, Shown& shown, const Target& target) {
+    bool shorter = target.terminalRows < target.pageRows;
+    if (shorter && target.pageOwned) {
+        return; // the rows the terminal shows are chosen again: the difference draws them
+    }
     if (shown.attribute != 0x07) {
         out += "\x1b[0m"; // the new row comes in the terminal's own colours
         shown.attribute = 0x07;
     }
+    int rows = std::min(target.terminalRows, target.pageRows);
     if (target.terminalRows <= target.pageRows) {
         // The terminal's last row is the page's: a line feed there scrolls
         // the whole terminal, and the top row goes to its scroll-back.
@@ -113,19 +196,20 @@ void AppendScroll(std::string& out, Shown& shown, const Target& target) {
     shown.cursorRow = 0;
     auto rowLength = static_cast<std::ptrdiff_t>(kColumns);
     auto begin = shown.cells.begin();
-    auto pageEnd = begin + rowLength * target.pageRows;
-    std::move(begin + rowLength, pageEnd, begin);
-    std::fill(pageEnd - rowLength, pageEnd, kBlankCell);
+    auto end = begin + rowLength * rows;
+    std::move(begin + rowLength, end, begin);
+    std::fill(end - rowLength, end, kBlankCell);
 }
 
 void AppendDifference(std::string& out, Shown& shown, const Target& target) {
-    int offset = RowOffset(target);
+    shown.rows = MapRows(target);
     int columns = std::min(kColumns, target.terminalColumns);
-    for (int row = offset + 1; row <= target.pageRows; ++row) {
+    for (int row = 1; row <= shown.rows.count; ++row) {
+        int pageRow = shown.rows.pageRow[static_cast<std::size_t>(row - 1)];
         int first = 0;
         int last = 0;
         for (int column = 1; column <= columns; ++column) {
-            if (PageCell(target, row, column) != ShownCell(shown, row, column)) {
+            if (PageCell(target, pageRow, column) != ShownCell(shown, row, column)) {
                 first = first == 0 ? column : first;
                 last = column;
             }
@@ -133,11 +217,11 @@ void AppendDifference(std::string& out, Shown& shown, const Target& target) {
         if (first == 0) {
             continue;
         }
-        if (shown.cursorRow != row - offset || shown.cursorColumn != first) {
-            AppendCursorTo(out, row - offset, first);
+        if (shown.cursorRow != row || shown.cursorColumn != first) {
+            AppendCursorTo(out, row, first);
         }
         for (int column = first; column <= last; ++column) {
-            std::uint32_t cell = PageCell(target, row, column);
+            std::uint32_t cell = PageCell(target, pageRow, column);
             auto attribute = static_cast<std::uint8_t>(cell >> 8);
             if (shown.attribute != attribute) {
                 out += Sgr(attribute, target.monochrome);
@@ -147,14 +231,14 @@ void AppendDifference(std::string& out, Shown& shown, const Target& target) {
             ShownCell(shown, row, column) = cell;
         }
         // After the last column the terminal may be waiting to wrap.
-        shown.cursorRow = last < columns ? row - offset : 0;
+        shown.cursorRow = last < columns ? row : 0;
         shown.cursorColumn = last + 1;
     }
     if (shown.attribute != 0x07) {
         out += "\x1b[0m";
         shown.attribute = 0x07;
     }
-    int cursorRow = target.cursorRow - offset;
+    int cursorRow = TerminalRowOf(shown.rows, target.cursorRow);
     int cursorColumn = std::min(target.cursorColumn, columns);
     if (cursorRow >= 1 && (cursorRow != shown.cursorRow || cursorColumn != shown.cursorColumn)) {
         AppendCursorTo(out, cursorRow, cursorColumn);
@@ -164,6 +248,48 @@ void AppendDifference(std::string& out, Shown& shown, const Target& target) {
     if (target.cursorHidden != shown.cursorHidden) {
         out += target.cursorHidden ? "\x1b[?25l" : "\x1b[?25h";
         shown.cursorHidden = target.cursorHidden;
+    }
+}
+
+void AppendClearBelowCursor(std::string& out, Shown& shown, const Target& target) {
+    int columns = std::min(kColumns, target.terminalColumns);
+    int row = TerminalRowOf(shown.rows, target.cursorRow);
+    if (row == 0 || shown.cursorRow != row) {
+        return; // the cursor is not on the terminal
+    }
+    // A cursor beyond the terminal's edge stands after the row's last column.
+    int column = target.cursorColumn <= columns ? target.cursorColumn : 0;
+    if (column == 0) {
+        ++row;
+        column = 1;
+    }
+    bool frameBelow = false;
+    for (int r = row; r <= shown.rows.count && !frameBelow; ++r) {
+        for (int c = r == row ? column : 1; c <= columns; ++c) {
+            if (IsFrameLine(ShownCell(shown, r, c))) {
+                frameBelow = true;
+                break;
+            }
+        }
+    }
+    if (!frameBelow) {
+        return;
+    }
+    if (shown.attribute != 0x07) {
+        out += "\x1b[0m";
+        shown.attribute = 0x07;
+    }
+    if (row != shown.cursorRow || column != shown.cursorColumn) {
+        AppendCursorTo(out, row, column);
+    }
+    out += "\x1b[J";
+    for (int r = row; r <= shown.rows.count; ++r) {
+        for (int c = r == row ? column : 1; c <= kColumns; ++c) {
+            ShownCell(shown, r, c) = kBlankCell;
+        }
+    }
+    if (row != shown.cursorRow || column != shown.cursorColumn) {
+        AppendCursorTo(out, shown.cursorRow, shown.cursorColumn);
     }
 }
 

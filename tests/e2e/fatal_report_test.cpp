@@ -214,6 +214,7 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
         {"25 rows", 25, "", false, kIllegalLevel},
         {"50 rows", 50, "", false, kIllegalLevel},
         {"longer than the row", 25, "abcd", true, kGive},
+        {"longer than the row, 24 rows", 24, "abcd", true, kGive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

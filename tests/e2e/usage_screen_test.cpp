@@ -7,6 +7,7 @@
 
 #include "harness/board.h"
 #include "harness/terminal.h"
+#include "harness/tools.h"
 
 namespace {
 
@@ -58,6 +59,29 @@ TEST(UsageScreen, IsShownForFewerThanThreeParametersAndTouchesNoFile) {
 }
 
 // ---- on a terminal -------------------------------------------------------------------
+
+// On a terminal (a pty of script's) whose TERM is dumb or unset no escape
+// sequence can work: the screen is the plain lines, without one escape byte,
+// also no question for the cursor's place.
+TEST(UsageScreen, ChosenOnADumbTerminalIsPlainLinesWithoutAnEscapeByte) {
+    RequireProgram("script", "the dumb terminal's test runs the program on a pty of script's");
+    for (const std::string term : {"dumb", ""}) {
+        SCOPED_TRACE("TERM=" + term);
+        Board board;
+        RunOptions options;
+        options.term = term;
+        options.wrapper = {"script", "--quiet", "--return", "--log-out", "/dev/null", "--command"};
+        RunResult run = board.Run({}, options);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+        // The pty ends its lines in CR LF.
+        std::string expected;
+        for (const std::string& line : ExpectedLines()) {
+            expected += line + "\r\n";
+        }
+        EXPECT_EQ(run.output, expected);
+    }
+}
 
 // A piece of a row in one colour: the colour the program asks for, and the
 // shade a monochrome screen maps it to.

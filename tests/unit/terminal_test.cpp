@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,244 @@ TEST_F(TerminalTest, BellGoesOutWithTheText) {
     EXPECT_EQ(shown.bells, 1);
     EXPECT_EQ(shown.written, 0);
     EXPECT_EQ(CursorOf(shown), std::pair(1, 1));
+}
+
+// ---- a terminal of another size ----------------------------------------------------
+
+// The page row as the terminal should show it: its glyphs, trailing blanks dropped.
+std::string PageRowText(int row) {
+    const std::uint8_t* page = pc::VideoMemory(0xB800);
+    std::string cp437(reinterpret_cast<const char*>(page) + (row - 1) * 160, 160);
+    std::string characters;
+    for (std::size_t i = 0; i < cp437.size(); i += 2) {
+        characters += cp437[i];
+    }
+    std::string text = pc::render::PlainText(characters);
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// A box as the program draws one: the screen cleared, a frame around the
+// whole page, a title, a message and a prompt in rows 10, 13 and 15, the
+// cursor after the prompt.
+void DrawBox() {
+    pc::ClrScr();
+    std::uint8_t* page = pc::VideoMemory(0xB800);
+    auto frame = [page](int column, int row, std::uint8_t c) {
+        page[(row - 1) * 160 + (column - 1) * 2] = c;
+        page[(row - 1) * 160 + (column - 1) * 2 + 1] = 0x0C;
+    };
+    for (int column = 2; column < 80; ++column) {
+        frame(column, 1, 0xC4);
+        frame(column, 25, 0xC4);
+    }
+    for (int row = 2; row < 25; ++row) {
+        frame(1, row, 0xB3);
+        frame(80, row, 0xB3);
+    }
+    frame(1, 1, 0xDA);
+    frame(80, 1, 0xBF);
+    frame(1, 25, 0xC0);
+    frame(80, 25, 0xD9);
+    pc::GotoXY(12, 10);
+    pc::WriteText(" Problem reading configuration file ");
+    pc::GotoXY(11, 13);
+    pc::WriteText("Do you want to attempt to recreate it?");
+    pc::GotoXY(26, 15);
+    pc::WriteText("Your choice (YN; Enter = Y):  ");
+}
+
+// The usage screen's shape: text in 13 of the page's rows, the cursor two
+// rows below the last.
+void DrawTextRows() {
+    pc::ClrScr();
+    for (int row : {1, 4, 6, 8, 10, 11, 12, 14, 15, 17, 19, 20, 21}) {
+        pc::GotoXY(1, row);
+        pc::WriteText("text of row " + std::to_string(row));
+    }
+    pc::GotoXY(1, 23);
+}
+
+// A terminal of fewer rows than a cleared page shows its rows of text and the
+// cursor's row, in their order: rows of blanks are left out first, then rows
+// of frame lines alone, from the bottom of the page up; when even the rows of
+// text do not fit, those that fit from the top.
+TEST_F(TerminalTest, ChosenAShorterTerminalLeavesOutBlankRowsThenFrameRowsFromTheBottomUp) {
+    struct Case {
+        const char* what;
+        void (*draw)();
+        int terminalRows;
+        std::vector<int> pageRows; // the page row on each terminal row
+        int pageSize = 25;
+    };
+    auto upTo = [](int last) {
+        std::vector<int> rows;
+        for (int row = 1; row <= last; ++row) {
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const Case cases[] = {
+        {"a box on 24 rows", DrawBox, 24, upTo(24)},
+        {"a box on 20 rows", DrawBox, 20, upTo(20)},
+        {"a box on 12 rows", DrawBox, 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15}},
+        {"a box on 10 rows", DrawBox, 10, {1, 2, 3, 4, 5, 6, 7, 10, 13, 15}},
+        {"text rows on 24 rows", DrawTextRows, 24, upTo(24)},
+        {"text rows on 14 rows",
+         DrawTextRows,
+         14,
+         {1, 4, 6, 8, 10, 11, 12, 14, 15, 17, 19, 20, 21, 23}},
+        {"text rows on 10 rows", DrawTextRows, 10, {1, 4, 6, 8, 10, 11, 12, 14, 15, 23}},
+        // A page of 40 rows (a tall terminal at the start) shown on 30: the
+        // blank rows below the box go before any row of its frame.
+        {"a box on a 40-row page, 30 rows", DrawBox, 30, upTo(30), 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(OutputKind::terminal, c.terminalRows, 80, c.pageSize);
+        c.draw();
+        for (const std::string& w : writes) {
+            terminal.Feed(w);
+        }
+        writes.clear();
+        ASSERT_TRUE(terminal.unknown.empty());
+        for (int row = 1; row <= c.terminalRows; ++row) {
+            int pageRow = c.pageRows[static_cast<std::size_t>(row - 1)];
+            EXPECT_EQ(terminal.screen.Text(row), PageRowText(pageRow)) << "terminal row " << row;
+            EXPECT_EQ(pc::internal::PageRowOfTerminalRow(row), pageRow);
+        }
+        // The cursor stands on its row's place, and nothing scrolled.
+        int cursorRow = pc::WhereY();
+        auto place = std::find(c.pageRows.begin(), c.pageRows.end(), cursorRow);
+        ASSERT_NE(place, c.pageRows.end());
+        EXPECT_EQ(CursorOf(terminal),
+                  std::pair(pc::WhereX(), static_cast<int>(place - c.pageRows.begin()) + 1));
+        EXPECT_EQ(terminal.linesScrolledOff, 0);
+    }
+}
+
+// Lines written on after a box on a short terminal: the rows it shows are
+// chosen again as the page scrolls, and the cursor's row is always among them.
+TEST_F(TerminalTest, ChosenLinesAfterABoxOnAShortTerminalScrollWithTheSameRows) {
+    Use(OutputKind::terminal, 20, 80);
+    DrawBox();
+    pc::WriteText("Y\r\n");
+    for (int line = 1; line <= 12; ++line) {
+        pc::WriteText("outcome line " + std::to_string(line) + "\r\n");
+    }
+    for (const std::string& w : writes) {
+        terminal.Feed(w);
+    }
+    writes.clear();
+    // The page scrolled three rows: its last rows are the lines, the cursor's
+    // row the bottom one; the frame rows above the title make room.
+    EXPECT_EQ(terminal.screen.Text(20), "");
+    EXPECT_EQ(CursorOf(terminal), std::pair(1, 20));
+    EXPECT_EQ(terminal.screen.Text(19).rfind("outcome line 12", 0), 0u);
+    int row = 19;
+    for (int line = 12; line >= 1; --line, --row) {
+        EXPECT_EQ(terminal.screen.Text(row).rfind("outcome line " + std::to_string(line), 0), 0u)
+            << terminal.screen.AllText();
+    }
+    EXPECT_NE(terminal.screen.Text(row).find("Your choice (YN; Enter = Y):  Y"), std::string::npos)
+        << terminal.screen.AllText();
+    EXPECT_NE(terminal.screen.AllText().find("Problem reading"), std::string::npos);
+}
+
+// A resized terminal is drawn again whole at its new size, in one write, at
+// the next console operation.
+TEST_F(TerminalTest, ChosenAResizedTerminalIsDrawnAgainWholeAtItsNewSize) {
+    DrawBox();
+    for (const std::string& w : writes) {
+        terminal.Feed(w);
+    }
+    writes.clear();
+    for (auto [rows, columns] : {std::pair(20, 80), std::pair(12, 60), std::pair(25, 80)}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        pc::internal::ResizeCapturedTerminal(rows, columns);
+        terminal = TerminalModel(rows, columns);
+        terminal.Put(1, rows, "what the terminal kept of the old size");
+        (void)pc::KeyPressed();
+        const TerminalModel& shown = Shown();
+        EXPECT_EQ(shown.screen.Text(1).substr(0, 3), "┌");
+        std::string all = shown.screen.AllText();
+        EXPECT_EQ(all.find("what the terminal kept"), std::string::npos);
+        EXPECT_NE(all.find(columns < 80 ? "Problem reading configuratio" : "Problem reading"),
+                  std::string::npos);
+        EXPECT_NE(all.find("Your choice (YN;"), std::string::npos);
+        int promptRow = pc::internal::PageRowOfTerminalRow(shown.cursorRow);
+        EXPECT_EQ(promptRow, 15);
+        EXPECT_EQ(shown.cursorColumn, std::min(56, columns));
+        EXPECT_FALSE(shown.pendingWrap);
+    }
+}
+
+// On a terminal narrower than the page, rows are cut at its edge: nothing
+// wraps onto the next row, and a cursor beyond the edge stands in the last
+// column.
+TEST_F(TerminalTest, ChosenANarrowTerminalCutsRowsAndKeepsTheCursorInTheWindow) {
+    Use(OutputKind::terminal, 24, 60);
+    DrawBox();
+    pc::GotoXY(70, 15);
+    for (const std::string& w : writes) {
+        terminal.Feed(w);
+    }
+    writes.clear();
+    EXPECT_EQ(
+        terminal.screen.Text(1), "┌" + [] {
+            std::string line;
+            for (int i = 0; i < 59; ++i) {
+                line += "─";
+            }
+            return line;
+        }());
+    EXPECT_EQ(terminal.screen.Text(2), "│");
+    EXPECT_EQ(terminal.linesScrolledOff, 0);
+    EXPECT_EQ(CursorOf(terminal), std::pair(60, 15));
+    EXPECT_FALSE(terminal.pendingWrap);
+}
+
+// At the end of a run what a box left below the last line written is cleared,
+// so the shell's prompt stands on clear rows; a screen without a frame below
+// its last line is left as it stands.
+TEST_F(TerminalTest, ChosenTheEndClearsWhatABoxLeftBelowTheLastLine) {
+    struct Case {
+        const char* what;
+        int terminalRows;
+        bool box;
+    };
+    for (const Case& c : {Case{"a box, 25 rows", 25, true}, Case{"a box, 20 rows", 20, true},
+                          Case{"a report, 25 rows", 25, false}}) {
+        SCOPED_TRACE(c.what);
+        Use(OutputKind::terminal, c.terminalRows, 80);
+        if (c.box) {
+            DrawBox();
+            pc::WriteText("Y\r\nChecking the list...\r\n");
+        } else {
+            pc::ClrScr();
+            pc::WriteText("  Program cancelled  \r\n\r\n");
+            Poke(1, 25, '>', 0x4A); // the debug log's notice stays
+        }
+        int row = pc::WhereY();
+        pc::internal::FinishTerminal();
+        for (const std::string& w : writes) {
+            terminal.Feed(w);
+        }
+        writes.clear();
+        ASSERT_TRUE(terminal.unknown.empty());
+        EXPECT_EQ(CursorOf(terminal), std::pair(1, row));
+        for (int below = row; below < c.terminalRows; ++below) {
+            EXPECT_EQ(terminal.screen.Text(below), "") << "row " << below;
+        }
+        EXPECT_EQ(terminal.screen.Text(c.terminalRows), c.box ? "" : ">");
+        if (c.box) {
+            EXPECT_NE(terminal.screen.Text(row - 1).find("Checking the list..."),
+                      std::string::npos);
+            EXPECT_EQ(terminal.screen.Text(1).substr(0, 3), "┌"); // above stays
+        }
+    }
 }
 
 class PlainTextTest : public TerminalTest {

@@ -1,13 +1,14 @@
 #include "harness/terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,8 +21,6 @@
 #include "harness/tools.h"
 
 namespace {
-
-std::atomic<int> sessionCounter{0};
 
 struct TmuxResult {
     int status = -1; // the exit status; -1 when it did not exit normally
@@ -42,7 +41,7 @@ std::string ReadAll(int handle) {
 
 // Runs tmux with the arguments, without a shell.
 TmuxResult RunTmux(const std::string& socket, const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"tmux", "-L", socket, "-f", "/dev/null"};
+    std::vector<std::string> all = {"tmux", "-S", socket, "-f", "/dev/null"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : all) {
@@ -181,13 +180,14 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
                                  const TerminalOptions& options)
     : columns(options.columns) {
     RequireProgram("tmux", "the screen tests run the program in a terminal of tmux");
-    socket = "brimfold-e2e-" + std::to_string(::getpid()) + "-" +
-             std::to_string(sessionCounter.fetch_add(1));
     char pattern[] = "/tmp/brimfold-tmux-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
     directory = pattern;
+    // The server's socket lies in the session's own directory, so that it
+    // goes with the directory (a killed server leaves its socket behind).
+    socket = directory + "/socket";
     exitFile = directory + "/exit-code";
 
     std::string line;
@@ -221,6 +221,8 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
                          "new-session", "-d", "-s", "main", "-x", std::to_string(options.columns),
                          "-y", std::to_string(options.rows), "sh", "-c", line});
     if (started.status != 0) {
+        RunTmux(socket, {"kill-server"});
+        std::remove(socket.c_str());
         ::rmdir(directory.c_str());
         throw std::runtime_error("tmux could not start its session (exit status " +
                                  std::to_string(started.status) + "): " + started.errors);
@@ -228,10 +230,22 @@ TerminalSession::TerminalSession(const std::vector<std::string>& command,
 }
 
 TerminalSession::~TerminalSession() {
+    TmuxResult pane = RunTmux(socket, {"display-message", "-p", "-t", "main", "#{pane_pid}"});
     RunTmux(socket, {"kill-server"});
-    std::remove(exitFile.c_str());
-    std::remove((exitFile + ".part").c_str());
-    ::rmdir(directory.c_str());
+    // The pane's shell may still write its exit code as it goes: the files
+    // are removed once it has gone (or after a bounded wait).
+    pid_t shell = static_cast<pid_t>(std::atol(pane.output.c_str()));
+    if (shell > 0) {
+        WaitUntil([&] { return ::kill(shell, 0) != 0; }, 3000);
+    }
+    WaitUntil(
+        [&] {
+            std::remove(socket.c_str());
+            std::remove(exitFile.c_str());
+            std::remove((exitFile + ".part").c_str());
+            return ::rmdir(directory.c_str()) == 0 || errno == ENOENT;
+        },
+        3000);
 }
 
 void TerminalSession::SendKeys(const std::vector<std::string>& keys) {
@@ -291,6 +305,29 @@ TerminalSession::WaitForFormat(std::string_view format, std::string_view value, 
     }
     return ::testing::AssertionFailure() << format << " was still \"" << last << "\", not \""
                                          << value << "\", after " << timeoutMillis << " ms";
+}
+
+::testing::AssertionResult
+TerminalSession::WaitForScreen(const std::function<bool(const Screen&)>& condition,
+                               std::string_view why, int timeoutMillis) {
+    Screen screen;
+    if (WaitUntil(
+            [&] {
+                screen = Capture();
+                return condition(screen);
+            },
+            timeoutMillis)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << why << ": not within " << timeoutMillis << " ms; the screen:\n"
+           << screen.AllText();
+}
+
+void TerminalSession::Resize(int newColumns, int newRows) {
+    AskTmux(socket, {"resize-window", "-t", "main", "-x", std::to_string(newColumns), "-y",
+                     std::to_string(newRows)});
+    columns = newColumns;
 }
 
 bool TerminalSession::HasExited() const {

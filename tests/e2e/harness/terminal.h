@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ struct TerminalSession {
     // start the session.
     explicit TerminalSession(const std::vector<std::string>& command,
                              const TerminalOptions& options = {});
-    ~TerminalSession(); // kills the tmux server and removes its files
+    ~TerminalSession(); // kills the tmux server and removes its socket and files
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -62,8 +63,14 @@ struct TerminalSession {
     // Until a tmux format of the pane (see Format) reads value.
     ::testing::AssertionResult WaitForFormat(std::string_view format, std::string_view value,
                                              int timeoutMillis = 3000);
+    // Until the screen meets the condition; why is what the condition looks for.
+    ::testing::AssertionResult WaitForScreen(const std::function<bool(const Screen&)>& condition,
+                                             std::string_view why, int timeoutMillis = 5000);
     bool HasExited() const;
     std::optional<int> ExitCode() const; // once the command has ended
+
+    // The terminal's window takes a new size, as a sysop's resize does.
+    void Resize(int newColumns, int newRows);
 
     Screen Capture() const;
     // A tmux format of the pane, e.g. "#{cursor_flag}" (1 while the cursor
@@ -71,7 +78,7 @@ struct TerminalSession {
     std::string Format(std::string_view format) const;
 
     int columns;
-    std::string socket;    // the tmux server's name (-L)
-    std::string directory; // for the exit code file, under /tmp
+    std::string socket;    // the tmux server's socket (-S), in directory
+    std::string directory; // for the socket and the exit code file, under /tmp
     std::string exitFile;
 };
