@@ -102,13 +102,21 @@ void Finish(IoResult result, Trap trap) {
     pendingResult = result;
 }
 
+constexpr IoResult kInvalidDrive = 15;
+
 // The host path of a DOS name, or empty when no host name can stand for it
-// (a NUL byte in it, or no name at all).
+// (a NUL byte in it, no name at all, a drive the map does not name).
 std::string HostPathOf(std::string_view dosName) {
     if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
         return {};
     }
     return HostPath(dosName);
+}
+
+// The DOS error of a name that no host path stands for: 15 for a drive the
+// map does not name, else 3.
+IoResult NoHostPath(std::string_view dosName) {
+    return DriveKnown(dosName) ? kPathNotFound : kInvalidDrive;
 }
 
 // The DOS error of a host call that failed with hostErrno on path.
@@ -140,11 +148,18 @@ int OpenHandle(const std::string& path, int flags) {
     if ((flags & (O_RDWR | O_WRONLY)) != 0) {
         IgnoreFileSizeSignal();
     }
+    HostEntry entry = EntryOf(path);
     int handle;
     do {
-        handle = open(path.c_str(), flags | O_CLOEXEC, 0666);
+        handle = openat(entry.directory, entry.name.c_str(), flags | O_CLOEXEC, 0666);
     } while (handle < 0 && errno == EINTR);
     return handle;
+}
+
+// stat or lstat (follow false) of a host path, through the held directory.
+int StatEntry(const std::string& path, struct stat& info, bool follow) {
+    HostEntry entry = EntryOf(path);
+    return fstatat(entry.directory, entry.name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 // The DOS error of an open with flags that failed with hostErrno.
@@ -165,7 +180,7 @@ void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
     DropBuffer(file);
     std::string path = HostPathOf(file.name);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(file.name), trap);
         return;
     }
     if (int injected = overrides::InjectedErrno(op)) {
@@ -442,7 +457,7 @@ bool ReadyFor(RecordFileHost& file, FileOp op, Trap trap) {
 bool StillNamed(const RecordFileHost& file) {
     struct stat named;
     struct stat open;
-    return stat(HostPathOf(file.name).c_str(), &named) == 0 && fstat(file.handle, &open) == 0 &&
+    return StatEntry(HostPathOf(file.name), named, true) == 0 && fstat(file.handle, &open) == 0 &&
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
@@ -690,7 +705,7 @@ void Rewrite(TextFile& textFile, Trap trap) {
     CloseHandle(file.handle);
     std::string path = HostPathOf(file.name);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(file.name), trap);
         return;
     }
     if (int injected = overrides::InjectedErrno(FileOp::create)) {
@@ -777,7 +792,7 @@ namespace {
 std::string ServicePath(std::string_view dosName, FileOp op, Trap trap) {
     std::string path = HostPathOf(dosName);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(dosName), trap);
         return {};
     }
     if (int injected = overrides::InjectedErrno(op)) {
@@ -795,7 +810,7 @@ void Erase(std::string_view dosName, Trap trap) {
         return;
     }
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (StatEntry(path, info, false) == 0 && S_ISDIR(info.st_mode)) {
         Finish(kAccessDenied, trap); // a directory is no file to erase
         return;
     }
@@ -803,7 +818,9 @@ void Erase(std::string_view dosName, Trap trap) {
         Finish(dry_run::Erase(dosName, path), trap);
         return;
     }
-    Finish(unlink(path.c_str()) == 0 ? kOk : Failure(errno, path), trap);
+    HostEntry entry = EntryOf(path);
+    Finish(unlinkat(entry.directory, entry.name.c_str(), 0) == 0 ? kOk : Failure(errno, path),
+           trap);
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
@@ -815,13 +832,15 @@ void MkDir(std::string_view dosName, Trap trap) {
         Finish(dry_run::MakeDirectory(dosName, path), trap);
         return;
     }
-    Finish(mkdir(path.c_str(), 0777) == 0 ? kOk : Failure(errno, path), trap);
+    HostEntry entry = EntryOf(path);
+    Finish(mkdirat(entry.directory, entry.name.c_str(), 0777) == 0 ? kOk : Failure(errno, path),
+           trap);
 }
 
 void ChDir(std::string_view dosName, Trap trap) {
     std::string path = HostPathOf(dosName);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(dosName), trap);
         return;
     }
     if (chdir(path.c_str()) == 0) {
@@ -835,7 +854,7 @@ void ChDir(std::string_view dosName, Trap trap) {
 void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap) {
     std::string to = HostPathOf(toDosName);
     if (to.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(toDosName), trap);
         return;
     }
     std::string from = ServicePath(fromDosName, FileOp::rename, trap);
@@ -846,20 +865,26 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
         Finish(dry_run::Rename(fromDosName, toDosName, from), trap);
         return;
     }
-    if (std::rename(from.c_str(), to.c_str()) == 0) {
+    HostEntry fromEntry = EntryOf(from);
+    HostEntry toEntry = EntryOf(to);
+    if (renameat(fromEntry.directory, fromEntry.name.c_str(), toEntry.directory,
+                 toEntry.name.c_str()) == 0) {
         Finish(kOk, trap);
         return;
     }
     int hostErrno = errno;
     // A missing entry is the new name's directory when the file is there.
     struct stat info;
-    bool fromThere = lstat(from.c_str(), &info) == 0;
+    bool fromThere = StatEntry(from, info, false) == 0;
     Finish(Failure(hostErrno, hostErrno == ENOENT && fromThere ? to : from), trap);
 }
 
 IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found) {
     if (dosPattern.empty() || dosPattern.find('\0') != std::string_view::npos) {
         return kPathNotFound;
+    }
+    if (!DriveKnown(dosPattern)) {
+        return kInvalidDrive;
     }
     std::size_t cut = dosPattern.find_last_of("\\/:");
     std::string_view directoryPart =
@@ -877,7 +902,7 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     if (lastPart.find_first_of("*?") == std::string_view::npos) {
         std::string path = HostPath(dosPattern);
         struct stat info;
-        if (stat(path.c_str(), &info) != 0) {
+        if (StatEntry(path, info, true) != 0) {
             return Failure(errno, path);
         }
         if (dry_run::Erased(path)) {
@@ -893,7 +918,17 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
         return kOk;
     }
 
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    HostEntry held = EntryOf(JoinPath(directory, "."));
+    DIR* listing = nullptr;
+    if (held.directory != AT_FDCWD) {
+        int again = openat(held.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        listing = again < 0 ? nullptr : fdopendir(again);
+        if (listing == nullptr && again >= 0) {
+            close(again);
+        }
+    } else {
+        listing = opendir(directory.empty() ? "." : directory.c_str());
+    }
     if (listing == nullptr) {
         return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : Failure(errno, directory);
     }
@@ -908,7 +943,7 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
             continue;
         }
         struct stat info;
-        if (stat(JoinPath(directory, name).c_str(), &info) != 0 ||
+        if (StatEntry(JoinPath(directory, name), info, true) != 0 ||
             dry_run::Erased(JoinPath(directory, name))) {
             continue;
         }
@@ -921,6 +956,13 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     }
     closedir(listing);
     return result;
+}
+
+void HoldFileDirectory(std::string_view dosDirectory) {
+    std::string path = dosDirectory.empty() ? std::string(".") : HostPathOf(dosDirectory);
+    if (!path.empty()) {
+        HoldDirectoryAt(path);
+    }
 }
 
 IoResult TakeIoResult() {
