@@ -1,0 +1,159 @@
+// The drive map BRIMFOLD.DRV: DOS paths of the board's own programs name the
+// host directories their drives are mounted on, the board directory is
+// named as those programs name it, and a map that cannot be right refuses
+// the run before any board file is touched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/board.h"
+#include "harness/board_lists.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDate = "2026-12-20";
+const std::vector<std::string> kGive = {"NEW.ZIP", "5", "Y"};
+
+std::string NewEntry() {
+    return EntryBytes({"NEW", "ZIP", "NEW", "STAFF", DayOf(2026, 12, 20), 0, 0, 5, 'Y'});
+}
+
+// The counted text of the configuration at offset (a directory field).
+std::string TextAt(const std::string& config, std::size_t offset) {
+    return config.substr(offset + 1, static_cast<unsigned char>(config[offset]));
+}
+
+// A board at DOS/BBS of a fresh directory, whose DOS/ is drive C:.
+struct MappedBoard {
+    MappedBoard() : board("DOS/BBS"), drive(board.top + "/DOS") {
+        board.WriteFile("BRIMFOLD.DRV",
+                        "# the DOSBox mount of the board's drive\nC: " + drive + "\n");
+    }
+    Board board;
+    std::string drive;
+};
+
+// The first run names the data directories as DOS names them and makes them
+// in the board; a GIVE on a configuration in DOS paths finds the upload and
+// names it as DOS does when it is missing.
+TEST(DriveMap, AFirstRunWritesDosPathsAndAGiveTakesThem) {
+    MappedBoard mapped;
+    Board& board = mapped.board;
+    RunResult first = board.Run(kGive, {.input = "\n", .date = kDate});
+    EXPECT_EQ(first.exitCode, 255) << first.output << first.errors;
+    std::string config = board.ReadFile("VANTRELL.CFG");
+    ASSERT_EQ(config.size(), kConfigSize);
+    EXPECT_EQ(TextAt(config, 726), "C:\\BBS\\MESSAGES\\");
+    EXPECT_EQ(TextAt(config, 767), "C:\\BBS\\LIBRARY\\");
+    EXPECT_EQ(TextAt(config, 808), "C:\\BBS\\FILES\\");
+    for (const char* name : {"MESSAGES", "LIBRARY", "FILES"}) {
+        EXPECT_TRUE(fs::is_directory(board.Path(name))) << name;
+    }
+    EXPECT_NE(board.ReadFile("DEBUG.TXT").find("C:\\BBS\\VANTRELL.SOF"), std::string::npos)
+        << board.ReadFile("DEBUG.TXT");
+
+    board.MakeFileList(2);
+    RunResult missing = board.Run(kGive, {.date = kDate});
+    EXPECT_EQ(missing.exitCode, 255);
+    EXPECT_NE(missing.output.find("C:\\BBS\\FILES\\NEW.ZIP was not found."), std::string::npos)
+        << missing.output;
+
+    board.WriteFile("FILES/new.zip", "data"); // as the DOS side's copy may name it
+    RunResult given = board.Run(kGive, {.date = kDate});
+    EXPECT_EQ(given.exitCode, 0) << given.output << given.errors;
+    EXPECT_EQ(board.ReadRecord(1), NewEntry());
+}
+
+// The board's own programs wrote the configuration; its file directory lies
+// on another drive of the map; a drive the map does not name is refused.
+TEST(DriveMap, DrivesOfTheConfigurationAreTheirMappedDirectories) {
+    MappedBoard mapped;
+    Board& board = mapped.board;
+    fs::create_directories(board.top + "/UPLOADS/IN");
+    board.WriteFile("BRIMFOLD.DRV", "C: " + mapped.drive + "\nd:   " + board.top + "/UPLOADS   \n");
+    board.WriteFile("../../UPLOADS/IN/NEW.ZIP", "data");
+    board.MakeFileList(2);
+
+    board.WriteConfig(ConfigBytes(500, 1, "d:\\in\\"));
+    RunResult given = board.Run(kGive, {.date = kDate});
+    EXPECT_EQ(given.exitCode, 0) << given.output << given.errors;
+    EXPECT_EQ(board.ReadRecord(1), NewEntry());
+
+    board.MakeFileList(2);
+    board.WriteConfig(ConfigBytes(500, 1, "E:\\IN\\"));
+    RunResult refused = board.Run(kGive, {.date = kDate});
+    EXPECT_EQ(refused.exitCode, 255);
+    EXPECT_NE(refused.output.find("Drive E: is not in BRIMFOLD.DRV"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
+}
+
+// Each bad line is refused with its number before anything is read or
+// written: no configuration made, no log, the list as it was.
+TEST(DriveMap, ABadLineRefusesTheRunAndTouchesNothing) {
+    struct Case {
+        std::string map;
+        std::string told;
+    };
+    Board scratch;
+    std::string there = scratch.directory;
+    scratch.WriteFile("plain", "x");
+    const std::vector<Case> cases = {
+        {"C " + there, "line 1: no colon after the drive letter"},
+        {"# drives\n\n1: " + there, "line 3: no drive letter at its start"},
+        {"C: " + there + "\nc: " + there, "line 2: drive C: is named twice"},
+        {"C: relative/dir", "line 1: the directory relative/dir is not an absolute path"},
+        {"C: " + there + "/missing",
+         "line 1: the directory " + there + "/missing does not exist or is no directory"},
+        {"C: " + there + "/plain", "does not exist or is no directory"},
+        {"C:", "line 1: no directory for drive C:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        Board board;
+        board.WriteFile("BRIMFOLD.DRV", c.map + "\n");
+        RunResult run = board.Run(kGive, {.input = "\n", .date = kDate});
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.errors.find("BRIMFOLD.DRV "), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        for (const char* name : {"VANTRELL.CFG", "DEBUG.TXT", "MESSAGES", "FILES"}) {
+            EXPECT_FALSE(board.Exists(name)) << name;
+        }
+    }
+}
+
+// A board directory that DOS could not name through its drive is refused
+// before anything is made; one under no mapped drive keeps its host form.
+TEST(DriveMap, TheBoardDirectoryMustHaveADosNameOnItsDrive) {
+    for (const char* place : {"DOS/LONGBOARDNAME", "DOS/my board", "DOS/bbs"}) {
+        SCOPED_TRACE(place);
+        Board board(place);
+        if (std::string(place) == "DOS/bbs") {
+            fs::create_directories(board.top + "/DOS/BBS");
+        }
+        board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "/DOS\n");
+        RunResult run = board.Run(kGive, {.input = "\n", .date = kDate});
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.errors.find("has no DOS name"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(fs::path(place).filename().string()), std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
+        EXPECT_FALSE(board.Exists("MESSAGES"));
+    }
+
+    Board outside("bbs");
+    fs::create_directories(outside.top + "/DOS");
+    outside.WriteFile("BRIMFOLD.DRV", "C: " + outside.top + "/DOS\n");
+    RunResult run = outside.Run(kGive, {.input = "\n", .date = kDate});
+    EXPECT_EQ(run.exitCode, 255) << run.errors;
+    EXPECT_EQ(TextAt(outside.ReadFile("VANTRELL.CFG"), 808), HomeOf(outside) + "FILES\\");
+    EXPECT_TRUE(outside.Exists("FILES"));
+}
+
+} // namespace
