@@ -85,6 +85,10 @@ void WriteReplacementFile() {
     if (!IoOk()) {
         return;
     }
+    // Chosen: the new file is the old one's in owner, group and mode, so
+    // that the board's programs, which may run as another user of the
+    // group, can still read it.
+    dos::TakeOwnerAndMode(loaderState.replacementFile, ConfigFilePath().view());
     dos::Write(loaderState.replacementFile, configState.configRecord.bytes.data(), dos::Trap::off);
     if (!IoOk()) {
         return;

@@ -63,6 +63,10 @@ void ResetForReading(RecordFile& file, Trap trap);
 // Creates the file only when nothing of that name exists (no file, no
 // link), open for reading and writing; otherwise answers 5.
 void CreateNew(RecordFile& file, Trap trap);
+// Gives the open file the owner, group and mode of the file that
+// fromDosName names (a link followed), as far as the host lets this user;
+// nothing when there is no such file.
+void TakeOwnerAndMode(RecordFile& file, std::string_view fromDosName);
 void Seek(RecordFile& file, std::uint64_t record, Trap trap);
 // Reads the record at the position and advances; a short record is 100.
 void Read(RecordFile& file, void* record, Trap trap);

@@ -476,6 +476,26 @@ void CreateNew(RecordFile& file, Trap trap) {
     OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_EXCL, FileOp::create, trap);
 }
 
+void TakeOwnerAndMode(RecordFile& recordFile, std::string_view fromDosName) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    std::string path = HostPathOf(fromDosName);
+    struct stat info;
+    if (file.handle < 0 || path.empty() || StatEntry(path, info, true) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        return;
+    }
+    // The owner where the host lets this user give it (root), else the
+    // group where this user is one of it; the mode after both, as a change
+    // of owner clears the set-id bits.
+    if (fchown(file.handle, info.st_uid, info.st_gid) != 0 &&
+        fchown(file.handle, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // The new file stays this user's own.
+    }
+    if (fchmod(file.handle, info.st_mode & 07777) != 0) {
+        // The umask's mode stays.
+    }
+}
+
 void ResetForReading(RecordFile& file, Trap trap) {
     OpenRecordFile(HostOf<RecordFileHost>(file), O_RDONLY, FileOp::open, trap);
 }
