@@ -38,6 +38,7 @@ struct RecordFileHost {
     std::vector<std::uint8_t> buffer; // read-ahead of whole records
     std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
     std::size_t bufferLength = 0;
+    bool shared = false; // the open-file-description read lock on the whole file is held
 };
 
 struct TextFileHost {
@@ -175,6 +176,7 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
 // Opens a record file with the given host flags (Reset and Rewrite).
 void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
     CloseHandle(file.handle);
+    file.shared = false;
     file.position = 0;
     file.sizeBytes = 0;
     DropBuffer(file);
@@ -422,6 +424,32 @@ bool TakeLock(int handle, int& hostErrno) {
     return false;
 }
 
+// An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
+// length bytes at start (0: to the end of the file), as dosemu2 takes a DOS
+// program's record locks and as POSIX locks of Samba's clients meet it.
+// wait: until it can be had; else false with hostErrno 0 while another
+// program's lock is in the way.
+bool TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length, bool wait,
+                    int& hostErrno) {
+    struct flock lock {};
+    lock.l_type = kind;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(start);
+    lock.l_len = static_cast<off_t>(length);
+    hostErrno = 0;
+    int result;
+    do {
+        result = fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return true;
+    }
+    if (errno != EAGAIN && errno != EACCES) {
+        hostErrno = errno;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- files of fixed-size records -------------------------------------------
@@ -570,6 +598,23 @@ void Write(RecordFile& recordFile, const void* record, Trap trap) {
     }
     std::uint64_t offset = file.position * file.recordSize;
     int hostErrno = 0;
+    // The record is written under a write lock of the DOS side's kind, so
+    // never under another program's lock; back to the read lock after.
+    if (file.shared &&
+        !TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, hostErrno)) {
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+        return;
+    }
+    struct Shared {
+        RecordFileHost& file;
+        std::uint64_t offset;
+        ~Shared() {
+            int ignored = 0;
+            if (file.shared && file.handle >= 0) {
+                TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false, ignored);
+            }
+        }
+    } backToShared{file, offset};
     std::vector<std::uint8_t> old(file.recordSize);
     std::size_t oldLength = 0;
     if (!ReadAt(file.handle, old.data(), old.size(), offset, hostErrno, oldLength)) {
@@ -642,6 +687,18 @@ bool TryLock(RecordFile& recordFile, Trap trap) {
             return false;
         }
     }
+    // Chosen: besides the runs' own lock, a read lock of the kind the DOS
+    // side takes, on the whole list until it is closed: no record is read
+    // while another program changes it under its lock, and DOS readers are
+    // not held up. Another program's write lock is waited for as another run.
+    int hostErrno = 0;
+    if (!TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, hostErrno)) {
+        while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
+        }
+        Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
+        return false;
+    }
+    file.shared = true;
     // Another program may have changed the file before the lock was ours.
     DropBuffer(file);
     file.sizeBytes = CurrentSize(file.handle);
@@ -656,6 +713,7 @@ void Close(RecordFile& recordFile, Trap trap) {
         return;
     }
     DropBuffer(file);
+    file.shared = false;
     int injected = overrides::InjectedErrno(FileOp::close);
     int result = close(file.handle);
     int hostErrno = injected != 0 ? injected : (result != 0 ? errno : 0);
