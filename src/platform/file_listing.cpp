@@ -15,7 +15,7 @@ namespace dos {
 
 IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
     hostNames.clear();
-    std::string directory = dosDirectory.empty() ? "." : HostPath(dosDirectory);
+    std::string directory = dosDirectory.empty() ? BoardHostDirectory() : HostPath(dosDirectory);
     if (directory.empty()) {
         directory = ".";
     }
@@ -46,7 +46,8 @@ IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& host
 }
 
 std::string FullHostPath(std::string_view dosName) {
-    std::string path = dosName.empty() ? "." : HostPath(dosName);
+    // An empty name is the board directory, as a relative name lies in it.
+    std::string path = dosName.empty() ? BoardHostDirectory() : HostPath(dosName);
     char resolved[PATH_MAX];
     if (realpath(path.empty() ? "." : path.c_str(), resolved) != nullptr) {
         return resolved;

@@ -156,4 +156,30 @@ TEST(DriveMap, TheBoardDirectoryMustHaveADosNameOnItsDrive) {
     EXPECT_TRUE(outside.Exists("FILES"));
 }
 
+// --list and --list --json show the map in force and the board directory
+// both as the DOS side names it and as the host has it.
+TEST(DriveMap, TheListShowsTheMapAndBothFormsOfTheBoardDirectory) {
+    MappedBoard mapped;
+    Board& board = mapped.board;
+    board.WriteConfig(ConfigBytes(500, 1, "C:\\BBS\\FILES\\"));
+    board.MakeFileList(2);
+    std::string host = fs::canonical(board.directory).string();
+    std::string drive = fs::canonical(mapped.drive).string();
+
+    RunResult list = board.Run({"--list"}, {.date = kDate});
+    EXPECT_EQ(list.exitCode, 0) << list.output << list.errors;
+    ASSERT_GE(list.lines.size(), 2u);
+    EXPECT_EQ(list.lines[0], "Board directory  C:\\BBS\\  " + host);
+    EXPECT_EQ(list.lines[1], "Drive map        BRIMFOLD.DRV  C: " + drive);
+
+    RunResult json = board.Run({"--list", "--json"}, {.date = kDate});
+    EXPECT_EQ(json.exitCode, 0) << json.output << json.errors;
+    ASSERT_FALSE(json.lines.empty());
+    for (const std::string& field :
+         {std::string(R"("boardDosForm":"C:\\BBS\\")"), R"("boardHostPath":")" + host + '"',
+          R"("driveMap":{"C:":")" + drive + R"("})"}) {
+        EXPECT_NE(json.lines[0].find(field), std::string::npos) << field << "\n" << json.lines[0];
+    }
+}
+
 } // namespace
