@@ -182,4 +182,29 @@ TEST(DriveMap, TheListShowsTheMapAndBothFormsOfTheBoardDirectory) {
     }
 }
 
+// A program at the top of a mapped drive's WRK directory is a working copy,
+// as the board's own programs have it: it works on the current directory's
+// board. Without a map, a program there works on its own directory.
+TEST(DriveMap, BoardsOwnAProgramInWrkAtTheTopOfAMappedDriveIsAWorkingCopy) {
+    Board board("DOS/WRK");
+    fs::create_directories(board.top + "/DOS/TEST");
+    std::string test = board.top + "/DOS/TEST";
+    RunOptions options{.input = "\n", .workingDirectory = test, .date = kDate};
+
+    RunResult plain = board.Run(kGive, options);
+    EXPECT_EQ(plain.exitCode, 255) << plain.output << plain.errors;
+    EXPECT_TRUE(board.Exists("VANTRELL.CFG"));
+    EXPECT_FALSE(fs::exists(test + "/VANTRELL.CFG"));
+
+    fs::remove(board.Path("VANTRELL.CFG"));
+    board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "/DOS\n");
+    RunResult copy = board.Run(kGive, options);
+    EXPECT_EQ(copy.exitCode, 255) << copy.output << copy.errors;
+    EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
+    EXPECT_EQ(fs::file_size(test + "/VANTRELL.CFG"), kConfigSize);
+    for (const char* name : {"MESSAGES", "LIBRARY", "FILES", "DEBUG.TXT"}) {
+        EXPECT_TRUE(fs::exists(test + "/" + name)) << name;
+    }
+}
+
 } // namespace
