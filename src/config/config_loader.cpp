@@ -249,6 +249,9 @@ ConfigLook LookAtConfiguration(ConfigAccess access) {
         return ConfigLook::unreadable;
     }
     TakeStoredRecord(stored);
+    if (access == ConfigAccess::asTheGive) {
+        SettleFileDirectory();
+    }
     return ConfigLook::loaded;
 }
 

@@ -91,6 +91,10 @@ TEST(DriveMap, DrivesOfTheConfigurationAreTheirMappedDirectories) {
     EXPECT_NE(refused.output.find("Drive E: is not in BRIMFOLD.DRV"), std::string::npos)
         << refused.output;
     EXPECT_EQ(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
+    RunResult dryRun = board.Run({"--dry-run", "NEW.ZIP", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(dryRun.exitCode, 255);
+    EXPECT_NE(dryRun.output.find("Drive E: is not in BRIMFOLD.DRV"), std::string::npos)
+        << dryRun.output;
 }
 
 // Each bad line is refused with its number before anything is read or
