@@ -347,7 +347,7 @@ std::string HostPath(std::string_view dosName) {
     char onDrive = driveMap.empty() ? 0 : (drive != 0 ? drive : board.drive);
     if (absolute && onDrive == board.drive) {
         std::string_view boardForm(board.dos);
-        if (board.drive != 0) {
+        if (boardForm.size() >= 2 && boardForm[1] == ':') {
             boardForm.remove_prefix(2);
         }
         std::vector<std::string_view> boardParts = ComponentsOf(boardForm);

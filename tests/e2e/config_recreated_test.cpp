@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,11 +88,13 @@ TEST(RecreatedConfig, TheNewFileIsSyncedBeforeItIsRenamedIntoPlace) {
     std::string descriptor; // of the new file, while it is open
     bool synced = false;
     bool renamed = false;
-    const std::regex opened(R"(openat\(.*VANTRELL\.\$\$\$".*O_CREAT.*\) = (\d+))");
     while (std::getline(in, line)) {
-        std::smatch match;
-        if (std::regex_search(line, match, opened)) {
-            descriptor = match[1];
+        std::size_t result = line.rfind(") = ");
+        if (line.find("openat(") != std::string::npos &&
+            line.find("VANTRELL.$$$\"") != std::string::npos &&
+            line.find("O_CREAT") != std::string::npos && result != std::string::npos &&
+            line.find_first_not_of("0123456789", result + 4) == std::string::npos) {
+            descriptor = line.substr(result + 4);
             synced = false;
         } else if (!descriptor.empty() &&
                    (line.find("fsync(" + descriptor + ")") != std::string::npos ||
