@@ -76,7 +76,9 @@ TEST(RecreatedConfig, TheNewFileIsSyncedBeforeItIsRenamedIntoPlace) {
     RequireProgram("strace", "the test traces the program's system calls");
     Board board;
     std::string trace = board.top + "/trace";
+    // (LeakSanitizer, in a sanitizer build, cannot work under a tracer.)
     RunResult run = board.Run(kGive, {.input = "\n",
+                                      .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},
                                       .wrapper = {"strace", "-f", "-qq", "-o", trace, "-e",
                                                   "trace=openat,fsync,fdatasync,rename,"
                                                   "renameat,renameat2,close"}});
