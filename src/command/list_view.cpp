@@ -403,7 +403,11 @@ void WriteTableHeader(const Board& board) {
         EndRow();
     }
     TableLine("File directory   ", Str(board.fileDirectory.view()) + "  ");
-    report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
+    if (dos::DriveKnown(board.fileDirectory.view())) {
+        report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
+    } else {
+        Put("its drive is not in BRIMFOLD.DRV", kLightRed);
+    }
     EndRow();
     TableLine("File list        ", "VANTRELL.SOF, " + std::to_string(board.records) +
                                        " records, maxListEntries " + std::to_string(board.limit));

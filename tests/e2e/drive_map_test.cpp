@@ -184,6 +184,13 @@ TEST(DriveMap, TheListShowsTheMapAndBothFormsOfTheBoardDirectory) {
           R"("driveMap":{"C:":")" + drive + R"("})"}) {
         EXPECT_NE(json.lines[0].find(field), std::string::npos) << field << "\n" << json.lines[0];
     }
+
+    // A file directory on a drive the map does not name is shown as such.
+    board.WriteConfig(ConfigBytes(500, 1, "E:\\IN\\"));
+    RunResult unmapped = board.Run({"--list"}, {.date = kDate});
+    EXPECT_EQ(unmapped.exitCode, 0) << unmapped.output << unmapped.errors;
+    ASSERT_GE(unmapped.lines.size(), 3u);
+    EXPECT_EQ(unmapped.lines[2], "File directory   E:\\IN\\  its drive is not in BRIMFOLD.DRV");
 }
 
 // A program at the top of a mapped drive's WRK directory is a working copy,
