@@ -450,6 +450,14 @@ bool TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t l
     return false;
 }
 
+// Chosen: a file system that keeps no such locks (some network and FUSE
+// file systems) has no program of the DOS side that could take them
+// either: the list is used without them, as before.
+bool LocksUnsupported(int hostErrno) {
+    return hostErrno == ENOLCK || hostErrno == EINVAL || hostErrno == EOPNOTSUPP ||
+           hostErrno == ENOSYS;
+}
+
 } // namespace
 
 // ---- files of fixed-size records -------------------------------------------
@@ -692,13 +700,14 @@ bool TryLock(RecordFile& recordFile, Trap trap) {
     // while another program changes it under its lock, and DOS readers are
     // not held up. Another program's write lock is waited for as another run.
     int hostErrno = 0;
-    if (!TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, hostErrno)) {
+    bool shared = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, hostErrno);
+    if (!shared && !LocksUnsupported(hostErrno)) {
         while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
         }
         Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
         return false;
     }
-    file.shared = true;
+    file.shared = shared;
     // Another program may have changed the file before the lock was ours.
     DropBuffer(file);
     file.sizeBytes = CurrentSize(file.handle);
