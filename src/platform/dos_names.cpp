@@ -76,27 +76,18 @@ DIR* OpenListing(const std::string& directory) {
     return opendir(directory.empty() ? "." : directory.c_str());
 }
 
-// The entries of directory equal to component without regard to case: the
-// first in byte order, and how many there are.
-std::string SearchDirectory(const std::string& directory, const std::string& component,
-                            int* count = nullptr) {
+// The first in byte order of the entries of directory equal to component
+// without regard to case; empty when there is none.
+std::string SearchDirectory(const std::string& directory, const std::string& component) {
     DIR* listing = OpenListing(directory);
-    if (count != nullptr) {
-        *count = 0;
-    }
     if (listing == nullptr) {
         return {};
     }
     std::string best;
     while (const dirent* entry = readdir(listing)) {
         std::string_view name(entry->d_name);
-        if (SameIgnoringCase(name, component)) {
-            if (count != nullptr) {
-                ++*count;
-            }
-            if (best.empty() || name < best) {
-                best = name;
-            }
+        if (SameIgnoringCase(name, component) && (best.empty() || name < best)) {
+            best = name;
         }
     }
     closedir(listing);
