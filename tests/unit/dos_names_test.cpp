@@ -154,6 +154,14 @@ TEST_F(DosNames, NamesGoThroughTheDriveMapAndTheBoardIsTakenExactly) {
         EXPECT_EQ(dos::HostPath(c.dosName), c.hostPath);
     }
     EXPECT_FALSE(dos::DriveKnown("E:\\X"));
+    // The longest mapped directory that holds a path names it.
+    WriteHostFile("dos/Bbs/BRIMFOLD.DRV", "C: " + top + "/dos\nF: " + top + "/dos/Bbs/files\n");
+    ASSERT_EQ(dos::ReadDriveMap(top + "/dos/Bbs"), "");
+    EXPECT_EQ(dos::DosFormOf(top + "/dos/Bbs/files/new", &drive), "F:\\new");
+    EXPECT_EQ(drive, 'F');
+    EXPECT_EQ(dos::DosFormOf(top + "/dos/Bbs", &drive), "C:\\Bbs");
+    EXPECT_EQ(dos::DosFormOf(top + "/elsewhere", &drive), DosForm(top + "/elsewhere"));
+    EXPECT_EQ(drive, 0);
     EXPECT_EQ(dos::FindFirst("E:\\X", dos::kAnyFile), 15);
     dos::ForgetBoardDirectory();
 }
