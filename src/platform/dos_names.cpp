@@ -385,6 +385,11 @@ std::string ReadDriveMap(const std::string& boardHost) {
     if (name.empty()) {
         return {};
     }
+    // A FIFO or a device there is never waited on.
+    struct stat info;
+    if (stat(JoinPath(boardHost, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::string(kDriveMapName) + " is no regular file";
+    }
     std::ifstream file(JoinPath(boardHost, name), std::ios::binary);
     if (!file) {
         return std::string(kDriveMapName) + " can not be read";

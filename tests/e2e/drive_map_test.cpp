@@ -2,6 +2,8 @@
 // host directories their drives are mounted on, the board directory is
 // named as those programs name it, and a map that cannot be right refuses
 // the run before any board file is touched.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +131,22 @@ TEST(DriveMap, ABadLineRefusesTheRunAndTouchesNothing) {
         for (const char* name : {"VANTRELL.CFG", "DEBUG.TXT", "MESSAGES", "FILES"}) {
             EXPECT_FALSE(board.Exists(name)) << name;
         }
+    }
+
+    // A map that is a FIFO or a directory is refused at once, never read.
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+        Board board;
+        if (fifo) {
+            ASSERT_EQ(mkfifo(board.Path("BRIMFOLD.DRV").c_str(), 0644), 0);
+        } else {
+            board.MakeDirectory("BRIMFOLD.DRV");
+        }
+        RunResult run = board.Run(kGive, {.date = kDate, .timeoutSeconds = 10});
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.errors.find("BRIMFOLD.DRV is no regular file"), std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
     }
 }
 
