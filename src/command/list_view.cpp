@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "command/file_list_entry.h"
@@ -311,6 +312,17 @@ struct JsonLine {
         Name(name);
         text += "null";
     }
+    // An object of UTF-8 texts.
+    void Texts(const char* name, const std::vector<std::pair<std::string, std::string>>& texts) {
+        Name(name);
+        JsonLine inner;
+        for (const auto& [key, value] : texts) {
+            inner.Utf8(key.c_str(), value);
+        }
+        text += '{';
+        text += inner.text.empty() ? std::string() : inner.text.substr(1);
+        text += '}';
+    }
     void End() {
         text += '}';
         report::WriteRawLine(text);
@@ -362,12 +374,40 @@ void TableLine(const std::string& label, const std::string& value) {
     Put(value, kWhite);
 }
 
+// The board directory as the board's programs name it: the HomeDirectory,
+// or, where that is empty, the DOS form of the program's directory.
+std::string BoardDosForm() {
+    return startupState.homeDirectory.length > 0 ? Str(startupState.homeDirectory.view())
+                                                 : dos::BoardDosDirectory();
+}
+
+std::vector<std::pair<std::string, std::string>> DriveMapTexts() {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const dos::DriveMapping& mapping : dos::DriveMap()) {
+        texts.emplace_back(std::string(1, mapping.letter) + ":", mapping.hostDirectory);
+    }
+    return texts;
+}
+
 void WriteTableHeader(const Board& board) {
-    TableLine("Board directory  ", Str(startupState.homeDirectory.view()) + "  ");
-    report::WriteHostText(dos::FullHostPath(startupState.homeDirectory.view()), kLightGrey);
+    TableLine("Board directory  ", BoardDosForm() + "  ");
+    report::WriteHostText(dos::BoardHostDirectory(), kLightGrey);
     EndRow();
+    if (!dos::DriveMap().empty()) {
+        // Without a map a drive is the host's root, as the README says.
+        TableLine("Drive map        ", "BRIMFOLD.DRV");
+        for (const auto& [drive, path] : DriveMapTexts()) {
+            Put("  " + drive + " ", kWhite);
+            report::WriteHostText(path, kLightGrey);
+        }
+        EndRow();
+    }
     TableLine("File directory   ", Str(board.fileDirectory.view()) + "  ");
-    report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
+    if (dos::DriveKnown(board.fileDirectory.view())) {
+        report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
+    } else {
+        Put("its drive is not in BRIMFOLD.DRV", kLightRed);
+    }
     EndRow();
     TableLine("File list        ", "VANTRELL.SOF, " + std::to_string(board.records) +
                                        " records, maxListEntries " + std::to_string(board.limit));
@@ -537,6 +577,13 @@ void WriteJsonBoard(const Board& board) {
     viewState.json.Cp437("boardDirectory", startupState.homeDirectory.view());
     viewState.json.Utf8("boardPath",
                         ValidUtf8(dos::FullHostPath(startupState.homeDirectory.view())));
+    viewState.json.Cp437("boardDosForm", BoardDosForm());
+    viewState.json.Utf8("boardHostPath", ValidUtf8(dos::BoardHostDirectory()));
+    std::vector<std::pair<std::string, std::string>> driveMap = DriveMapTexts();
+    for (auto& entry : driveMap) {
+        entry.second = ValidUtf8(entry.second);
+    }
+    viewState.json.Texts("driveMap", driveMap);
     viewState.json.Cp437("fileDirectory", board.fileDirectory.view());
     viewState.json.Utf8("fileDirectoryPath", ValidUtf8(dos::FullHostPath(board.files.dosPart)));
     viewState.json.Flag("fileDirectoryReadable", board.files.result == dos::kOk);

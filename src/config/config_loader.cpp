@@ -4,6 +4,7 @@
 
 #include "common/file_errors.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "config/config_record.h"
 #include "console/dialogs.h"
 #include "console/screen.h"
@@ -85,6 +86,10 @@ void WriteReplacementFile() {
     if (!IoOk()) {
         return;
     }
+    // Chosen: the new file is the old one's in owner, group and mode, so
+    // that the board's programs, which may run as another user of the
+    // group, can still read it.
+    dos::TakeOwnerAndMode(loaderState.replacementFile, ConfigFilePath().view());
     dos::Write(loaderState.replacementFile, configState.configRecord.bytes.data(), dos::Trap::off);
     if (!IoOk()) {
         return;
@@ -117,10 +122,34 @@ std::uint8_t LogicalDriveCount() {
     return dos::SelectDrive(dos::CurrentDrive());
 }
 
+namespace {
+
+// Mended: blanks are dropped from a directory a sysop typed, never from the
+// board directory's own name, which the host may spell with blanks: a
+// directory under the HomeDirectory keeps the HomeDirectory as it is.
+PathText NormaliseDataDirectory(const CountedString<80>& directory) {
+    const CountedString<40>& home = startupState.homeDirectory;
+    std::string_view text = directory.view();
+    bool underHome = home.length > 0 && text.size() >= home.length;
+    for (std::size_t i = 0; underHome && i < home.length; ++i) {
+        underHome = UpperText(text.substr(i, 1)).view() == home.view().substr(i, 1);
+    }
+    if (!underHome) {
+        return NormalisePath(directory, false);
+    }
+    PathText rest = NormalisePath(PathText(text.substr(home.length)), false);
+    if (rest.length == 0) {
+        return NormalisePath(PathText(home.view()), false); // the board itself
+    }
+    return PathText(home + rest);
+}
+
+} // namespace
+
 // Board's own: the system answers 5 (access denied) for a directory that
 // exists already, so 5 counts as made.
 void MakeDirectory(const CountedString<80>& directory) {
-    PathText path = NormalisePath(directory, false);
+    PathText path = NormaliseDataDirectory(directory);
     dos::MkDir(path.view(), dos::Trap::off);
     if (IoOk()) {
         NoteDirectoryMade(path);
@@ -188,6 +217,24 @@ void TakeStoredRecord(const ConfigRecord& stored) {
 
 } // namespace
 
+namespace {
+
+// The file directory of the loaded record: on a drive the map names (else
+// nothing is touched), and held open for the rest of the run, so that what
+// the GIVE finds, deletes and writes lies in that very directory.
+void SettleFileDirectory() {
+    CountedString<40> fileDirectory = FileDirectory(configState.configRecord);
+    if (!dos::DriveKnown(fileDirectory.view())) {
+        ReportFatal(kFatalLevel,
+                    CountedString<80>("Drive " + fileDirectory.str().substr(0, 2) +
+                                      " is not in BRIMFOLD.DRV"),
+                    CountedString<80>("The file directory is " + fileDirectory.str()), true);
+    }
+    dos::HoldFileDirectory(fileDirectory.view());
+}
+
+} // namespace
+
 ConfigLook LookAtConfiguration(ConfigAccess access) {
     AssignConfigFile();
     if (access == ConfigAccess::readOnly) {
@@ -209,6 +256,9 @@ ConfigLook LookAtConfiguration(ConfigAccess access) {
         return ConfigLook::unreadable;
     }
     TakeStoredRecord(stored);
+    if (access == ConfigAccess::asTheGive) {
+        SettleFileDirectory();
+    }
     return ConfigLook::loaded;
 }
 
@@ -248,4 +298,5 @@ void LoadConfiguration() {
     // Nothing reads or writes the file after this.
     CloseQuietly(loaderState.configFile);
     dos::Unlock(loaderState.boardLock);
+    SettleFileDirectory();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -62,6 +63,10 @@ void ResetForReading(RecordFile& file, Trap trap);
 // Creates the file only when nothing of that name exists (no file, no
 // link), open for reading and writing; otherwise answers 5.
 void CreateNew(RecordFile& file, Trap trap);
+// Gives the open file the owner, group and mode of the file that
+// fromDosName names (a link followed), as far as the host lets this user;
+// nothing when there is no such file.
+void TakeOwnerAndMode(RecordFile& file, std::string_view fromDosName);
 void Seek(RecordFile& file, std::uint64_t record, Trap trap);
 // Reads the record at the position and advances; a short record is 100.
 void Read(RecordFile& file, void* record, Trap trap);
@@ -186,8 +191,42 @@ bool ParamCharIsExact(int index, std::size_t position);
 // pipe or plain text.
 bool StandardOutputIsConsole();
 
+// The board directory, settled once at start-up: the directory that holds
+// the running program, exactly (its real path), its drive map BRIMFOLD.DRV
+// read, and its DOS form. Answers the line that refuses the run ("" when
+// nothing does): the program's directory cannot be known, the map has a
+// bad line, or a directory of the board's DOS form has no DOS name.
+std::string SettleBoard();
+// The board is the current directory instead (a working copy's board).
+void TakeCurrentDirectoryAsBoard();
+// The board directory's host path and DOS form ("C:\BBS\", "\srv\bbs\");
+// empty while the board is not settled.
+std::string BoardHostDirectory();
+std::string BoardDosDirectory();
+
+// The drives of BRIMFOLD.DRV: the letter (upper case), the host directory
+// (its real path) and the directory as the map wrote it.
+struct DriveMapping {
+    char letter;
+    std::string hostDirectory;
+    std::string written;
+};
+const std::vector<DriveMapping>& DriveMap();
+// False when the name begins with a drive that the map does not name (with
+// a map in force); a file operation on it fails with 15.
+bool DriveKnown(std::string_view dosName);
+
+// Holds the directory open for the rest of the run: files directly in it
+// are looked up, made and deleted through that handle, so a directory put
+// in its place meanwhile (a link elsewhere) is never reached through it.
+void HoldFileDirectory(std::string_view dosDirectory);
+
+// Ends the program with 255 after the exit steps, the line on standard error.
+[[noreturn]] void Refuse(std::string_view line);
+
 // The running program's full path in DOS form: "/srv/bbs/brimfold" is
-// "\srv\bbs\brimfold".
+// "\srv\bbs\brimfold"; "C:\BBS\brimfold" for /srv/dos/BBS/brimfold when
+// BRIMFOLD.DRV maps C: to /srv/dos.
 std::string ProgramPath();
 // True when that DOS form names the program exactly: every character of its
 // path has a CP437 form.

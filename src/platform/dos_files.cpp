@@ -38,6 +38,7 @@ struct RecordFileHost {
     std::vector<std::uint8_t> buffer; // read-ahead of whole records
     std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
     std::size_t bufferLength = 0;
+    bool shared = false; // the open-file-description read lock on the whole file is held
 };
 
 struct TextFileHost {
@@ -102,13 +103,21 @@ void Finish(IoResult result, Trap trap) {
     pendingResult = result;
 }
 
+constexpr IoResult kInvalidDrive = 15;
+
 // The host path of a DOS name, or empty when no host name can stand for it
-// (a NUL byte in it, or no name at all).
+// (a NUL byte in it, no name at all, a drive the map does not name).
 std::string HostPathOf(std::string_view dosName) {
     if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
         return {};
     }
     return HostPath(dosName);
+}
+
+// The DOS error of a name that no host path stands for: 15 for a drive the
+// map does not name, else 3.
+IoResult NoHostPath(std::string_view dosName) {
+    return DriveKnown(dosName) ? kPathNotFound : kInvalidDrive;
 }
 
 // The DOS error of a host call that failed with hostErrno on path.
@@ -140,11 +149,18 @@ int OpenHandle(const std::string& path, int flags) {
     if ((flags & (O_RDWR | O_WRONLY)) != 0) {
         IgnoreFileSizeSignal();
     }
+    HostEntry entry = EntryOf(path);
     int handle;
     do {
-        handle = open(path.c_str(), flags | O_CLOEXEC, 0666);
+        handle = openat(entry.directory, entry.name.c_str(), flags | O_CLOEXEC, 0666);
     } while (handle < 0 && errno == EINTR);
     return handle;
+}
+
+// stat or lstat (follow false) of a host path, through the held directory.
+int StatEntry(const std::string& path, struct stat& info, bool follow) {
+    HostEntry entry = EntryOf(path);
+    return fstatat(entry.directory, entry.name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 // The DOS error of an open with flags that failed with hostErrno.
@@ -160,12 +176,13 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
 // Opens a record file with the given host flags (Reset and Rewrite).
 void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
     CloseHandle(file.handle);
+    file.shared = false;
     file.position = 0;
     file.sizeBytes = 0;
     DropBuffer(file);
     std::string path = HostPathOf(file.name);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(file.name), trap);
         return;
     }
     if (int injected = overrides::InjectedErrno(op)) {
@@ -407,6 +424,40 @@ bool TakeLock(int handle, int& hostErrno) {
     return false;
 }
 
+// An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
+// length bytes at start (0: to the end of the file), as dosemu2 takes a DOS
+// program's record locks and as POSIX locks of Samba's clients meet it.
+// wait: until it can be had; else false with hostErrno 0 while another
+// program's lock is in the way.
+bool TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length, bool wait,
+                    int& hostErrno) {
+    struct flock lock {};
+    lock.l_type = kind;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(start);
+    lock.l_len = static_cast<off_t>(length);
+    hostErrno = 0;
+    int result;
+    do {
+        result = fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return true;
+    }
+    if (errno != EAGAIN && errno != EACCES) {
+        hostErrno = errno;
+    }
+    return false;
+}
+
+// Chosen: a file system that keeps no such locks (some network and FUSE
+// file systems) has no program of the DOS side that could take them
+// either: the list is used without them, as before.
+bool LocksUnsupported(int hostErrno) {
+    return hostErrno == ENOLCK || hostErrno == EINVAL || hostErrno == EOPNOTSUPP ||
+           hostErrno == ENOSYS;
+}
+
 } // namespace
 
 // ---- files of fixed-size records -------------------------------------------
@@ -442,7 +493,7 @@ bool ReadyFor(RecordFileHost& file, FileOp op, Trap trap) {
 bool StillNamed(const RecordFileHost& file) {
     struct stat named;
     struct stat open;
-    return stat(HostPathOf(file.name).c_str(), &named) == 0 && fstat(file.handle, &open) == 0 &&
+    return StatEntry(HostPathOf(file.name), named, true) == 0 && fstat(file.handle, &open) == 0 &&
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
@@ -459,6 +510,26 @@ void Rewrite(RecordFile& file, Trap trap) {
 
 void CreateNew(RecordFile& file, Trap trap) {
     OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_EXCL, FileOp::create, trap);
+}
+
+void TakeOwnerAndMode(RecordFile& recordFile, std::string_view fromDosName) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    std::string path = HostPathOf(fromDosName);
+    struct stat info;
+    if (file.handle < 0 || path.empty() || StatEntry(path, info, true) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        return;
+    }
+    // The owner where the host lets this user give it (root), else the
+    // group where this user is one of it; the mode after both, as a change
+    // of owner clears the set-id bits.
+    if (fchown(file.handle, info.st_uid, info.st_gid) != 0 &&
+        fchown(file.handle, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // The new file stays this user's own.
+    }
+    if (fchmod(file.handle, info.st_mode & 07777) != 0) {
+        // The umask's mode stays.
+    }
 }
 
 void ResetForReading(RecordFile& file, Trap trap) {
@@ -535,6 +606,23 @@ void Write(RecordFile& recordFile, const void* record, Trap trap) {
     }
     std::uint64_t offset = file.position * file.recordSize;
     int hostErrno = 0;
+    // The record is written under a write lock of the DOS side's kind, so
+    // never under another program's lock; back to the read lock after.
+    if (file.shared &&
+        !TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, hostErrno)) {
+        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
+        return;
+    }
+    struct Shared {
+        RecordFileHost& file;
+        std::uint64_t offset;
+        ~Shared() {
+            int ignored = 0;
+            if (file.shared && file.handle >= 0) {
+                TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false, ignored);
+            }
+        }
+    } backToShared{file, offset};
     std::vector<std::uint8_t> old(file.recordSize);
     std::size_t oldLength = 0;
     if (!ReadAt(file.handle, old.data(), old.size(), offset, hostErrno, oldLength)) {
@@ -607,6 +695,19 @@ bool TryLock(RecordFile& recordFile, Trap trap) {
             return false;
         }
     }
+    // Chosen: besides the runs' own lock, a read lock of the kind the DOS
+    // side takes, on the whole list until it is closed: no record is read
+    // while another program changes it under its lock, and DOS readers are
+    // not held up. Another program's write lock is waited for as another run.
+    int hostErrno = 0;
+    bool shared = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, hostErrno);
+    if (!shared && !LocksUnsupported(hostErrno)) {
+        while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
+        }
+        Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
+        return false;
+    }
+    file.shared = shared;
     // Another program may have changed the file before the lock was ours.
     DropBuffer(file);
     file.sizeBytes = CurrentSize(file.handle);
@@ -621,6 +722,7 @@ void Close(RecordFile& recordFile, Trap trap) {
         return;
     }
     DropBuffer(file);
+    file.shared = false;
     int injected = overrides::InjectedErrno(FileOp::close);
     int result = close(file.handle);
     int hostErrno = injected != 0 ? injected : (result != 0 ? errno : 0);
@@ -690,7 +792,7 @@ void Rewrite(TextFile& textFile, Trap trap) {
     CloseHandle(file.handle);
     std::string path = HostPathOf(file.name);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(file.name), trap);
         return;
     }
     if (int injected = overrides::InjectedErrno(FileOp::create)) {
@@ -777,7 +879,7 @@ namespace {
 std::string ServicePath(std::string_view dosName, FileOp op, Trap trap) {
     std::string path = HostPathOf(dosName);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(dosName), trap);
         return {};
     }
     if (int injected = overrides::InjectedErrno(op)) {
@@ -795,7 +897,7 @@ void Erase(std::string_view dosName, Trap trap) {
         return;
     }
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (StatEntry(path, info, false) == 0 && S_ISDIR(info.st_mode)) {
         Finish(kAccessDenied, trap); // a directory is no file to erase
         return;
     }
@@ -803,7 +905,9 @@ void Erase(std::string_view dosName, Trap trap) {
         Finish(dry_run::Erase(dosName, path), trap);
         return;
     }
-    Finish(unlink(path.c_str()) == 0 ? kOk : Failure(errno, path), trap);
+    HostEntry entry = EntryOf(path);
+    Finish(unlinkat(entry.directory, entry.name.c_str(), 0) == 0 ? kOk : Failure(errno, path),
+           trap);
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
@@ -815,13 +919,15 @@ void MkDir(std::string_view dosName, Trap trap) {
         Finish(dry_run::MakeDirectory(dosName, path), trap);
         return;
     }
-    Finish(mkdir(path.c_str(), 0777) == 0 ? kOk : Failure(errno, path), trap);
+    HostEntry entry = EntryOf(path);
+    Finish(mkdirat(entry.directory, entry.name.c_str(), 0777) == 0 ? kOk : Failure(errno, path),
+           trap);
 }
 
 void ChDir(std::string_view dosName, Trap trap) {
     std::string path = HostPathOf(dosName);
     if (path.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(dosName), trap);
         return;
     }
     if (chdir(path.c_str()) == 0) {
@@ -835,7 +941,7 @@ void ChDir(std::string_view dosName, Trap trap) {
 void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap) {
     std::string to = HostPathOf(toDosName);
     if (to.empty()) {
-        Finish(kPathNotFound, trap);
+        Finish(NoHostPath(toDosName), trap);
         return;
     }
     std::string from = ServicePath(fromDosName, FileOp::rename, trap);
@@ -846,20 +952,26 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
         Finish(dry_run::Rename(fromDosName, toDosName, from), trap);
         return;
     }
-    if (std::rename(from.c_str(), to.c_str()) == 0) {
+    HostEntry fromEntry = EntryOf(from);
+    HostEntry toEntry = EntryOf(to);
+    if (renameat(fromEntry.directory, fromEntry.name.c_str(), toEntry.directory,
+                 toEntry.name.c_str()) == 0) {
         Finish(kOk, trap);
         return;
     }
     int hostErrno = errno;
     // A missing entry is the new name's directory when the file is there.
     struct stat info;
-    bool fromThere = lstat(from.c_str(), &info) == 0;
+    bool fromThere = StatEntry(from, info, false) == 0;
     Finish(Failure(hostErrno, hostErrno == ENOENT && fromThere ? to : from), trap);
 }
 
 IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found) {
     if (dosPattern.empty() || dosPattern.find('\0') != std::string_view::npos) {
         return kPathNotFound;
+    }
+    if (!DriveKnown(dosPattern)) {
+        return kInvalidDrive;
     }
     std::size_t cut = dosPattern.find_last_of("\\/:");
     std::string_view directoryPart =
@@ -877,7 +989,7 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     if (lastPart.find_first_of("*?") == std::string_view::npos) {
         std::string path = HostPath(dosPattern);
         struct stat info;
-        if (stat(path.c_str(), &info) != 0) {
+        if (StatEntry(path, info, true) != 0) {
             return Failure(errno, path);
         }
         if (dry_run::Erased(path)) {
@@ -893,7 +1005,17 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
         return kOk;
     }
 
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    HostEntry held = EntryOf(JoinPath(directory, "."));
+    DIR* listing = nullptr;
+    if (held.directory != AT_FDCWD) {
+        int again = openat(held.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        listing = again < 0 ? nullptr : fdopendir(again);
+        if (listing == nullptr && again >= 0) {
+            close(again);
+        }
+    } else {
+        listing = opendir(directory.empty() ? "." : directory.c_str());
+    }
     if (listing == nullptr) {
         return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : Failure(errno, directory);
     }
@@ -908,7 +1030,7 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
             continue;
         }
         struct stat info;
-        if (stat(JoinPath(directory, name).c_str(), &info) != 0 ||
+        if (StatEntry(JoinPath(directory, name), info, true) != 0 ||
             dry_run::Erased(JoinPath(directory, name))) {
             continue;
         }
@@ -921,6 +1043,13 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     }
     closedir(listing);
     return result;
+}
+
+void HoldFileDirectory(std::string_view dosDirectory) {
+    std::string path = dosDirectory.empty() ? std::string(".") : HostPathOf(dosDirectory);
+    if (!path.empty()) {
+        HoldDirectoryAt(path);
+    }
 }
 
 IoResult TakeIoResult() {

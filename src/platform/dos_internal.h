@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -25,5 +26,41 @@ inline char FoldCase(char c) {
 
 // The host path of name in directory: name alone for the empty directory.
 std::string JoinPath(const std::string& directory, std::string_view name);
+
+// ---- the drive map and the board directory ------------------------------------
+
+inline constexpr std::string_view kDriveMapName = "BRIMFOLD.DRV";
+
+// Reads BRIMFOLD.DRV in the host directory boardHost (found whatever its
+// case) into the map; without the file the map is empty. Answers the line
+// that tells what is wrong, "" when nothing is.
+std::string ReadDriveMap(const std::string& boardHost);
+// The DOS form of a host path: through the mapped drive whose directory
+// holds it (the longest such), drive set to its letter; else the host path
+// with "" for "/", drive 0. CP437.
+std::string DosFormOf(const std::string& hostPath, char* drive = nullptr);
+// From now on a DOS name under dosForm (on drive, 0 for none) lies under
+// hostDirectory, and a relative name is relative to it.
+void SetBoardDirectory(const std::string& hostDirectory, const std::string& dosForm, char drive);
+// The board, the drive map and the held directory forgotten (for tests).
+void ForgetBoardDirectory();
+char BoardDrive();
+// Another entry of directory whose name differs from name only in case, or "".
+std::string CaseSiblingOf(const std::string& directory, const std::string& name);
+
+// The file directory held open: entries directly in it are reached through
+// its handle, whatever becomes of its path meanwhile.
+bool HoldDirectoryAt(const std::string& hostDirectory);
+void ReleaseFileDirectory();
+
+// An entry as the host calls take it: directory is the held directory's
+// handle and name the entry's name in it when the entry lies directly in
+// the held directory; otherwise directory is AT_FDCWD and name the path.
+struct HostEntry {
+    int directory = -100; // AT_FDCWD
+    std::string name;
+    std::string path; // the whole host path, for messages and errors
+};
+HostEntry EntryOf(const std::string& hostPath);
 
 } // namespace dos

@@ -174,19 +174,137 @@ std::string RealProgramPath() {
     return resolved;
 }
 
+// A name the DOS side can use for a directory: 1 to 8 characters, then
+// perhaps a dot and 1 to 3 more, of letters, digits and the marks DOS takes.
+bool IsShortName(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+        (dot != std::string_view::npos && extension.empty())) {
+        return false;
+    }
+    for (std::string_view part : {base, extension}) {
+        for (char c : part) {
+            bool letterOrDigit =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            if (!letterOrDigit &&
+                std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// What keeps the DOS side from naming the board directory through its
+// drive: a directory on the way without a DOS name, or one that differs from
+// a sibling only in case (the DOS side cannot tell them apart); "" when
+// nothing does.
+std::string ShortNameProblem(const std::string& hostDirectory, const std::string& dosForm) {
+    std::string mapped;
+    for (const DriveMapping& mapping : DriveMap()) {
+        if (mapping.letter == dosForm[0]) {
+            mapped = mapping.hostDirectory;
+        }
+    }
+    std::string rest = hostDirectory.substr(mapped == "/" ? 1 : mapped.size());
+    std::string directory = mapped;
+    std::size_t start = 0;
+    std::string shown = Cp437ToUtf8(dosForm) + "\\";
+    while (start < rest.size()) {
+        if (rest[start] == '/') {
+            ++start;
+            continue;
+        }
+        std::size_t end = rest.find('/', start);
+        std::string name = rest.substr(start, end == std::string::npos ? end : end - start);
+        if (!IsShortName(name)) {
+            return "The board directory " + shown + " has no DOS name: \"" + name +
+                   "\" is no 8.3 name";
+        }
+        std::string sibling = CaseSiblingOf(directory, name);
+        if (!sibling.empty()) {
+            return "The board directory " + shown + " has no DOS name: \"" + name +
+                   "\" differs from \"" + sibling + "\" only in case";
+        }
+        directory = JoinPath(directory, name);
+        start = end == std::string::npos ? rest.size() : end + 1;
+    }
+    return {};
+}
+
+std::string ParentOf(const std::string& path) {
+    std::size_t last = path.rfind('/');
+    if (last == std::string::npos) {
+        return ".";
+    }
+    return path.substr(0, last == 0 ? 1 : last);
+}
+
 } // namespace
+
+std::string SettleBoard() {
+    ForgetBoardDirectory();
+    if (overrides::programPath) {
+        // The test's program path is a DOS name: its directory, as found.
+        const std::string& dosPath = *overrides::programPath;
+        std::size_t last = dosPath.find_last_of("\\:");
+        std::string dosDirectory = last == std::string::npos ? "" : dosPath.substr(0, last + 1);
+        std::string host = dosDirectory.empty() ? "." : HostPath(dosDirectory);
+        char real[PATH_MAX];
+        if (realpath(host.c_str(), real) != nullptr) {
+            host = real;
+        }
+        SetBoardDirectory(host, dosDirectory, 0);
+        return {};
+    }
+    std::string program = RealProgramPath();
+    if (program.empty()) {
+        // Mended: the current directory never stands in for the board.
+        return "Can not tell the program's own directory: its real path can not be read";
+    }
+    std::string directory = ParentOf(program);
+    std::string problem = ReadDriveMap(directory);
+    if (!problem.empty()) {
+        return problem;
+    }
+    char drive = 0;
+    std::string dosForm = DosFormOf(directory, &drive);
+    if (drive != 0) {
+        if (dosForm.size() > 3 && dosForm.back() == '\\') {
+            dosForm.pop_back();
+        }
+        problem = ShortNameProblem(directory, dosForm);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    SetBoardDirectory(directory, dosForm, drive);
+    return {};
+}
+
+void TakeCurrentDirectoryAsBoard() {
+    char real[PATH_MAX];
+    if (getcwd(real, sizeof real) == nullptr) {
+        Refuse("Can not tell the current directory");
+    }
+    char drive = 0;
+    std::string dosForm = DosFormOf(real, &drive);
+    SetBoardDirectory(real, dosForm, drive);
+}
+
+void Refuse(std::string_view line) {
+    pendingReports.push_back(std::string(line) + "\n");
+    EndProgram(255);
+}
 
 std::string ProgramPath() {
     if (overrides::programPath) {
         return *overrides::programPath;
     }
-    std::string path = Utf8ToCp437(RealProgramPath());
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return path;
+    return DosFormOf(RealProgramPath());
 }
 
 bool ProgramPathIsExact() {
@@ -204,9 +322,10 @@ void ChDirToProgram() {
         ChDir(last == std::string::npos ? "." : dosPath.substr(0, last == 0 ? 1 : last), Trap::on);
         return;
     }
-    std::string real = RealProgramPath();
-    std::size_t last = real.rfind('/');
-    std::string directory = last == std::string::npos ? "." : real.substr(0, last == 0 ? 1 : last);
+    std::string directory = BoardHostDirectory();
+    if (directory.empty()) {
+        directory = ParentOf(RealProgramPath());
+    }
     if (chdir(directory.c_str()) != 0) {
         RunTimeError(IoResultOfErrno(errno, directory));
     }

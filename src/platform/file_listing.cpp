@@ -15,7 +15,10 @@ namespace dos {
 
 IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
     hostNames.clear();
-    std::string directory = dosDirectory.empty() ? "." : HostPath(dosDirectory);
+    std::string directory = dosDirectory.empty() ? BoardHostDirectory() : HostPath(dosDirectory);
+    if (directory.empty() && !DriveKnown(dosDirectory)) {
+        return 15; // a drive the map does not name
+    }
     if (directory.empty()) {
         directory = ".";
     }
@@ -46,7 +49,11 @@ IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& host
 }
 
 std::string FullHostPath(std::string_view dosName) {
-    std::string path = dosName.empty() ? "." : HostPath(dosName);
+    // An empty name is the board directory, as a relative name lies in it.
+    std::string path = dosName.empty() ? BoardHostDirectory() : HostPath(dosName);
+    if (path.empty() && !dosName.empty()) {
+        return {}; // a drive the map does not name
+    }
     char resolved[PATH_MAX];
     if (realpath(path.empty() ? "." : path.c_str(), resolved) != nullptr) {
         return resolved;

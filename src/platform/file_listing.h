@@ -18,7 +18,8 @@ namespace dos {
 IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames);
 
 // The host path of a DOS name as an absolute path with links resolved, when
-// it exists; else the host path as the file services would use it.
+// it exists; else the host path as the file services would use it (empty
+// for a drive the map does not name).
 std::string FullHostPath(std::string_view dosName);
 
 } // namespace dos

@@ -64,7 +64,7 @@ void ResetStartupState() {
     startupState = StartupState{};
 }
 
-CountedString<40> HomeDirectoryOf(const Text& programPath) {
+CountedString<40> ProgramDirectoryOf(const Text& programPath) {
     CountedString<40> path = programPath;
     CountedString<40> home;
     std::size_t start = path.length > kUnscannedTail ? path.length - kUnscannedTail : 0;
@@ -85,10 +85,20 @@ CountedString<40> HomeDirectoryOf(const Text& programPath) {
             break;
         }
     }
-    if (home.view().find(kDevelopmentMarker) + 1 == kDevelopmentMarkerPosition) {
-        home = CountedString<40>();
-    }
     return home;
+}
+
+// Chosen: on this host the marker is met through the drive map, where a
+// program at the top of a mapped drive's WRK directory is named C:\WRK\;
+// without a map the board directory's DOS form has no drive and never meets
+// it, so a top-level /wrk/ is a board like any other.
+bool IsWorkingCopyDirectory(const CountedString<40>& directory) {
+    return directory.view().find(kDevelopmentMarker) + 1 == kDevelopmentMarkerPosition;
+}
+
+CountedString<40> HomeDirectoryOf(const Text& programPath) {
+    CountedString<40> home = ProgramDirectoryOf(programPath);
+    return IsWorkingCopyDirectory(home) ? CountedString<40>() : home;
 }
 
 bool IsMonochromeMode(std::uint16_t mode) {
@@ -109,15 +119,27 @@ void StartCommonServices() {
         SetColourMode(true);
     }
 
+    // Before any board file is touched: the board directory, exactly, and
+    // its drive map.
+    std::string refusal = dos::SettleBoard();
+    if (!refusal.empty()) {
+        dos::Refuse(refusal);
+    }
     std::string programPath = dos::ProgramPath();
     if (programPath.size() > startupState.homeDirectory.capacity || !dos::ProgramPathIsExact()) {
         // Chosen: a directory name too long to stand in front of the data
         // file names, or one with characters the PC's code page lacks: the
-        // program works in its own directory instead.
+        // program works in its own directory instead, and relative names
+        // are relative to it.
         dos::ChDirToProgram();
         startupState.homeDirectory = CountedString<40>();
     } else {
-        startupState.homeDirectory = HomeDirectoryOf(Text(programPath));
+        startupState.homeDirectory = ProgramDirectoryOf(Text(programPath));
+        if (IsWorkingCopyDirectory(startupState.homeDirectory)) {
+            // Board's own: a working copy works on the current directory's board.
+            dos::TakeCurrentDirectoryAsBoard();
+            startupState.homeDirectory = CountedString<40>();
+        }
     }
 
     // The platform runs its exit steps last installed first, so the hook

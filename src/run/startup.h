@@ -29,5 +29,8 @@ void ExitHook();
 // The HomeDirectory for a program path (the cut, the scan, the
 // development-directory rule).
 CountedString<40> HomeDirectoryOf(const Text& programPath);
+// The same without the development-directory rule, and the rule itself.
+CountedString<40> ProgramDirectoryOf(const Text& programPath);
+bool IsWorkingCopyDirectory(const CountedString<40>& directory);
 // True for the text modes that count as monochrome.
 bool IsMonochromeMode(std::uint16_t mode);

@@ -266,26 +266,4 @@ TEST(ConfigFile, MendedReadOnlyFileCannotBeReplaced) {
     EXPECT_NE(board.ReadFile("DEBUG.TXT").find("255/Can not make "), std::string::npos);
 }
 
-// The board directory "brd" has a regular file "BRD" beside it. The program
-// names its directory in upper case, and an exact name wins over one that
-// differs in case, so every board file name leads through the regular file:
-// the configuration cannot be opened (the question), the first data
-// directory cannot be made (invalid path), and the report cannot be logged
-// either, which ends the run with the run-time error for that path.
-TEST(ConfigFile, DataDirectoryThatCannotBeMadeStopsTheRest) {
-    Board board("brd");
-    std::ofstream(board.top + "/BRD") << "not a directory";
-
-    RunResult run = board.Run(kGive, {.input = "Y\n"});
-
-    std::string home = HomeOf(board);
-    EXPECT_TRUE(Shows(run, kQuestionTitle)) << run.output;
-    EXPECT_TRUE(Shows(run, "Can not create " + home + "MESSAGES")) << run.output;
-    EXPECT_TRUE(Shows(run, "Invalid path or file name"));
-    EXPECT_EQ(run.exitCode, 3) << run.errors;
-    for (const char* name : {"MESSAGES", "LIBRARY", "FILES", "VANTRELL.CFG"}) {
-        EXPECT_FALSE(board.Exists(name)) << name;
-    }
-}
-
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/seam.h"
 #include "support/scratch_directory.h"
 
@@ -679,6 +680,45 @@ TEST_F(DosFiles, ChosenCommandLineParametersAreCp437) {
     EXPECT_EQ(path.front(), '\\');
     EXPECT_EQ(path.find('/'), std::string::npos);
     EXPECT_NE(path.find("dos_files"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The file directory held at the start of a run is the one that lookups,
+// creations and deletes reach for the rest of it: a directory put in its
+// place meanwhile (a link elsewhere) is never reached through its name.
+TEST_F(DosFiles, MendedTheHeldFileDirectoryIsReachedThroughItsHandleOnly) {
+    MakeHostDirectory("FILES");
+    MakeHostDirectory("OUTSIDE");
+    WriteHostFile("FILES/OLD.ZIP", "old");
+    WriteHostFile("OUTSIDE/OLD.ZIP", "outside");
+    WriteHostFile("OUTSIDE/SECOND.ZIP", "outside");
+    dos::HoldFileDirectory("FILES\\");
+
+    ASSERT_EQ(rename("FILES", "MOVED"), 0);
+    ASSERT_EQ(symlink("OUTSIDE", "FILES"), 0);
+
+    dos::SearchRec found;
+    EXPECT_EQ(dos::FindFirst("FILES\\OLD.ZIP", dos::kAnyFile, &found), dos::kOk);
+    EXPECT_EQ(found.size, 3u); // the held directory's file, not the outside one
+    EXPECT_EQ(dos::FindFirst("FILES\\SECOND.ZIP", dos::kAnyFile), dos::kFileNotFound);
+    EXPECT_EQ(dos::FindFirst("FILES\\*.ZIP", dos::kAnyFile, &found), dos::kOk);
+    EXPECT_EQ(found.name, "OLD.ZIP");
+    dos::Erase("FILES\\old.zip", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kOk);
+    EXPECT_FALSE(HostEntryExists("MOVED/OLD.ZIP"));
+    EXPECT_EQ(ReadHostFile("OUTSIDE/OLD.ZIP"), "outside");
+
+    dos::RecordFile file;
+    dos::Assign(file, "FILES\\NEW.DAT", kRecord);
+    dos::CreateNew(file, Trap::on);
+    dos::Close(file, Trap::on);
+    EXPECT_TRUE(HostEntryExists("MOVED/NEW.DAT"));
+    EXPECT_FALSE(HostEntryExists("OUTSIDE/NEW.DAT"));
+
+    dos::ForgetBoardDirectory();
 }
 
 } // namespace

@@ -113,3 +113,77 @@ TEST_F(DosNames, ChosenHostErrorsBecomeDosCodes) {
 }
 
 } // namespace
+
+namespace {
+
+// A board at <scratch>/dos/Bbs under the map C: <scratch>/dos, D: <scratch>/up,
+// with a planted <scratch>/dos/BBS beside it: each DOS name and the host
+// path it stands for.
+TEST_F(DosNames, NamesGoThroughTheDriveMapAndTheBoardIsTakenExactly) {
+    std::string top = scratch.path;
+    MakeHostDirectory("dos/Bbs/files");
+    MakeHostDirectory("dos/BBS/FILES");
+    MakeHostDirectory("dos/games");
+    MakeHostDirectory("up/new");
+    WriteHostFile("dos/Bbs/BRIMFOLD.DRV",
+                  "# drives\r\nC: " + top + "/dos\r\n\r\nd:  " + top + "/up  \r\n");
+    ASSERT_EQ(dos::ReadDriveMap(top + "/dos/Bbs"), "");
+    char drive = 0;
+    std::string form = dos::DosFormOf(top + "/dos/Bbs", &drive);
+    EXPECT_EQ(form, "C:\\Bbs");
+    EXPECT_EQ(drive, 'C');
+    dos::SetBoardDirectory(top + "/dos/Bbs", form, drive);
+
+    struct Case {
+        const char* dosName;
+        std::string hostPath;
+    };
+    const Case cases[] = {
+        {"C:\\BBS\\FILES\\X.ZIP", top + "/dos/Bbs/files/X.ZIP"}, // never the planted BBS
+        {"c:/bbs/files/", top + "/dos/Bbs/files/"},
+        {"C:\\BBS", top + "/dos/Bbs"},
+        {"\\BBS\\FILES\\X.ZIP", top + "/dos/Bbs/files/X.ZIP"}, // the board's drive
+        {"FILES\\X.ZIP", top + "/dos/Bbs/files/X.ZIP"},        // relative to the board
+        {"C:\\GAMES\\X", top + "/dos/games/X"},
+        {"D:\\NEW\\X.ZIP", top + "/up/new/X.ZIP"},
+        {"d:NEW", top + "/up/new"}, // relative on another drive: from its top
+        {"E:\\X", ""},              // a drive the map does not name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dosName);
+        EXPECT_EQ(dos::HostPath(c.dosName), c.hostPath);
+    }
+    EXPECT_FALSE(dos::DriveKnown("E:\\X"));
+    // The longest mapped directory that holds a path names it.
+    WriteHostFile("dos/Bbs/BRIMFOLD.DRV", "C: " + top + "/dos\nF: " + top + "/dos/Bbs/files\n");
+    ASSERT_EQ(dos::ReadDriveMap(top + "/dos/Bbs"), "");
+    EXPECT_EQ(dos::DosFormOf(top + "/dos/Bbs/files/new", &drive), "F:\\new");
+    EXPECT_EQ(drive, 'F');
+    EXPECT_EQ(dos::DosFormOf(top + "/dos/Bbs", &drive), "C:\\Bbs");
+    EXPECT_EQ(dos::DosFormOf(top + "/elsewhere", &drive), DosForm(top + "/elsewhere"));
+    EXPECT_EQ(drive, 0);
+    EXPECT_EQ(dos::FindFirst("E:\\X", dos::kAnyFile), 15);
+    dos::ForgetBoardDirectory();
+}
+
+// Without a map a drive is the host's root, and the board is taken exactly
+// under its host form whatever the case or blanks of the name.
+TEST_F(DosNames, WithoutAMapTheBoardIsItsHostPathExactly) {
+    std::string top = scratch.path;
+    MakeHostDirectory("my board/files");
+    MakeHostDirectory("MY BOARD/FILES");
+    ASSERT_EQ(dos::ReadDriveMap(top + "/my board"), "");
+    std::string form = dos::DosFormOf(top + "/my board");
+    EXPECT_EQ(form, DosForm(top + "/my board"));
+    dos::SetBoardDirectory(top + "/my board", form, 0);
+    std::string upper;
+    for (char c : DosForm(top)) {
+        upper += dos::FoldCase(c);
+    }
+    EXPECT_EQ(dos::HostPath("C:" + upper + "\\MY BOARD\\FILES\\X"), top + "/my board/files/X");
+    EXPECT_EQ(dos::HostPath(upper + "\\MY BOARD\\FILES\\X"), top + "/my board/files/X");
+    EXPECT_EQ(dos::HostPath("FILES\\X"), top + "/my board/files/X");
+    dos::ForgetBoardDirectory();
+}
+
+} // namespace
