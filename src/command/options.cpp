@@ -78,6 +78,19 @@ constexpr std::uint8_t kOptionWidth = 31;
     dos::EndProgram(0);
 }
 
+// Mended: an option after the file, the level and the area would be dropped
+// without a word, and a trailing --dry-run would make a real GIVE of the
+// run; such a command line is refused before any file is touched. A further
+// word that is no option is still ignored, as the board's programs expect.
+void RefuseTrailingOption(int fileParameter) {
+    for (int index = fileParameter + 3; index <= dos::ParamCount(); ++index) {
+        if (IsOption(dos::ParamStr(index))) {
+            RefuseCommandLine("options come first, before the file, level and area, not " +
+                              Quoted(dos::ParamStr(index)) + " after them");
+        }
+    }
+}
+
 } // namespace
 
 // Chosen: the board's GIVE has no options; these are this host's, for a
@@ -85,12 +98,14 @@ constexpr std::uint8_t kOptionWidth = 31;
 void TakeOption(int argc, char** argv) {
     const std::string option = dos::ParamStr(1);
     if (!IsOption(option)) {
+        RefuseTrailingOption(1);
         return;
     }
     // Before anything is opened or written.
     report::Start();
     const int count = dos::ParamCount();
     if (option == "--dry-run") {
+        RefuseTrailingOption(2);
         dos::SetCommandLine(argc - 1, argv + 1);
         dos::dry_run::Start();
         return;

@@ -106,6 +106,54 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
     ExpectBoardUntouched(board);
 }
 
+// An option after FILE LEVEL AREA would otherwise be dropped: a trailing
+// --dry-run would make a real GIVE of the run, here one that evicts an old
+// entry and deletes its files. Such a command line is refused in one line
+// before any file is touched; a fourth word that is no option is still
+// ignored.
+TEST(Options, MendedAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouched) {
+    Board board;
+    constexpr std::int16_t kToday = DayOf(2026, 12, 20);
+    board.WriteConfig(ConfigBytes(1));
+    board.MakeDirectory("FILES");
+    for (const char* name : {"OLD.ZIP", "OLD.S-D", "NEW.ZIP"}) {
+        board.WriteFile(std::string("FILES/") + name, name);
+    }
+    PutList(board, {{"OLD", "ZIP", "OLD", "JOE", kToday - 100, 1, kToday - 90, 2, 'A'}});
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"NEW.ZIP", "5", "Y", "--dry-run"},
+        {"NEW.ZIP", "5", "Y", "--help"},
+        {"NEW.ZIP", "5", "Y", "-h"},
+        {"NEW.ZIP", "5", "Y", "--list"},
+        {"NEW.ZIP", "5", "Y", "-x"},
+        {"NEW.ZIP", "5", "Y", "EXTRA", "--dry-run"},
+        {"--dry-run", "NEW.ZIP", "5", "Y", "--x"},
+    };
+    for (const auto& arguments : commandLines) {
+        std::string shown;
+        for (const std::string& word : arguments) {
+            shown += " " + word;
+        }
+        RunResult run = board.Run(arguments, {.date = kDate});
+        EXPECT_EQ(run.exitCode, 255) << shown << run.output;
+        EXPECT_EQ(run.output, "") << shown;
+        EXPECT_EQ(run.errors.rfind("brimfold: options come first", 0), 0u) << shown << run.errors;
+        EXPECT_NE(run.errors.find("brimfold --help"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+        EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list) << shown;
+        EXPECT_TRUE(board.Exists("FILES/OLD.ZIP")) << shown;
+        EXPECT_TRUE(board.Exists("FILES/OLD.S-D")) << shown;
+        EXPECT_FALSE(board.Exists("DEBUG.TXT")) << shown;
+    }
+
+    RunResult give = board.Run({"NEW.ZIP", "5", "Y", "EXTRA"}, {.date = kDate});
+    EXPECT_EQ(give.exitCode, 0) << give.output << give.errors;
+    EXPECT_EQ(give.lines.back(), "File placed on file list.");
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), std::string("\x03NEW"));
+    EXPECT_FALSE(board.Exists("FILES/OLD.ZIP"));
+}
+
 TEST(Options, AFileWhoseNameBeginsWithADashIsGivenWithADirectoryPart) {
     Board board;
     board.WriteConfig(ConfigBytes());
