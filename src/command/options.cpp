@@ -50,6 +50,7 @@ constexpr OptionRow kOptionRows[] = {
 constexpr std::uint8_t kOptionWidth = 31;
 
 [[noreturn]] void ShowHelp() {
+    dos::EndQuietlyOnClosedPipe();
     StartRunServices();
     WriteUsageScreen();
     bool first = true;
@@ -69,6 +70,7 @@ constexpr std::uint8_t kOptionWidth = 31;
 // "brimfold 1.00A (92-11-30-BF)": the program's name as its command is typed
 // on this host, and the version of the usage screen.
 [[noreturn]] void ShowVersion() {
+    dos::EndQuietlyOnClosedPipe();
     std::string name(programName.view());
     for (char& c : name) {
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -121,6 +123,7 @@ void TakeOption(int argc, char** argv) {
     if (option == "--list") {
         bool json = count >= 2 && dos::ParamStr(2) == "--json";
         ExpectNoMore(json ? 2 : 1, json ? "--list --json" : "--list");
+        dos::EndQuietlyOnClosedPipe();
         ShowFileList(json ? ListForm::jsonLines : ListForm::table);
     }
     if (option == "--new-list") {

@@ -551,6 +551,7 @@ void Write(RecordFile& recordFile, const void* record, Trap trap) {
         Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
         return;
     }
+    NoteBoardChanged();
     UpdateBuffer(file, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
     file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
     ++file.position;
@@ -803,7 +804,12 @@ void Erase(std::string_view dosName, Trap trap) {
         Finish(dry_run::Erase(dosName, path), trap);
         return;
     }
-    Finish(unlink(path.c_str()) == 0 ? kOk : Failure(errno, path), trap);
+    if (unlink(path.c_str()) != 0) {
+        Finish(Failure(errno, path), trap);
+        return;
+    }
+    NoteBoardChanged();
+    Finish(kOk, trap);
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
@@ -847,6 +853,7 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
         return;
     }
     if (std::rename(from.c_str(), to.c_str()) == 0) {
+        NoteBoardChanged();
         Finish(kOk, trap);
         return;
     }

@@ -129,6 +129,7 @@ IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nam
         nameTaken = failure == EEXIST;
         return IoResultOfErrno(failure, path);
     }
+    NoteBoardChanged();
     FlushDirectory(directory);
     return kOk;
 }

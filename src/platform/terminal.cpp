@@ -2,7 +2,8 @@
 // the video page, one write per console operation, raw mode and mouse
 // reporting while a box reads keys, and leaving it as it was found on every
 // way out, signals and stops included. A write to standard output that fails
-// ends the program with the run-time error of its errno.
+// is dos::StandardOutputFailed's (the run-time error of its errno until the
+// run has changed the board).
 
 #include <poll.h>
 #include <signal.h>
@@ -124,11 +125,12 @@ void Flush() {
             ReleaseSignals(previous);
         }
         if (error != 0) {
-            // A console write is trapped. The report's own way out writes to
-            // the screen again; those writes are dropped.
+            // A console write is trapped, until the run has changed the
+            // board. The writes that follow (the report's own way out, the
+            // rest of a run that goes on) are dropped.
             terminal.failed = true;
             terminal.out.clear();
-            dos::RunTimeError(dos::IoResultOfErrno(error, ""));
+            dos::StandardOutputFailed(error);
         }
     }
     terminal.out.clear();

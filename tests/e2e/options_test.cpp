@@ -1,6 +1,7 @@
 // The options as a sysop uses them: --help, --version, the refusal of
 // anything else before any file is touched, a file whose name begins with a
 // dash, --new-list, and standard output that cannot be written.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +256,17 @@ TEST(NewList, AFullDiskLeavesNoFileBehind) {
     EXPECT_EQ(board.ReadFile("left.txt"), ".filler\nbrimfold\n");
 }
 
+// The list is made before its line is written: a standard output that fails
+// then is told on standard error, and the exit code is the outcome's.
+TEST(NewList, MendedAFailedLineAfterTheListIsMadeLeavesTheExitCode0) {
+    Board board;
+    EXPECT_EQ(ShellIn(board, "./brimfold --new-list 10 >/dev/full 2>errors.txt"), 0);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(10 * kListRecordSize, '\0'));
+    const std::string errors = board.ReadFile("errors.txt");
+    EXPECT_EQ(errors.rfind("brimfold: standard output could not be written", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+}
+
 // ---- standard output -----------------------------------------------------------------
 
 TEST(StandardOutput, AFailedWriteEndsWithTheRunTimeErrorOfItsErrno) {
@@ -268,14 +280,41 @@ TEST(StandardOutput, AFailedWriteEndsWithTheRunTimeErrorOfItsErrno) {
         EXPECT_EQ(ShellIn(board, command), 101) << option;
         EXPECT_EQ(board.ReadFile("errors.txt"), "Runtime error 101: Disk write error.\n");
     }
-    // A pipe whose reader has gone: EPIPE, not a signal.
-    EXPECT_EQ(ShellIn(board, "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); "
-                             "os.close(r); sys.exit(subprocess.run([\"./brimfold\", \"--list\"], "
-                             "stdout=w, stderr=open(\"errors.txt\", \"w\")).returncode)'"),
-              162);
+    // A pipe whose reader has gone: for --dry-run, which takes the list's
+    // lock as a GIVE does, EPIPE is a run-time error like any other.
+    const std::string closedPipe =
+        "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); os.close(r); "
+        "sys.exit(subprocess.run(sys.argv[1:], stdout=w, stderr=open(\"errors.txt\", \"w\"))"
+        ".returncode)' ./brimfold ";
+    EXPECT_EQ(ShellIn(board, closedPipe + "--dry-run NEW.ZIP 5 Y"), 162);
     EXPECT_EQ(board.ReadFile("errors.txt"), "Runtime error 162: Hardware failure.\n");
     // Standard streams closed: nothing to write to, nothing else harmed.
     EXPECT_EQ(ShellIn(board, "./brimfold --list >&- 2>&- <&-"), 0);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+    EXPECT_FALSE(board.Exists("DEBUG.TXT"));
+}
+
+// The views that only show the board end at once when their reader goes
+// away, as cat and git do: by SIGPIPE (141 in a shell), without a message.
+TEST(StandardOutput, ChosenAViewWhoseReaderGoesAwayEndsAtOnceBySigpipe) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeFileList(2000);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    // The reader closed before the run: python3 reports a death by signal N as -N.
+    const std::string closedPipe =
+        "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); os.close(r); "
+        "sys.exit(-subprocess.run(sys.argv[1:], stdout=w, stderr=open(\"errors.txt\", \"w\"))"
+        ".returncode)' ./brimfold ";
+    for (const char* option : {"--list", "--list --json", "--help", "-h", "--version"}) {
+        EXPECT_EQ(ShellIn(board, closedPipe + option), SIGPIPE) << option;
+        EXPECT_EQ(board.ReadFile("errors.txt"), "") << option;
+    }
+    // A reader that goes away after the first line, as head does.
+    EXPECT_EQ(ShellIn(board, "bash -c './brimfold --list | head -1 >/dev/null 2>&1; "
+                             "exit ${PIPESTATUS[0]}' 2>errors.txt"),
+              128 + SIGPIPE);
+    EXPECT_EQ(board.ReadFile("errors.txt"), "");
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
     EXPECT_FALSE(board.Exists("DEBUG.TXT"));
 }
