@@ -183,6 +183,13 @@ TEST(NewList, MakesAnEmptyListOfNRecordsThatAGiveUses) {
     board.WriteFile("FILES/NEW.ZIP", "data");
     EXPECT_EQ(board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate}).exitCode, 0);
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), std::string("\x03NEW"));
+
+    Board one;
+    run = one.Run({"--new-list", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.output;
+    EXPECT_NE(run.lines[0].find(": 1 empty record of 51 bytes."), std::string::npos)
+        << run.lines[0];
 }
 
 TEST(NewList, NeverReplacesWhatHasTheName) {
