@@ -91,4 +91,25 @@ TEST_F(LockWaitScreen, ChosenWaitingForTheConfigurationGoesOnOnceItsTurnComes) {
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
 }
 
+// The wait is no box: it turns no mouse reporting on, and Ctrl+Z stops the
+// run as it does outside a box; `fg` takes the wait up again, and the run
+// goes on once its turn comes.
+TEST_F(LockWaitScreen, ChosenCtrlZStopsAWaitingRunAndNoMouseIsReported) {
+    HeldLock other(board.Path("VANTRELL.SOF"));
+    ASSERT_TRUE(other.locked);
+    TerminalSession session({"bash", "-c",
+                             "set -m; echo before; ./brimfold NEW.ZIP 5 Y; echo \"shell: $?\"; "
+                             "fg >/dev/null; echo \"after fg: $?\""},
+                            In());
+    ASSERT_TRUE(session.WaitForText("Waiting for the file list...")) << session.Capture().AllText();
+    EXPECT_EQ(session.Format("#{mouse_any_flag}"), "0");
+    session.SendKeys({"C-z"});
+    ASSERT_TRUE(session.WaitForText("shell: 148", 3000)) << session.Capture().AllText();
+    EXPECT_EQ(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
+    other.Release();
+    ASSERT_TRUE(session.WaitForText("after fg: 0", 5000)) << session.Capture().AllText();
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
+    EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
+}
+
 } // namespace
