@@ -136,6 +136,15 @@ void IgnoreFileSizeSignal() {
     }
 }
 
+// The size of the open file; 0 for anything but a regular file.
+std::uint64_t CurrentSize(int handle) {
+    struct stat info;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+    return 0;
+}
+
 int OpenHandle(const std::string& path, int flags) {
     if ((flags & (O_RDWR | O_WRONLY)) != 0) {
         IgnoreFileSizeSignal();
@@ -157,6 +166,65 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     return Failure(hostErrno, path);
 }
 
+// Mended: a board file is opened without waiting (a FIFO without a writer
+// would hold the open for ever) and must be a regular file: a FIFO, a
+// device or a directory in its place is refused at once, as access denied,
+// never read, written or waited on. Answers the open handle, blocking again,
+// or -1 with the DOS error in refused (and the host's in openErrno when the
+// open itself failed).
+int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& openErrno) {
+    openErrno = 0;
+    int handle = OpenHandle(path, flags | O_NONBLOCK);
+    if (handle < 0) {
+        openErrno = errno;
+        refused = OpenFailure(openErrno, flags, path);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(handle, &info) != 0) {
+        refused = Failure(errno, path);
+        close(handle);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refused = kAccessDenied;
+        close(handle);
+        return -1;
+    }
+    fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
+// Mended: the debug log is made afresh, a new file in the place of the old
+// one, so that a hard link to another file (the list, say) is only taken
+// away, never emptied or written to. What stands in its place must be a
+// regular file: a symbolic link, a FIFO, a device or a directory is refused
+// at once as access denied. Answers the handle, or -1 with the DOS error.
+int CreateAfresh(const std::string& path, IoResult& refused) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    // Another run may make the file between the unlink and the creation.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0) {
+            if (!S_ISREG(info.st_mode)) {
+                refused = kAccessDenied;
+                return -1;
+            }
+            if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+                refused = Failure(errno, path);
+                return -1;
+            }
+        }
+        int openErrno = 0;
+        int handle = OpenBoardFile(path, kFlags, refused, openErrno);
+        if (handle >= 0 || openErrno != EEXIST) {
+            return handle;
+        }
+    }
+    refused = kAccessDenied;
+    return -1;
+}
+
 // Opens a record file with the given host flags (Reset and Rewrite).
 void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
     CloseHandle(file.handle);
@@ -172,29 +240,22 @@ void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
         Finish(Failure(injected, path), trap);
         return;
     }
+    const std::string named = path;
     if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
         Finish(refused, trap);
         return;
     }
-    int handle = OpenHandle(path, flags);
+    // The dry run's stand-in for a file it would create is no board file.
+    IoResult refused = kOk;
+    int openErrno = 0;
+    int handle =
+        path == named ? OpenBoardFile(path, flags, refused, openErrno) : OpenHandle(path, flags);
     if (handle < 0) {
-        Finish(OpenFailure(errno, flags, path), trap);
-        return;
-    }
-    struct stat info;
-    if (fstat(handle, &info) != 0) {
-        int error = errno;
-        close(handle);
-        Finish(Failure(error, path), trap);
-        return;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        close(handle);
-        Finish(kAccessDenied, trap);
+        Finish(refused != kOk ? refused : OpenFailure(errno, flags, path), trap);
         return;
     }
     file.handle = handle;
-    file.sizeBytes = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    file.sizeBytes = CurrentSize(handle);
     Finish(kOk, trap);
 }
 
@@ -362,15 +423,6 @@ void Report(SearchRec* found, const struct stat& info, std::uint8_t attr,
         found->size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
         found->name = Utf8ToCp437(hostName);
     }
-}
-
-// The size of the open file; 0 for anything but a regular file.
-std::uint64_t CurrentSize(int handle) {
-    struct stat info;
-    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
-        return static_cast<std::uint64_t>(info.st_size);
-    }
-    return 0;
 }
 
 // Mended: after a write cut short at offset, the first length bytes that
@@ -699,13 +751,15 @@ void Rewrite(TextFile& textFile, Trap trap) {
         return;
     }
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    const std::string named = path;
     if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
         Finish(refused, trap);
         return;
     }
-    int handle = OpenHandle(path, flags);
+    IoResult refused = kOk;
+    int handle = path == named ? CreateAfresh(path, refused) : OpenHandle(path, flags);
     if (handle < 0) {
-        Finish(OpenFailure(errno, flags, path), trap);
+        Finish(refused != kOk ? refused : OpenFailure(errno, flags, path), trap);
         return;
     }
     file.handle = handle;

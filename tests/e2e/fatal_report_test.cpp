@@ -3,11 +3,9 @@
 // on the bottom row when that line cannot be written, and the terminal left
 // in the state it was found in.
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -19,12 +17,11 @@
 
 namespace {
 
-// A device like /dev/full in the log's place, where every write fails for a
-// full disk. A link to /dev/full would not do: the program never creates a
-// file through a link.
-bool PutFullDeviceAsLog(const Board& board) {
-    return ::mknod(board.Path("DEBUG.TXT").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-}
+// A log that takes no bytes: the program run under a file size limit of 0,
+// so that DEBUG.TXT is made but its line fails (EFBIG, the DOS error 162).
+// A device in the log's place would not do: the program writes its log only
+// into a regular file, and a link to one would not do either.
+const std::vector<std::string> kNoFileBytes = {"prlimit", "--fsize=0"};
 
 constexpr const char* kDate = "2026-12-20";
 const std::vector<std::string> kGive = {"NEW.ZIP", "5", "Y"};
@@ -221,18 +218,16 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
         if (c.configured) {
             MakeBoardWithoutList(board);
         }
-        if (!PutFullDeviceAsLog(board)) {
-            GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
-        }
-        std::vector<std::string> command = {board.program};
+        std::vector<std::string> command = kNoFileBytes;
+        command.push_back(board.program);
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         std::string text = c.configured
                                ? "255/Can not open " + HomeOf(board) + "VANTRELL.SOF/File not found"
                                : "255/Illegal eligibility level/Must be S, E, or 1 to 8";
-        // "░BUG░101░DISPLAYX░" + text + "░►", with 101 for a full disk.
+        // "░BUG░162░DISPLAYX░" + text + "░►", with 162 for a file size limit.
         std::string notice = "\xE2\x96\x91"
                              "BUG\xE2\x96\x91"
-                             "101\xE2\x96\x91"
+                             "162\xE2\x96\x91"
                              "DISPLAYX\xE2\x96\x91" +
                              text + "\xE2\x96\x91\xE2\x96\xBA";
         std::size_t noticeLength = 18 + text.size() + 2;
@@ -249,7 +244,7 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
             // The bottom row holds the notice's first 80 characters; nothing
             // wrapped or scrolled.
             EXPECT_EQ(screen.Text(c.rows).rfind(">BUG\xE2\x96\x91"
-                                                "101",
+                                                "162",
                                                 0),
                       0u);
             EXPECT_EQ(screen.Cell(80, c.rows).glyph, std::string(1, text[80 - 18 - 1]));
@@ -281,21 +276,21 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
 TEST(FatalLog, ChosenAnUnwritableLogOffATerminalIsANoticeOnStandardError) {
     const std::string notice = "\xE2\x96\x91"
                                "BUG\xE2\x96\x91"
-                               "101\xE2\x96\x91"
+                               "162\xE2\x96\x91"
                                "DISPLAYX\xE2\x96\x91"
                                "255/Illegal eligibility level/Must be S, E, or 1 to 8"
                                "\xE2\x96\x91\xE2\x96\xBA";
     Board board;
-    if (!PutFullDeviceAsLog(board)) {
-        GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
-    }
-    RunResult run = RunOn(board, kIllegalLevel);
+    RunResult run = board.Run(kIllegalLevel, {.date = kDate, .wrapper = kNoFileBytes});
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.errors, notice + "\n");
     EXPECT_NE(run.output.find("Illegal eligibility level"), std::string::npos);
     EXPECT_EQ(run.output.find("BUG"), std::string::npos);
 
-    TerminalSession session({"sh", "-c", "./brimfold NEW.ZIP X Y > out.txt"}, In(board));
+    // The pipe to cat takes the screen, which the limit would refuse a file.
+    TerminalSession session(
+        {"bash", "-c", "set -o pipefail; prlimit --fsize=0 ./brimfold NEW.ZIP X Y | cat > out.txt"},
+        In(board));
     ASSERT_TRUE(session.WaitForText(notice)) << session.Capture().AllText();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(session.HasExited());

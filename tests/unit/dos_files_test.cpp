@@ -267,19 +267,76 @@ TEST_F(DosFiles, AReadOnlyFileOrDirectoryDeniesAccess) {
 
 TEST_F(DosFiles, AFullDiskAnswers101) {
     dos::TextFile text;
-    dos::Assign(text, "\\dev\\full");
+    dos::Assign(text, "DEBUG.TXT");
     dos::Rewrite(text, Trap::on);
+    seam::FailFileOperation(seam::FileOp::write, 1, ENOSPC);
     dos::WriteLine(text, "a line", Trap::off);
     EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
     dos::Close(text, Trap::off);
 
+    WriteRecords("LIST.SOF", 1);
     dos::RecordFile file;
-    dos::Assign(file, "/dev/full", kRecord);
+    dos::Assign(file, "LIST.SOF", kRecord);
     dos::Reset(file, Trap::on);
+    seam::FailFileOperation(seam::FileOp::write, 1, EDQUOT);
     auto record = RecordOf(1);
     dos::Write(file, record.data(), Trap::off);
     EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
     dos::Close(file, Trap::on);
+}
+
+// A board file that is a FIFO, a device or a directory is refused at once
+// as access denied, however it is opened: never waited on (a FIFO without a
+// writer would hold an open for reading for ever), read or written. The
+// child process ends itself should anything wait.
+TEST_F(DosFiles, MendedAFileOfAnotherKindIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo("LIST.SOF", 0666), 0);
+    ASSERT_EQ(mkfifo("DEBUG.TXT", 0666), 0);
+    MakeHostDirectory("DIR.SOF");
+    int code = InChildProcess([] {
+        alarm(5);
+        int refused = 0;
+        for (const char* name : {"LIST.SOF", "DIR.SOF", "/dev/null", "/dev/zero"}) {
+            dos::RecordFile file;
+            dos::Assign(file, name, kRecord);
+            dos::ResetForReading(file, Trap::off);
+            refused += dos::TakeIoResult() == dos::kAccessDenied && !dos::IsOpen(file) ? 1 : 0;
+            dos::Reset(file, Trap::off);
+            refused += dos::TakeIoResult() == dos::kAccessDenied && !dos::IsOpen(file) ? 1 : 0;
+        }
+        for (const char* name : {"DEBUG.TXT", "DIR.SOF", "/dev/null"}) {
+            dos::TextFile text;
+            dos::Assign(text, name);
+            dos::Rewrite(text, Trap::off);
+            refused += dos::TakeIoResult() == dos::kAccessDenied ? 1 : 0;
+        }
+        return refused;
+    });
+    EXPECT_EQ(code, 11);
+    struct stat info;
+    ASSERT_EQ(lstat("DEBUG.TXT", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "a refused log is left as it was";
+}
+
+// The debug log is a new file at each run: a hard link in its place to
+// another file (here the list) is only taken away, and the other file keeps
+// its bytes.
+TEST_F(DosFiles, MendedTheDebugLogIsANewFileNeverOneLinkedToAnother) {
+    WriteHostFile("LIST.SOF", "the list's bytes");
+    ASSERT_EQ(link("LIST.SOF", "DEBUG.TXT"), 0);
+    dos::TextFile text;
+    dos::Assign(text, "DEBUG.TXT");
+    dos::Rewrite(text, Trap::on);
+    dos::WriteLine(text, "a line", Trap::on);
+    dos::Close(text, Trap::on);
+    EXPECT_EQ(ReadHostFile("LIST.SOF"), "the list's bytes");
+    EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "a line\r\n");
+    struct stat list;
+    struct stat log;
+    ASSERT_EQ(stat("LIST.SOF", &list), 0);
+    ASSERT_EQ(stat("DEBUG.TXT", &log), 0);
+    EXPECT_EQ(list.st_nlink, 1u);
+    EXPECT_NE(list.st_ino, log.st_ino);
 }
 
 // The exit code that operation ends the program with (-1 when it returns),
