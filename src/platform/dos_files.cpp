@@ -125,17 +125,6 @@ void DropBuffer(RecordFileHost& file) {
     file.bufferLength = 0;
 }
 
-// Chosen: a write beyond the process's file size limit is to fail as a write
-// does (EFBIG), so that the record can be put back, rather than end the
-// process with SIGXFSZ half-way through it.
-void IgnoreFileSizeSignal() {
-    static bool ignored = false;
-    if (!ignored) {
-        signal(SIGXFSZ, SIG_IGN);
-        ignored = true;
-    }
-}
-
 // The size of the open file; 0 for anything but a regular file.
 std::uint64_t CurrentSize(int handle) {
     struct stat info;
@@ -460,6 +449,17 @@ bool TakeLock(int handle, int& hostErrno) {
 }
 
 } // namespace
+
+// Chosen: a write beyond the process's file size limit is to fail as a write
+// does (EFBIG), so that the record can be put back, rather than end the
+// process with SIGXFSZ half-way through it.
+void IgnoreFileSizeSignal() {
+    static bool ignored = false;
+    if (!ignored) {
+        signal(SIGXFSZ, SIG_IGN);
+        ignored = true;
+    }
+}
 
 // ---- files of fixed-size records -------------------------------------------
 

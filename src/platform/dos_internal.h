@@ -18,6 +18,10 @@ std::string HostPath(std::string_view dosName);
 // missing, so the host path is needed.
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
 
+// Before a file is opened for writing: a write beyond the file size limit
+// fails (EFBIG) instead of ending the process by SIGXFSZ.
+void IgnoreFileSizeSignal();
+
 // The run has changed a file of the board (a record written, a file deleted,
 // renamed or made): from now on a failed write to standard output no longer
 // changes the run's outcome.

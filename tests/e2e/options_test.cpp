@@ -263,6 +263,18 @@ TEST(NewList, AFullDiskLeavesNoFileBehind) {
     EXPECT_EQ(board.ReadFile("left.txt"), ".filler\nbrimfold\n");
 }
 
+// A file size limit below the list's size is a failed write like a full
+// disk: the message and exit code 255, not an end by SIGXFSZ, and nothing
+// left behind.
+TEST(NewList, MendedAFileSizeLimitEndsWithItsErrorAndLeavesNothing) {
+    Board board;
+    RunResult run = board.Run({"--new-list", "1000"}, {.wrapper = {"prlimit", "--fsize=4096"}});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 255) << run.errors;
+    EXPECT_EQ(run.errors.rfind("brimfold: Can not make ", 0), 0u) << run.errors;
+    EXPECT_EQ(ShellIn(board, "test \"$(ls -A)\" = brimfold"), 0);
+}
+
 // The list is made before its line is written: a standard output that fails
 // then is told on standard error, and the exit code is the outcome's.
 TEST(NewList, MendedAFailedLineAfterTheListIsMadeLeavesTheExitCode0) {
