@@ -48,8 +48,10 @@ Text SlotText(std::uint64_t slot) {
     return Text(std::to_string(slot));
 }
 
+// Mended: the texts come from the list, so they are shown as --list shows
+// them: a control byte as its glyph, never a bell or a line of its own.
 void Tell(const Text& line) {
-    WriteLineColoured(kLightGrey, line);
+    WriteLineOfGlyphs(kLightGrey, line);
 }
 
 // The entry that gives up its slot or is renewed, in two lines.

@@ -51,6 +51,9 @@ void MouseService(Registers& regs);
 // and carriage return act; the cursor wraps after column 80 and the screen
 // scrolls at its last row. A pending break key is honoured first.
 void WriteText(std::string_view cp437);
+// As WriteText, but every byte shows as its glyph on the PC's screen: bell,
+// backspace, line feed and carriage return too (for texts read from a file).
+void WriteGlyphs(std::string_view cp437);
 void SetAttribute(std::uint8_t attribute);
 std::uint8_t Attribute();
 void ClrScr();                    // whole screen in the current attribute, cursor home
