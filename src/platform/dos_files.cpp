@@ -184,6 +184,29 @@ int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& op
     return handle;
 }
 
+// Chosen: a board directory that this user may not change, with a log in it
+// that this user may write, keeps its log: the file is emptied in place, but
+// only while it is a regular file that no other name links to.
+int EmptyTheOnlyName(const std::string& path, IoResult& refused) {
+    int openErrno = 0;
+    int handle = OpenBoardFile(path, O_WRONLY | O_NOFOLLOW, refused, openErrno);
+    if (handle < 0) {
+        return -1;
+    }
+    struct stat info;
+    if (fstat(handle, &info) != 0 || info.st_nlink != 1) {
+        refused = kAccessDenied;
+        close(handle);
+        return -1;
+    }
+    if (ftruncate(handle, 0) != 0) {
+        refused = Failure(errno, path);
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
 // Mended: the debug log is made afresh, a new file in the place of the old
 // one, so that a hard link to another file (the list, say) is only taken
 // away, never emptied or written to. What stands in its place must be a
@@ -200,7 +223,11 @@ int CreateAfresh(const std::string& path, IoResult& refused) {
                 return -1;
             }
             if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-                refused = Failure(errno, path);
+                int unlinkErrno = errno;
+                if (unlinkErrno == EACCES || unlinkErrno == EPERM || unlinkErrno == EROFS) {
+                    return EmptyTheOnlyName(path, refused);
+                }
+                refused = Failure(unlinkErrno, path);
                 return -1;
             }
         }

@@ -539,6 +539,37 @@ TEST_F(DosFiles, TextLinesEndInCrLfAndKeepTheirBytes) {
                                          "255/Title/\xB0\r\n\r\n");
 }
 
+// In a directory this user may not change, a log this user may write is
+// emptied in place, as long as no other name links to it; one that is a
+// hard link to another file is refused.
+TEST_F(DosFiles, ChosenALogInADirectoryThatMayNotBeChangedIsEmptiedInPlaceWhenUnlinked) {
+    MakeHostDirectory("closed");
+    WriteHostFile("closed/DEBUG.TXT", "an older log\r\n");
+    WriteHostFile("closed/LIST.SOF", "the list's bytes");
+    ASSERT_EQ(link("closed/LIST.SOF", "closed/LINKED.TXT"), 0);
+    chmod(scratch.path.c_str(), 0755);
+    chmod("closed/DEBUG.TXT", 0666);
+    chmod("closed/LIST.SOF", 0666);
+    chmod("closed", 0555);
+    int code = AsUnprivilegedUser([] {
+        dos::TextFile text;
+        dos::Assign(text, "CLOSED\\DEBUG.TXT");
+        dos::Rewrite(text, Trap::off);
+        int rewrite = dos::TakeIoResult();
+        dos::WriteLine(text, "a line", Trap::off);
+        int write = dos::TakeIoResult();
+        dos::Close(text, Trap::off);
+        dos::Assign(text, "CLOSED\\LINKED.TXT");
+        dos::Rewrite(text, Trap::off);
+        int linked = dos::TakeIoResult();
+        return rewrite == 0 && write == 0 && linked == 5 ? 0 : 1;
+    });
+    chmod("closed", 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadHostFile("closed/DEBUG.TXT"), "a line\r\n");
+    EXPECT_EQ(ReadHostFile("closed/LIST.SOF"), "the list's bytes");
+}
+
 // ---- directory services ------------------------------------------------------
 
 TEST_F(DosFiles, EraseMakeAndChangeDirectory) {
