@@ -107,8 +107,8 @@ void TakeOption(int argc, char** argv) {
     report::Start();
     const int count = dos::ParamCount();
     if (option == "--dry-run") {
-        RefuseTrailingOption(2);
         dos::SetCommandLine(argc - 1, argv + 1);
+        RefuseTrailingOption(1); // on the GIVE's own command line
         dos::dry_run::Start();
         return;
     }
