@@ -2,18 +2,16 @@
 // the last run that ended in one, the report on a real terminal, the notice
 // on the bottom row when that line cannot be written, and the terminal left
 // in the state it was found in.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness/board.h"
 #include "harness/terminal.h"
+#include "harness/tools.h"
 
 namespace {
 
@@ -200,6 +198,7 @@ TEST(FatalScreen, ReportStandsOnTheTopRowsInItsColours) {
 // with the write's error code, and the program waits for a key before it
 // ends. A notice longer than the row stops at its last column.
 TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
+    RequireProgram("prlimit", "the log is made unwritable by a file size limit");
     struct Case {
         const char* what;
         int rows;
@@ -274,6 +273,7 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
 // could answer it, so the run goes on at once; with a terminal for input it
 // waits there for a key, the notice shown on that terminal.
 TEST(FatalLog, ChosenAnUnwritableLogOffATerminalIsANoticeOnStandardError) {
+    RequireProgram("prlimit", "the log is made unwritable by a file size limit");
     const std::string notice = "\xE2\x96\x91"
                                "BUG\xE2\x96\x91"
                                "162\xE2\x96\x91"
