@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/seam.h"
 #include "support/scratch_directory.h"
 
@@ -365,6 +366,30 @@ TEST_F(DosFiles, ATrappedFailureEndsTheProgramWithItsNumber) {
     EXPECT_EQ(EndOf([&] { dos::Flush(text, Trap::on); }),
               std::pair(162, std::string("Runtime error 162: Hardware failure.\n")));
     dos::Close(text, Trap::on);
+}
+
+// Before the run has changed the board, a failed write to standard output
+// ends it with the run-time error of its errno; once a record is written, the
+// failure is one line on standard error and the run goes on to its outcome.
+TEST_F(DosFiles, MendedAFailedScreenWriteAfterAChangeLetsTheRunGoOn) {
+    EXPECT_EQ(EndOf([] { dos::StandardOutputFailed(EPIPE); }),
+              std::make_pair(162, std::string("Runtime error 162: Hardware failure.\n")));
+
+    seam::ClearExitSteps(); // as at the start of a run
+    WriteRecords("LIST.SOF", 1);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    auto record = RecordOf(7);
+    dos::Write(file, record.data(), Trap::on);
+    dos::Close(file, Trap::on);
+    auto [code, errors] = EndOf([] {
+        dos::StandardOutputFailed(EPIPE);
+        dos::StandardOutputFailed(EPIPE);
+    });
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(errors, "brimfold: standard output could not be written (Broken pipe); the board "
+                      "was changed, so the exit code is the run's own\n");
 }
 
 TEST_F(DosFiles, InjectedFaultsHitTheNthOperationOfTheirKind) {
