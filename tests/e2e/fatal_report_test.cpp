@@ -281,7 +281,9 @@ TEST(FatalLog, ChosenAnUnwritableLogOffATerminalIsANoticeOnStandardError) {
                                "255/Illegal eligibility level/Must be S, E, or 1 to 8"
                                "\xE2\x96\x91\xE2\x96\xBA";
     Board board;
-    RunResult run = board.Run(kIllegalLevel, {.date = kDate, .wrapper = kNoFileBytes});
+    // No fixed date: the library that fixes it makes files of its own, which
+    // the limit would refuse it.
+    RunResult run = board.Run(kIllegalLevel, {.wrapper = kNoFileBytes});
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.errors, notice + "\n");
     EXPECT_NE(run.output.find("Illegal eligibility level"), std::string::npos);

@@ -100,6 +100,12 @@ Outcome RunWith(const Board& board, const std::vector<std::string>& arguments,
         if (kinds[i] == Stream::pipe || kinds[i] == Stream::unreadPipe) {
             EXPECT_EQ(::pipe2(pipes[i].data(), O_CLOEXEC), 0);
         }
+        // The reader has gone before the program starts: closed before the
+        // fork, so that no write of the program's can come before it.
+        if (kinds[i] == Stream::unreadPipe) {
+            ::close(pipes[i][0]);
+            pipes[i][0] = -1;
+        }
     }
     std::vector<std::string> words = {board.program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -126,9 +132,6 @@ Outcome RunWith(const Board& board, const std::vector<std::string>& arguments,
             if (kinds[i] == Stream::zero) {
                 end = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
             }
-            if (kinds[i] == Stream::unreadPipe) {
-                ::close(pipes[i][0]);
-            }
             if (end >= 0) {
                 ::dup2(end, descriptor);
             }
@@ -142,12 +145,11 @@ Outcome RunWith(const Board& board, const std::vector<std::string>& arguments,
         ::_exit(127);
     }
     for (std::size_t i = 0; i < 3; ++i) {
-        if (pipes[i][0] >= 0) {
-            ::close(i == 0 ? pipes[i][0] : pipes[i][1]);
-        }
         if (kinds[i] == Stream::unreadPipe) {
-            ::close(pipes[i][0]);
-            pipes[i][0] = -1;
+            ::close(pipes[i][1]);
+            pipes[i][1] = -1;
+        } else if (pipes[i][0] >= 0) {
+            ::close(i == 0 ? pipes[i][0] : pipes[i][1]);
         }
     }
     Outcome outcome;
