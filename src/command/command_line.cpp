@@ -70,11 +70,20 @@ bool TryLockFileList() {
     return dos::TryLock(runState.fileList, dos::Trap::on);
 }
 
+// Chosen: after the report of a missing list, where to get one.
+void TellHowToMakeAList() {
+    pc::WriteErrorLine("brimfold: the board's own programs make the file list; "
+                       "brimfold --new-list N makes an empty one of N records");
+}
+
 void OpenFileList() {
     PathText path = FileListPath();
     dos::Assign(runState.fileList, path.view(), kEntrySize);
     dos::Reset(runState.fileList, dos::Trap::off);
     if (!IoOk()) {
+        if (pathsState.lastIoResult == dos::kFileNotFound) {
+            dos::AddExitStep(TellHowToMakeAList);
+        }
         ReportFatal(255, DescribeFailedOperation("o", path), LastIoErrorText(), true);
     }
     // Chosen: runs started together take turns: each one sees the list as the

@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ using dos::dry_run::Change;
 
 constexpr std::int16_t kLightGrey = 7;
 constexpr std::int16_t kLightCyan = 11;
-constexpr std::int16_t kLightRed = 12;
 
 constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
 
@@ -48,8 +48,10 @@ Text SlotText(std::uint64_t slot) {
     return Text(std::to_string(slot));
 }
 
+// Mended: the texts come from the list, so they are shown as --list shows
+// them: a control byte as its glyph, never a bell or a line of its own.
 void Tell(const Text& line) {
-    WriteLineColoured(kLightGrey, line);
+    WriteLineOfGlyphs(kLightGrey, line);
 }
 
 // The entry that gives up its slot or is renewed, in two lines.
@@ -57,7 +59,8 @@ void TellOldEntry(const char* what, std::uint64_t slot, const RecordBytes& bytes
     FileListEntry entry = DecodeEntry(bytes.data());
     Tell("  " + Text(what) + " slot " + SlotText(slot) + ": " + EntryFileName(entry) + ", added " +
          IsoDateText(entry.dateAdded) + " by " + entry.uploader);
-    Text usage = "    " + NumberText(entry.downloadCount) + " downloads, last download " +
+    Text usage = "    " + NumberText(entry.downloadCount) +
+                 (entry.downloadCount == 1 ? " download" : " downloads") + ", last download " +
                  LastDownloadText(entry.lastDownload);
     if (withRate) {
         usage = usage + ", usage rate " +
@@ -127,7 +130,7 @@ void TellUntoldChanges() {
 void LookAtConfigurationForDryRun() {
     ConfigLook look = LookAtConfiguration(ConfigAccess::asTheGive);
     if (look != ConfigLook::loaded) {
-        WriteLineColoured(kLightRed, ConfigProblemText(look));
+        pc::WriteErrorLine(("brimfold: " + ConfigProblemText(look)).view());
         dos::EndProgram(255);
     }
 }

@@ -63,7 +63,7 @@ void MakeNewList(std::string_view countParameter) {
     }
     NoteListMade(path, *count);
     report::Write("Made " + std::string(path.view()) + ": " + std::to_string(*count) +
-                  " empty records of 51 bytes.");
+                  (*count == 1 ? " empty record" : " empty records") + " of 51 bytes.");
     report::EndLine();
     dos::EndProgram(0);
 }

@@ -53,6 +53,7 @@ constexpr OptionRow kOptionRows[] = {
 constexpr std::uint8_t kOptionWidth = 31;
 
 [[noreturn]] void ShowHelp() {
+    dos::EndQuietlyOnClosedPipe();
     StartRunServices();
     WriteUsageScreen();
     bool first = true;
@@ -72,6 +73,7 @@ constexpr std::uint8_t kOptionWidth = 31;
 // "brimfold 1.00A (92-11-30-BF)": the program's name as its command is typed
 // on this host, and the version of the usage screen.
 [[noreturn]] void ShowVersion() {
+    dos::EndQuietlyOnClosedPipe();
     std::string name(programName.view());
     for (char& c : name) {
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -166,6 +168,19 @@ int TakeDryRunOptions() {
     return 1;
 }
 
+// Mended: an option after the file, the level and the area would be dropped
+// without a word, and a trailing --dry-run would make a real GIVE of the
+// run; such a command line is refused before any file is touched. A further
+// word that is no option is still ignored, as the board's programs expect.
+void RefuseTrailingOption(int fileParameter) {
+    for (int index = fileParameter + 3; index <= dos::ParamCount(); ++index) {
+        if (IsOption(dos::ParamStr(index))) {
+            RefuseCommandLine("options come first, before the file, level and area, not " +
+                              Quoted(dos::ParamStr(index)) + " after them");
+        }
+    }
+}
+
 } // namespace
 
 // Chosen: the board's GIVE has no options; these are this host's, for a
@@ -173,6 +188,7 @@ int TakeDryRunOptions() {
 void TakeOption(int argc, char** argv) {
     const std::string option = dos::ParamStr(1);
     if (!IsOption(option)) {
+        RefuseTrailingOption(1);
         return;
     }
     // Before anything is opened or written.
@@ -181,6 +197,7 @@ void TakeOption(int argc, char** argv) {
     if (option == "--dry-run") {
         const int taken = TakeDryRunOptions();
         dos::SetCommandLine(argc - taken, argv + taken);
+        RefuseTrailingOption(1); // on the GIVE's own command line
         dos::dry_run::Start();
         return;
     }
@@ -193,6 +210,7 @@ void TakeOption(int argc, char** argv) {
         ShowVersion();
     }
     if (option == "--list") {
+        dos::EndQuietlyOnClosedPipe();
         TakeListOptions();
     }
     if (option == "--today") {

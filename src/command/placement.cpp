@@ -18,6 +18,7 @@
 #include "config/config_record.h"
 #include "console/screen.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 
 PlacementState placementState;
 PlacementAccount placementAccount;
@@ -280,8 +281,28 @@ bool GivenFileThere(bool quiet) {
     return there && dos::FindFirst(path.view(), dos::kAnyFile & ~dos::kDirectory) == dos::kOk;
 }
 
+// Chosen: a host name longer than a DOS name was looked for as the DOS name
+// it was cut to; the line on standard error says so, since the sysop typed
+// the other.
+void TellOfACutName() {
+    std::string parameter = dos::ParamStr(1);
+    std::size_t directoryEnd = parameter.find_last_of("\\/:");
+    std::string name =
+        directoryEnd == std::string::npos ? parameter : parameter.substr(directoryEnd + 1);
+    std::size_t dot = std::min(name.find('.'), name.size());
+    bool cut = dot > CountedString<8>::capacity ||
+               name.size() - std::min(dot + 1, name.size()) > CountedString<3>::capacity;
+    if (!cut) {
+        return;
+    }
+    pc::WriteErrorLine("brimfold: \"" + name + "\" was looked for as " +
+                       std::string(placementState.givenName.view()) +
+                       ": a DOS name has at most 8 characters and an extension of 3");
+}
+
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
+    TellOfACutName();
     SetRunErrorLevel(255);
     placementAccount.kind = PlacementAccount::Kind::notFound;
 }

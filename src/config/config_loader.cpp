@@ -9,6 +9,7 @@
 #include "console/dialogs.h"
 #include "console/screen.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
 #include "run/lock_wait.h"
@@ -262,37 +263,78 @@ ConfigLook LookAtConfiguration(ConfigAccess access) {
     return ConfigLook::loaded;
 }
 
-void LoadConfiguration() {
-    // Chosen: runs at once take turns on the board's lock, and the file is
-    // looked at only once the lock is held: a run that waited finds what the
-    // run before it made.
-    WaitForLock(TryLockBoard, "Waiting for the configuration...");
-    AssignConfigFile();
-    dos::Reset(loaderState.configFile, dos::Trap::off);
-    IoOk();
-    if (pathsState.lastIoResult == dos::kFileNotFound) {
-        ShowNotice(kNotConfiguredTitle,
-                   "After this run, use SYSOP:CONFIG to tune your installation");
-        RecreateConfiguration();
-    }
-    // Any other failure of the opening leaves the file closed, and the read
-    // fails with 103.
+namespace {
 
-    // Board's own: any 1879 bytes are accepted as they stand; a longer file
-    // gives its first record.
-    ConfigRecord stored;
-    dos::Read(loaderState.configFile, stored.bytes.data(), dos::Trap::off);
-    IoOk();
-    if (pathsState.lastIoResult == dos::kOk) {
-        TakeStoredRecord(stored);
-    } else {
-        KeyCode answer =
-            AskChoice("Problem reading configuration file -- it may be out-dated",
-                      "Do you want to attempt to recreate it using default values?", "YN");
-        if (answer == 'N') {
-            ReportFatal(kFatalLevel, "Program cancelled", "", true);
+// Chosen: the board's lock is not held while a box waits for a person's key,
+// so that a run without a terminal never waits for ever behind another run's
+// question; answers true when it was let go, and the file is then looked at
+// again once the box is answered (another run may have made or recreated it
+// meanwhile). A box whose keys come from a pipe or a file goes on at its
+// first key or at the end of the input, so the lock is kept for it, and of
+// scripts started together one makes the file.
+bool LetGoWhileABoxWaits() {
+    if (!pc::KeyboardIsTerminal()) {
+        return false;
+    }
+    CloseQuietly(loaderState.configFile);
+    dos::Unlock(loaderState.boardLock);
+    return true;
+}
+
+} // namespace
+
+void LoadConfiguration() {
+    // What the person at the screen has answered so far: the notice of a
+    // missing file seen, recreation chosen.
+    bool noticeSeen = false;
+    bool recreationChosen = false;
+    for (;;) {
+        // Chosen: runs at once take turns on the board's lock, and the file
+        // is looked at only once the lock is held: a run that waited finds
+        // what the run before it made.
+        WaitForLock(TryLockBoard, "Waiting for the configuration...");
+        AssignConfigFile();
+        dos::Reset(loaderState.configFile, dos::Trap::off);
+        IoOk();
+        if (pathsState.lastIoResult == dos::kFileNotFound) {
+            if (!noticeSeen && !recreationChosen) {
+                bool lookAgain = LetGoWhileABoxWaits();
+                ShowNotice(kNotConfiguredTitle,
+                           "After this run, use SYSOP:CONFIG to tune your installation");
+                noticeSeen = true;
+                if (lookAgain) {
+                    continue;
+                }
+            }
+            RecreateConfiguration();
+        }
+        // Any other failure of the opening leaves the file closed, and the
+        // read fails with 103.
+
+        // Board's own: any 1879 bytes are accepted as they stand; a longer
+        // file gives its first record.
+        ConfigRecord stored;
+        dos::Read(loaderState.configFile, stored.bytes.data(), dos::Trap::off);
+        IoOk();
+        if (pathsState.lastIoResult == dos::kOk) {
+            TakeStoredRecord(stored);
+            break;
+        }
+        if (!recreationChosen) {
+            bool lookAgain = LetGoWhileABoxWaits();
+            KeyCode answer =
+                AskChoice("Problem reading configuration file -- it may be out-dated",
+                          "Do you want to attempt to recreate it using default values?", "YN");
+            if (answer == 'N') {
+                ReportFatal(kFatalLevel, "Program cancelled", "", true);
+            }
+            recreationChosen = true;
+            if (lookAgain) {
+                continue;
+            }
         }
         RecreateConfiguration();
+        break;
     }
 
     // Nothing reads or writes the file after this.

@@ -161,6 +161,12 @@ void WriteLineColoured(std::int16_t colour, const CountedString<80>& text) {
     EndLine();
 }
 
+void WriteLineOfGlyphs(std::int16_t colour, const CountedString<80>& text) {
+    SetForeground(colour);
+    pc::WriteGlyphs(text.view());
+    EndLine();
+}
+
 void WriteColouredPair(std::int16_t foreground, std::int16_t background,
                        const CountedString<80>& text) {
     SetColourPair(foreground, background);

@@ -46,6 +46,10 @@ void SetMonochrome();
 void SetCentred(bool flag);
 void WriteColoured(std::int16_t colour, const CountedString<80>& text);
 void WriteLineColoured(std::int16_t colour, const CountedString<80>& text);
+// As WriteLineColoured, but every byte of the text shows as its glyph, a
+// control byte too: for texts read from a board file, which must not ring
+// the bell or break the line.
+void WriteLineOfGlyphs(std::int16_t colour, const CountedString<80>& text);
 void WriteColouredPair(std::int16_t foreground, std::int16_t background,
                        const CountedString<80>& text);
 void WriteLineColouredPair(std::int16_t foreground, std::int16_t background,

@@ -76,6 +76,10 @@ int PageRowOfTerminalRow(int row);
 // drops what has been typed or reported meanwhile; a break key among it stays
 // pending.
 void BeginKeyMode();
+// For a wait that is no box (another run's turn): no echo, but the
+// terminal's own Ctrl+C and Ctrl+Z, and no mouse reporting. A box's key mode
+// takes its place; EndKeyMode ends it as it ends that.
+void BeginQuietMode();
 void EndKeyMode();
 bool InputIsTerminal();
 bool KeyModeOn(); // raw mode is on

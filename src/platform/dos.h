@@ -238,6 +238,10 @@ void ChDirToProgram();
 using ExitStep = void (*)();
 void AddExitStep(ExitStep step);
 [[noreturn]] void EndProgram(std::uint8_t exitCode);
+// For a run that only shows the board (--list, --help, --version): a reader
+// of standard output that goes away ends the program at once, by SIGPIPE,
+// without a message.
+void EndQuietlyOnClosedPipe();
 // The run-time error report of a trapped operation: one line naming the
 // error number and its words; the exit code is the number.
 [[noreturn]] void RunTimeError(IoResult code);

@@ -134,15 +134,13 @@ void DropBuffer(RecordFileHost& file) {
     file.bufferLength = 0;
 }
 
-// Chosen: a write beyond the process's file size limit is to fail as a write
-// does (EFBIG), so that the record can be put back, rather than end the
-// process with SIGXFSZ half-way through it.
-void IgnoreFileSizeSignal() {
-    static bool ignored = false;
-    if (!ignored) {
-        signal(SIGXFSZ, SIG_IGN);
-        ignored = true;
+// The size of the open file; 0 for anything but a regular file.
+std::uint64_t CurrentSize(int handle) {
+    struct stat info;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        return static_cast<std::uint64_t>(info.st_size);
     }
+    return 0;
 }
 
 int OpenHandle(const std::string& path, int flags) {
@@ -173,6 +171,92 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     return Failure(hostErrno, path);
 }
 
+// Mended: a board file is opened without waiting (a FIFO without a writer
+// would hold the open for ever) and must be a regular file: a FIFO, a
+// device or a directory in its place is refused at once, as access denied,
+// never read, written or waited on. Answers the open handle, blocking again,
+// or -1 with the DOS error in refused (and the host's in openErrno when the
+// open itself failed).
+int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& openErrno) {
+    openErrno = 0;
+    int handle = OpenHandle(path, flags | O_NONBLOCK);
+    if (handle < 0) {
+        openErrno = errno;
+        refused = OpenFailure(openErrno, flags, path);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(handle, &info) != 0) {
+        refused = Failure(errno, path);
+        close(handle);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refused = kAccessDenied;
+        close(handle);
+        return -1;
+    }
+    fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
+// Chosen: a board directory that this user may not change, with a log in it
+// that this user may write, keeps its log: the file is emptied in place, but
+// only while it is a regular file that no other name links to.
+int EmptyTheOnlyName(const std::string& path, IoResult& refused) {
+    int openErrno = 0;
+    int handle = OpenBoardFile(path, O_WRONLY | O_NOFOLLOW, refused, openErrno);
+    if (handle < 0) {
+        return -1;
+    }
+    struct stat info;
+    if (fstat(handle, &info) != 0 || info.st_nlink != 1) {
+        refused = kAccessDenied;
+        close(handle);
+        return -1;
+    }
+    if (ftruncate(handle, 0) != 0) {
+        refused = Failure(errno, path);
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+// Mended: the debug log is made afresh, a new file in the place of the old
+// one, so that a hard link to another file (the list, say) is only taken
+// away, never emptied or written to. What stands in its place must be a
+// regular file: a symbolic link, a FIFO, a device or a directory is refused
+// at once as access denied. Answers the handle, or -1 with the DOS error.
+int CreateAfresh(const std::string& path, IoResult& refused) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    // Another run may make the file between the unlink and the creation.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0) {
+            if (!S_ISREG(info.st_mode)) {
+                refused = kAccessDenied;
+                return -1;
+            }
+            if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+                int unlinkErrno = errno;
+                if (unlinkErrno == EACCES || unlinkErrno == EPERM || unlinkErrno == EROFS) {
+                    return EmptyTheOnlyName(path, refused);
+                }
+                refused = Failure(unlinkErrno, path);
+                return -1;
+            }
+        }
+        int openErrno = 0;
+        int handle = OpenBoardFile(path, kFlags, refused, openErrno);
+        if (handle >= 0 || openErrno != EEXIST) {
+            return handle;
+        }
+    }
+    refused = kAccessDenied;
+    return -1;
+}
+
 // Opens a record file with the given host flags (Reset and Rewrite).
 void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
     CloseHandle(file.handle);
@@ -189,29 +273,22 @@ void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
         Finish(Failure(injected, path), trap);
         return;
     }
+    const std::string named = path;
     if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
         Finish(refused, trap);
         return;
     }
-    int handle = OpenHandle(path, flags);
+    // The dry run's stand-in for a file it would create is no board file.
+    IoResult refused = kOk;
+    int openErrno = 0;
+    int handle =
+        path == named ? OpenBoardFile(path, flags, refused, openErrno) : OpenHandle(path, flags);
     if (handle < 0) {
-        Finish(OpenFailure(errno, flags, path), trap);
-        return;
-    }
-    struct stat info;
-    if (fstat(handle, &info) != 0) {
-        int error = errno;
-        close(handle);
-        Finish(Failure(error, path), trap);
-        return;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        close(handle);
-        Finish(kAccessDenied, trap);
+        Finish(refused != kOk ? refused : OpenFailure(errno, flags, path), trap);
         return;
     }
     file.handle = handle;
-    file.sizeBytes = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    file.sizeBytes = CurrentSize(handle);
     Finish(kOk, trap);
 }
 
@@ -381,15 +458,6 @@ void Report(SearchRec* found, const struct stat& info, std::uint8_t attr,
     }
 }
 
-// The size of the open file; 0 for anything but a regular file.
-std::uint64_t CurrentSize(int handle) {
-    struct stat info;
-    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
-        return static_cast<std::uint64_t>(info.st_size);
-    }
-    return 0;
-}
-
 // Mended: after a write cut short at offset, the first length bytes that
 // went out are written over with the old ones, and a file that the write
 // made longer is cut back to its old size (when the old bytes did not fill
@@ -459,6 +527,17 @@ bool LocksUnsupported(int hostErrno) {
 }
 
 } // namespace
+
+// Chosen: a write beyond the process's file size limit is to fail as a write
+// does (EFBIG), so that the record can be put back, rather than end the
+// process with SIGXFSZ half-way through it.
+void IgnoreFileSizeSignal() {
+    static bool ignored = false;
+    if (!ignored) {
+        signal(SIGXFSZ, SIG_IGN);
+        ignored = true;
+    }
+}
 
 // ---- files of fixed-size records -------------------------------------------
 
@@ -639,6 +718,7 @@ void Write(RecordFile& recordFile, const void* record, Trap trap) {
         Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
         return;
     }
+    NoteBoardChanged();
     UpdateBuffer(file, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
     file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
     ++file.position;
@@ -800,13 +880,15 @@ void Rewrite(TextFile& textFile, Trap trap) {
         return;
     }
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    const std::string named = path;
     if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
         Finish(refused, trap);
         return;
     }
-    int handle = OpenHandle(path, flags);
+    IoResult refused = kOk;
+    int handle = path == named ? CreateAfresh(path, refused) : OpenHandle(path, flags);
     if (handle < 0) {
-        Finish(OpenFailure(errno, flags, path), trap);
+        Finish(refused != kOk ? refused : OpenFailure(errno, flags, path), trap);
         return;
     }
     file.handle = handle;
@@ -906,8 +988,12 @@ void Erase(std::string_view dosName, Trap trap) {
         return;
     }
     HostEntry entry = EntryOf(path);
-    Finish(unlinkat(entry.directory, entry.name.c_str(), 0) == 0 ? kOk : Failure(errno, path),
-           trap);
+    if (unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
+        Finish(Failure(errno, path), trap);
+        return;
+    }
+    NoteBoardChanged();
+    Finish(kOk, trap);
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
@@ -956,6 +1042,7 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
     HostEntry toEntry = EntryOf(to);
     if (renameat(fromEntry.directory, fromEntry.name.c_str(), toEntry.directory,
                  toEntry.name.c_str()) == 0) {
+        NoteBoardChanged();
         Finish(kOk, trap);
         return;
     }

@@ -19,6 +19,22 @@ std::string HostPath(std::string_view dosName);
 // missing, so the host path is needed.
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
 
+// Before a file is opened for writing: a write beyond the file size limit
+// fails (EFBIG) instead of ending the process by SIGXFSZ.
+void IgnoreFileSizeSignal();
+
+// The run has changed a file of the board (a record written, a file deleted,
+// renamed or made): from now on a failed write to standard output no longer
+// changes the run's outcome.
+void NoteBoardChanged();
+// A write to standard output failed with hostErrno; the writer drops what it
+// has and writes nothing more. Before any change of the board this ends the
+// program with the run-time error of hostErrno; after one it tells the
+// failure in one line on standard error and returns, so the run goes on to
+// its own exit code. For a run that only shows the board (see
+// EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
+void StandardOutputFailed(int hostErrno);
+
 // a to z as A to Z; every other byte as it is.
 inline char FoldCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/overrides.h"
+#include "platform/write_all.h"
 
 namespace dos {
 namespace {
@@ -31,6 +33,15 @@ std::vector<ExitStep> exitSteps;
 // Run-time error reports waiting for the end of the program, when the
 // terminal is back as it was found.
 std::vector<std::string> pendingReports;
+
+// What a failed write to standard output does: it depends on what the run
+// has done to the board so far, and on what kind of run it is.
+struct OutputFailureState {
+    bool boardChanged = false;      // a file of the board was written, deleted or renamed
+    bool quietOnClosedPipe = false; // the run only shows the board (--list, --help, --version)
+    bool told = false;              // the failure has had its line on standard error
+};
+OutputFailureState outputFailure;
 
 // Chosen: the words of the run-time error report are those a DOS run-time
 // library gives for an error number. Only the numbers that a host error or a
@@ -360,6 +371,40 @@ void EndProgram(std::uint8_t exitCode) {
     std::exit(exitCode);
 }
 
+void NoteBoardChanged() {
+    outputFailure.boardChanged = true;
+}
+
+void EndQuietlyOnClosedPipe() {
+    outputFailure.quietOnClosedPipe = true;
+}
+
+// Chosen: a view that only shows the board ends at once when its reader
+// goes away, by SIGPIPE and without a message, as cat and git do.
+// Mended: once the run has changed the board, its outcome stands: a screen
+// that can no longer be written is told in one line on standard error (where
+// that still works), and the run goes on to the exit code of what it did, so
+// that a script never takes a done change for a failure and does it again.
+// Before any change the failure ends the run as a trapped write does.
+void StandardOutputFailed(int hostErrno) {
+    if (hostErrno == EPIPE && outputFailure.quietOnClosedPipe) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::raise(SIGPIPE);
+        ::_exit(128 + SIGPIPE); // only where SIGPIPE is held back
+    }
+    IoResult code = IoResultOfErrno(hostErrno, "");
+    if (!outputFailure.boardChanged) {
+        RunTimeError(code);
+    }
+    if (!outputFailure.told) {
+        outputFailure.told = true;
+        std::string line = "brimfold: standard output could not be written (" +
+                           std::string(std::strerror(hostErrno)) +
+                           "); the board was changed, so the exit code is the run's own";
+        WriteStandardErrorLine(line);
+    }
+}
+
 void RunTimeError(IoResult code) {
     std::string report = "Runtime error " + std::to_string(code);
     if (const char* words = RunTimeErrorWords(code)) {
@@ -374,6 +419,7 @@ void RunTimeError(IoResult code) {
 void overrides::ForgetExitSteps() {
     exitSteps.clear();
     pendingReports.clear();
+    outputFailure = OutputFailureState{};
 }
 
 } // namespace dos

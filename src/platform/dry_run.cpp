@@ -82,8 +82,8 @@ IoResult BeforeOpen(std::string_view dosName, std::string& path, int& flags) {
     // that takes it. The program never creates through a symbolic link.
     struct stat info;
     if (!Erased(path) && lstat(path.c_str(), &info) == 0) {
-        if (S_ISLNK(info.st_mode)) {
-            return kAccessDenied;
+        if (!S_ISREG(info.st_mode)) {
+            return kAccessDenied; // a link, a FIFO, a device or a directory
         }
         if (access(path.c_str(), W_OK) != 0) {
             return IoResultOfErrno(errno, path);

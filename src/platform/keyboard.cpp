@@ -239,6 +239,15 @@ void Idle() {
     internal::PumpInput(kIdleMillis);
 }
 
+void WaitForTurn() {
+    internal::BeginQuietMode();
+    internal::ShowWaitingRow();
+    internal::ShowScreen();
+    internal::HonourPendingBreak();
+    internal::SleepMillis(kIdleMillis);
+    internal::HonourPendingBreak();
+}
+
 void HonourBreak() {
     internal::EndKeyMode(); // the terminal back, what was typed ahead dropped
     keyboard.breakKey = false;

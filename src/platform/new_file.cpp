@@ -104,6 +104,10 @@ IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nam
     if (int injected = overrides::InjectedErrno(seam::FileOp::create)) {
         return IoResultOfErrno(injected, path);
     }
+    // Mended: a file size limit below the list's size is the failure of a
+    // write, reported as such, not an end by SIGXFSZ that would leave the
+    // stand-in file behind.
+    IgnoreFileSizeSignal();
     std::string directory = DirectoryOf(path);
     std::string standIn;
     int handle = OpenNameless(directory);
@@ -129,6 +133,7 @@ IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nam
         nameTaken = failure == EEXIST;
         return IoResultOfErrno(failure, path);
     }
+    NoteBoardChanged();
     FlushDirectory(directory);
     return kOk;
 }

@@ -51,6 +51,9 @@ void MouseService(Registers& regs);
 // and carriage return act; the cursor wraps after column 80 and the screen
 // scrolls at its last row. A pending break key is honoured first.
 void WriteText(std::string_view cp437);
+// As WriteText, but every byte shows as its glyph on the PC's screen: bell,
+// backspace, line feed and carriage return too (for texts read from a file).
+void WriteGlyphs(std::string_view cp437);
 void SetAttribute(std::uint8_t attribute);
 std::uint8_t Attribute();
 void ClrScr();                    // whole screen in the current attribute, cursor home
@@ -75,6 +78,11 @@ std::uint8_t ReadKey();    // 0 then the scan code for an extended key; 13 once 
 bool KeyboardEnded();      // input has ended and no key is waiting
 bool KeyboardIsTerminal(); // keys come from a person at a terminal, not from a pipe or file
 void Idle();               // waits a little for input to arrive (keys or mouse)
+// Waits a little while another run has its turn: what was written is shown,
+// nothing typed is echoed or read (it waits, typed ahead, for a box that may
+// follow), no mouse is reported, Ctrl+Z stops the program as outside a box,
+// and a pending break key is honoured.
+void WaitForTurn();
 // The terminal handed back after the keys a box or notice needed: what was
 // typed or reported meanwhile is dropped (a break key stays pending), raw mode
 // and mouse reporting end. The next key read takes them again.

@@ -136,6 +136,22 @@ void ScreenLineFeed() {
     }
 }
 
+// Stores the byte's glyph at the cursor and advances it.
+void PutGlyph(std::uint8_t c) {
+    std::size_t offset = CellOffset(video.column, video.row);
+    video.page[offset] = c;
+    video.page[offset + 1] = video.attribute;
+    if (PlainText()) {
+        OpenPlainRow();
+        plain.text[plain.base + static_cast<std::size_t>(video.column - 1)] = static_cast<char>(c);
+    }
+    if (++video.column > kColumns) {
+        video.column = 1;
+        ScreenLineFeed();
+        plain.wrapPending = plain.open;
+    }
+}
+
 void PutChar(std::uint8_t c) {
     switch (c) {
     case 7:
@@ -156,19 +172,8 @@ void PutChar(std::uint8_t c) {
         video.column = 1;
         return;
     default:
-        break;
-    }
-    std::size_t offset = CellOffset(video.column, video.row);
-    video.page[offset] = c;
-    video.page[offset + 1] = video.attribute;
-    if (PlainText()) {
-        OpenPlainRow();
-        plain.text[plain.base + static_cast<std::size_t>(video.column - 1)] = static_cast<char>(c);
-    }
-    if (++video.column > kColumns) {
-        video.column = 1;
-        ScreenLineFeed();
-        plain.wrapPending = plain.open;
+        PutGlyph(c);
+        return;
     }
 }
 
@@ -338,6 +343,14 @@ void VideoService(Registers& regs) {
 void WriteText(std::string_view cp437) {
     BeginOutput();
     internal::PutText(cp437);
+    internal::ShowScreen();
+}
+
+void WriteGlyphs(std::string_view cp437) {
+    BeginOutput();
+    for (char c : cp437) {
+        PutGlyph(static_cast<std::uint8_t>(c));
+    }
     internal::ShowScreen();
 }
 

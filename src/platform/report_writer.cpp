@@ -27,6 +27,7 @@ struct Writer {
     bool started = false;
     bool terminal = false;
     bool monochrome = false;
+    bool failed = false;                  // a write failed: nothing more is written
     int shownAttribute = kPlainAttribute; // the colours in effect on the terminal
     std::string out;
     std::array<std::string, 256> glyphs; // the UTF-8 of each CP437 byte's glyph
@@ -134,13 +135,15 @@ void WriteRawLine(std::string_view utf8) {
 }
 
 void Flush() {
-    if (writer.out.empty()) {
+    if (writer.out.empty() || writer.failed) {
+        writer.out.clear();
         return;
     }
     int failure = dos::WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
     writer.out.clear();
     if (failure != 0) {
-        dos::RunTimeError(dos::IoResultOfErrno(failure, ""));
+        writer.failed = true; // what follows is dropped
+        dos::StandardOutputFailed(failure);
     }
 }
 

@@ -7,8 +7,9 @@
 // otherwise, and with TERM unset or dumb, as plain UTF-8 without escape
 // sequences.
 //
-// A write to standard output that fails ends the program with the run-time
-// error of its errno (a closed pipe included: SIGPIPE is ignored).
+// A write to standard output that fails is dos::StandardOutputFailed's: the
+// run-time error of its errno (a closed pipe included: SIGPIPE is ignored),
+// unless the run has changed the board or only shows it.
 #pragma once
 
 #include <cstdint>

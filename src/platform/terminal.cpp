@@ -2,8 +2,8 @@
 // it is resized), what it shows of the video page, one write per console
 // operation, raw mode and mouse reporting while a box reads keys, and
 // leaving it as it was found on every way out, signals and stops included.
-// A write to standard output that fails ends the program with the run-time
-// error of its errno.
+// A write to standard output that fails is dos::StandardOutputFailed's (the
+// run-time error of its errno until the run has changed the board).
 
 #include <poll.h>
 #include <signal.h>
@@ -44,6 +44,7 @@ struct Terminal {
     bool inputTerminal = false;
     bool mouseReporting = false; // the terminal reports the mouse while a box reads keys
     bool rawOn = false;
+    bool quietOn = false; // of raw mode only what a wait for another run's turn needs
     bool mouseOn = false;
 };
 
@@ -53,8 +54,10 @@ Terminal terminal;
 // use only calls that a signal handler may make.
 struct termios savedTermios;
 struct termios rawTermios;
+struct termios quietTermios; // no echo, but the terminal's own Ctrl+C and Ctrl+Z
 volatile sig_atomic_t haveSavedTermios = 0;
 volatile sig_atomic_t rawActive = 0;
+volatile sig_atomic_t quietActive = 0; // the mode on is quietTermios, not rawTermios
 volatile sig_atomic_t mouseActive = 0;
 volatile sig_atomic_t terminalActive = 0;
 volatile sig_atomic_t continuedSignal = 0; // the screen must be drawn again
@@ -126,11 +129,12 @@ void Flush() {
             ReleaseSignals(previous);
         }
         if (error != 0) {
-            // A console write is trapped. The report's own way out writes to
-            // the screen again; those writes are dropped.
+            // A console write is trapped, until the run has changed the
+            // board. The writes that follow (the report's own way out, the
+            // rest of a run that goes on) are dropped.
             terminal.failed = true;
             terminal.out.clear();
-            dos::RunTimeError(dos::IoResultOfErrno(error, ""));
+            dos::StandardOutputFailed(error);
         }
     }
     terminal.out.clear();
@@ -308,7 +312,7 @@ void RestoreFromSignal() {
 // to be drawn again at the next console operation.
 void ResumeFromSignal() {
     if (rawActive && haveSavedTermios) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, quietActive ? &quietTermios : &rawTermios);
     }
     if (mouseActive) {
         WriteQuietly(kMouseOn, sizeof kMouseOn - 1);
@@ -473,6 +477,10 @@ TerminalStart StartTerminal() {
         rawTermios.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
         rawTermios.c_cc[VMIN] = 1;
         rawTermios.c_cc[VTIME] = 0;
+        quietTermios = savedTermios;
+        quietTermios.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+        quietTermios.c_cc[VMIN] = 1;
+        quietTermios.c_cc[VTIME] = 0;
         haveSavedTermios = 1;
     } else {
         terminal.inputTerminal = false;
@@ -555,7 +563,7 @@ void ShowScreen() {
 // Chosen: raw mode without echo, and mouse reporting, from a box's first key
 // read until the terminal is handed back, so nothing typed meanwhile shows.
 void BeginKeyMode() {
-    bool rawWanted = terminal.inputTerminal && !terminal.rawOn;
+    bool rawWanted = terminal.inputTerminal && (!terminal.rawOn || terminal.quietOn);
     bool mouseWanted = terminal.mouseReporting && !terminal.mouseOn;
     if (!rawWanted && !mouseWanted) {
         return;
@@ -565,6 +573,8 @@ void BeginKeyMode() {
     if (rawWanted) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &rawTermios);
         terminal.rawOn = true;
+        terminal.quietOn = false;
+        quietActive = 0;
         rawActive = 1;
     }
     if (mouseWanted) {
@@ -572,6 +582,24 @@ void BeginKeyMode() {
         terminal.mouseOn = true;
         mouseActive = 1;
     }
+    ReleaseSignals(previous);
+}
+
+// Chosen: while the program waits for another run's turn nothing typed is
+// echoed, but the terminal keeps its own Ctrl+C (the break key, through
+// SIGINT) and Ctrl+Z (a stop, as outside a box), and no mouse is reported:
+// no box is there to take it.
+void BeginQuietMode() {
+    if (!terminal.inputTerminal || terminal.rawOn) {
+        return;
+    }
+    sigset_t previous;
+    HoldSignals(previous);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quietTermios);
+    terminal.rawOn = true;
+    terminal.quietOn = true;
+    quietActive = 1;
+    rawActive = 1;
     ReleaseSignals(previous);
 }
 
@@ -596,6 +624,8 @@ void EndKeyMode() {
         breakKey = DropPendingInput(fence && !terminal.failed);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
         terminal.rawOn = false;
+        terminal.quietOn = false;
+        quietActive = 0;
         rawActive = 0;
     }
     ReleaseSignals(previous);

@@ -15,9 +15,9 @@ constexpr std::int16_t kLightGreen = 10;
 } // namespace
 
 // Chosen: a run waits its turn with one line on a terminal (none in plain
-// text). The steps are the keyboard's own short waits for input, as a box
-// waits for a key: the terminal echoes nothing meanwhile, and Ctrl+C reaches the
-// program as the break key, which the key test honours at once.
+// text), in short steps: the terminal echoes nothing meanwhile, Ctrl+C ends
+// the run at once as the break key, Ctrl+Z stops it as outside a box, and no
+// mouse is reported (no box is there to take it).
 void WaitForLock(bool (*tryLock)(), const CountedString<80>& waitingLine) {
     if (tryLock()) {
         return;
@@ -26,7 +26,6 @@ void WaitForLock(bool (*tryLock)(), const CountedString<80>& waitingLine) {
         WriteLineColoured(kLightGreen, waitingLine);
     }
     do {
-        pc::Idle();
-        pc::KeyPressed();
+        pc::WaitForTurn();
     } while (!tryLock());
 }

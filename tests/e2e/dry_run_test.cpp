@@ -151,20 +151,44 @@ TEST_F(DryRun, OfARenewalAFreeSlotAndNoRoom) {
 
 TEST_F(DryRun, NeverMakesOrAsksAboutAConfiguration) {
     std::remove(board.Path("VANTRELL.CFG").c_str());
+    // One line on standard error, as --list tells it.
     RunResult run = DryRunOf({"NEW.ZIP", "5", "Y"});
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(run.lines, std::vector<std::string>{
-                             "VANTRELL.CFG is missing; a GIVE would make one of default values"});
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors,
+              "brimfold: VANTRELL.CFG is missing; a GIVE would make one of default values\n");
     EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
     EXPECT_FALSE(board.Exists("MESSAGES"));
 
     board.WriteConfig(std::string(1878, '\0'));
     run = DryRunOf({"NEW.ZIP", "5", "Y"});
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(
-        run.lines,
-        std::vector<std::string>{
-            "VANTRELL.CFG: Attempt to read past end of file; a GIVE would ask to recreate it"});
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "brimfold: VANTRELL.CFG: Attempt to read past end of file; a GIVE "
+                          "would ask to recreate it\n");
+}
+
+// The account shows the list's texts as --list does: a control byte as its
+// glyph, so a list cannot ring the bell or forge a line of the account.
+TEST_F(DryRun, MendedShowsControlBytesOfTheListAsTheirGlyphs) {
+    board.WriteRecord(2, EntryBytes({"THREE", "ZIP", "THREE", "A\x07\n\rB\x08", kToday - 100, 4,
+                                     kToday - 40, 2, 'A'}));
+    RunResult dry = DryRunOf({"FRESH.ZIP", "5", "Y"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.output << dry.errors;
+    ASSERT_GE(Account(dry).size(), 2u) << dry.output;
+    EXPECT_EQ(Account(dry)[1], "  evicted slot 2: THREE.ZIP, added 2026-09-11 by "
+                               "A\u2022\u25D9\u266AB\u25D8");
+    EXPECT_EQ(dry.output.find('\a'), std::string::npos);
+    EXPECT_EQ(dry.output.find('\r'), std::string::npos);
+}
+
+TEST_F(DryRun, TellsOneDownloadInTheSingular) {
+    board.WriteRecord(
+        2, EntryBytes({"THREE", "ZIP", "THREE", "ANN", kToday - 100, 1, kToday - 40, 2, 'A'}));
+    RunResult dry = DryRunOf({"FRESH.ZIP", "5", "Y"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.output << dry.errors;
+    ASSERT_GE(Account(dry).size(), 3u) << dry.output;
+    EXPECT_EQ(Account(dry)[2], "    1 download, last download 2026-11-10, usage rate 0");
 }
 
 TEST_F(DryRun, AFatalReportIsShownButNotLogged) {

@@ -2,29 +2,24 @@
 // the last run that ended in one, the report on a real terminal, the notice
 // on the bottom row when that line cannot be written, and the terminal left
 // in the state it was found in.
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness/board.h"
 #include "harness/terminal.h"
+#include "harness/tools.h"
 
 namespace {
 
-// A device like /dev/full in the log's place, where every write fails for a
-// full disk. A link to /dev/full would not do: the program never creates a
-// file through a link.
-bool PutFullDeviceAsLog(const Board& board) {
-    return ::mknod(board.Path("DEBUG.TXT").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-}
+// A log that takes no bytes: the program run under a file size limit of 0,
+// so that DEBUG.TXT is made but its line fails (EFBIG, the DOS error 162).
+// A device in the log's place would not do: the program writes its log only
+// into a regular file, and a link to one would not do either.
+const std::vector<std::string> kNoFileBytes = {"prlimit", "--fsize=0"};
 
 constexpr const char* kDate = "2026-12-20";
 const std::vector<std::string> kGive = {"NEW.ZIP", "5", "Y"};
@@ -203,6 +198,7 @@ TEST(FatalScreen, ReportStandsOnTheTopRowsInItsColours) {
 // with the write's error code, and the program waits for a key before it
 // ends. A notice longer than the row stops at its last column.
 TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
+    RequireProgram("prlimit", "the log is made unwritable by a file size limit");
     struct Case {
         const char* what;
         int rows;
@@ -222,18 +218,16 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
         if (c.configured) {
             MakeBoardWithoutList(board);
         }
-        if (!PutFullDeviceAsLog(board)) {
-            GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
-        }
-        std::vector<std::string> command = {board.program};
+        std::vector<std::string> command = kNoFileBytes;
+        command.push_back(board.program);
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         std::string text = c.configured
                                ? "255/Can not open " + HomeOf(board) + "VANTRELL.SOF/File not found"
                                : "255/Illegal eligibility level/Must be S, E, or 1 to 8";
-        // "░BUG░101░DISPLAYX░" + text + "░►", with 101 for a full disk.
+        // "░BUG░162░DISPLAYX░" + text + "░►", with 162 for a file size limit.
         std::string notice = "\xE2\x96\x91"
                              "BUG\xE2\x96\x91"
-                             "101\xE2\x96\x91"
+                             "162\xE2\x96\x91"
                              "DISPLAYX\xE2\x96\x91" +
                              text + "\xE2\x96\x91\xE2\x96\xBA";
         std::size_t noticeLength = 18 + text.size() + 2;
@@ -250,7 +244,7 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
             // The bottom row holds the notice's first 80 characters; nothing
             // wrapped or scrolled.
             EXPECT_EQ(screen.Text(c.rows).rfind(">BUG\xE2\x96\x91"
-                                                "101",
+                                                "162",
                                                 0),
                       0u);
             EXPECT_EQ(screen.Cell(80, c.rows).glyph, std::string(1, text[80 - 18 - 1]));
@@ -280,23 +274,26 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
 // could answer it, so the run goes on at once; with a terminal for input it
 // waits there for a key, the notice shown on that terminal.
 TEST(FatalLog, ChosenAnUnwritableLogOffATerminalIsANoticeOnStandardError) {
+    RequireProgram("prlimit", "the log is made unwritable by a file size limit");
     const std::string notice = "\xE2\x96\x91"
                                "BUG\xE2\x96\x91"
-                               "101\xE2\x96\x91"
+                               "162\xE2\x96\x91"
                                "DISPLAYX\xE2\x96\x91"
                                "255/Illegal eligibility level/Must be S, E, or 1 to 8"
                                "\xE2\x96\x91\xE2\x96\xBA";
     Board board;
-    if (!PutFullDeviceAsLog(board)) {
-        GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
-    }
-    RunResult run = RunOn(board, kIllegalLevel);
+    // No fixed date: the library that fixes it makes files of its own, which
+    // the limit would refuse it.
+    RunResult run = board.Run(kIllegalLevel, {.wrapper = kNoFileBytes});
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.errors, notice + "\n");
     EXPECT_NE(run.output.find("Illegal eligibility level"), std::string::npos);
     EXPECT_EQ(run.output.find("BUG"), std::string::npos);
 
-    TerminalSession session({"sh", "-c", "./brimfold NEW.ZIP X Y > out.txt"}, In(board));
+    // The pipe to cat takes the screen, which the limit would refuse a file.
+    TerminalSession session(
+        {"bash", "-c", "set -o pipefail; prlimit --fsize=0 ./brimfold NEW.ZIP X Y | cat > out.txt"},
+        In(board));
     ASSERT_TRUE(session.WaitForText(notice)) << session.Capture().AllText();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(session.HasExited());

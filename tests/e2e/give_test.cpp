@@ -230,6 +230,36 @@ TEST_F(Give, SaysSoWhenTheFileIsNotInTheFileDirectory) {
     RunResult run = Run({"NEW.ZIP", "5", "Y"});
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.lines, std::vector<std::string>{"FILES\\NEW.ZIP was not found."});
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(List(), before);
+}
+
+// A host name longer than a DOS name is looked for as the DOS name it is cut
+// to; when that is not found either, a line on standard error says so.
+TEST_F(Give, ChosenSaysSoWhenANameThatWasCutToADosNameIsNotFound) {
+    board.WriteFile("FILES/verylongname.zip", "the host's long name");
+    PutList({kEmpty, kEmpty});
+    std::string before = List();
+    struct Case {
+        const char* given;
+        const char* line;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"verylongname.zip", "FILES\\VERYLONG.ZIP was not found.",
+         "brimfold: \"verylongname.zip\" was looked for as VERYLONG.ZIP: a DOS name has at "
+         "most 8 characters and an extension of 3\n"},
+        {"../up/new.zipped", "FILES\\NEW.ZIP was not found.",
+         "brimfold: \"new.zipped\" was looked for as NEW.ZIP: a DOS name has at most 8 "
+         "characters and an extension of 3\n"},
+        {"absent.zip", "FILES\\ABSENT.ZIP was not found.", ""},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run({c.given, "5", "Y"});
+        EXPECT_EQ(run.exitCode, 255) << c.given;
+        EXPECT_EQ(run.lines, std::vector<std::string>{c.line}) << c.given;
+        EXPECT_EQ(run.errors, c.errors) << c.given;
+    }
     EXPECT_EQ(List(), before);
 }
 
@@ -801,7 +831,15 @@ TEST_F(Give, ReportsAListThatCannotBeOpened) {
     EXPECT_NE(run.output.find("Can not open "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("VANTRELL.SOF"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("File not found"), std::string::npos) << run.output;
+    // Then where a list comes from, in one line on standard error.
+    EXPECT_EQ(run.errors, "brimfold: the board's own programs make the file list; brimfold "
+                          "--new-list N makes an empty one of N records\n");
     EXPECT_FALSE(board.Exists("VANTRELL.SOF"));
+    // A list that is there but cannot be opened needs no such line.
+    board.MakeDirectory("VANTRELL.SOF");
+    run = Run({"NEW.ZIP", "5", "Y"});
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.errors, "");
 }
 
 TEST_F(Give, MakesTheConfigurationBeforeItOpensTheList) {

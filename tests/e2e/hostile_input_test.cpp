@@ -3,6 +3,8 @@
 // directory where the program creates its files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +98,78 @@ TEST(HostileInput, MendedLinksPlantedInTheBoardAreNeverWrittenThrough) {
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(run.errors, "Runtime error 5: File access denied.\n");
     EXPECT_EQ(board.ReadFile("../precious"), "keep me");
+}
+
+// A board file that is a FIFO or a directory is refused at once with its
+// error, never waited on: before, --list waited for ever on a FIFO list and
+// a fatal error on a FIFO DEBUG.TXT. What stands there is left as it is.
+// DEBUG.TXT that is a hard link to the list only loses that name.
+TEST(HostileInput, MendedBoardFilesOfAnotherKindAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool fifo; // else a directory
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* errors; // the start of standard error
+    };
+    const Case cases[] = {
+        {"--list, a FIFO list", "VANTRELL.SOF", true, {"--list"}, 255, "brimfold: Can not open"},
+        {"--list, a directory list",
+         "VANTRELL.SOF",
+         false,
+         {"--list"},
+         255,
+         "brimfold: Can not open"},
+        {"a GIVE, a FIFO list", "VANTRELL.SOF", true, {"NEW.ZIP", "5", "Y"}, 255, ""},
+        {"--list, a FIFO configuration",
+         "VANTRELL.CFG",
+         true,
+         {"--list"},
+         255,
+         "brimfold: VANTRELL.CFG: File access denied"},
+        {"a GIVE, a FIFO configuration", "VANTRELL.CFG", true, {"NEW.ZIP", "5", "Y"}, 255, ""},
+        {"a fatal error, a FIFO log",
+         "DEBUG.TXT",
+         true,
+         {"NEW.ZIP", "X", "Y"},
+         5,
+         "Runtime error 5: File access denied."},
+        {"a fatal error, a directory log",
+         "DEBUG.TXT",
+         false,
+         {"NEW.ZIP", "X", "Y"},
+         5,
+         "Runtime error 5: File access denied."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board;
+        MakeReadyBoard(board);
+        fs::remove(board.Path(c.file));
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(board.Path(c.file).c_str(), 0666), 0);
+        } else {
+            board.MakeDirectory(c.file);
+        }
+        RunResult run = board.Run(c.arguments, {.date = kDate, .timeoutSeconds = 10});
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
+        EXPECT_EQ(run.errors.rfind(c.errors, 0), 0u) << run.errors;
+        fs::file_status kind = fs::symlink_status(board.Path(c.file));
+        EXPECT_EQ(kind.type(), c.fifo ? fs::file_type::fifo : fs::file_type::directory);
+    }
+
+    Board linked;
+    MakeReadyBoard(linked);
+    const std::string list = linked.ReadFile("VANTRELL.SOF");
+    fs::create_hard_link(linked.Path("VANTRELL.SOF"), linked.Path("DEBUG.TXT"));
+    RunResult run = linked.Run({"NEW.ZIP", "X", "Y"}, {.date = kDate});
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(linked.ReadFile("VANTRELL.SOF"), list);
+    EXPECT_EQ(linked.ReadFile("DEBUG.TXT"),
+              "DISPLAYX\xB0"
+              "255/Illegal eligibility level/Must be S, E, or 1 to 8\xB0\r\n");
 }
 
 } // namespace

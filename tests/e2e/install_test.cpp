@@ -129,19 +129,28 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     step = Shell("cmake --install " + Quoted(build.string()) + " 2>&1");
     ASSERT_EQ(step.exitCode, 0) << step.output;
 
-    // The program lands in the board directory, the manual page under the
-    // prefix, and nothing else is installed.
+    // The program lands in the board directory, stripped as a packaged
+    // tool is; the manual page, the README (where the manual page's SEE ALSO
+    // names it) and the bash completion under the prefix; nothing else.
     const fs::path program = board / "brimfold";
     const fs::path manual = prefix / "share/man/man1/brimfold.1";
+    const fs::path readme = prefix / "share/doc/brimfold/README.md";
+    const fs::path completion = prefix / "share/bash-completion/completions/brimfold";
     EXPECT_TRUE(fs::is_regular_file(program));
     EXPECT_EQ(::access(program.c_str(), X_OK), 0);
+    EXPECT_EQ(ReadAll(program).find(".symtab"), std::string::npos) << "not stripped";
+    EXPECT_NE(ReadAll(build / "brimfold").find(".symtab"), std::string::npos);
     EXPECT_EQ(ReadAll(manual), ReadAll(source + "/doc/brimfold.1"));
+    EXPECT_NE(ReadAll(manual).find("share/doc/brimfold/README.md"), std::string::npos);
+    EXPECT_EQ(ReadAll(readme), ReadAll(source + "/README.md"));
+    EXPECT_EQ(ReadAll(completion), ReadAll(source + "/completion/brimfold"));
     std::istringstream manifest(ReadAll(build / "install_manifest.txt"));
     std::vector<std::string> installed;
     for (std::string line; std::getline(manifest, line);) {
         installed.push_back(line);
     }
-    EXPECT_EQ(installed, (std::vector<std::string>{program.string(), manual.string()}));
+    EXPECT_EQ(installed, (std::vector<std::string>{program.string(), manual.string(),
+                                                   readme.string(), completion.string()}));
 
     // The optional link from a directory on the PATH.
     fs::create_directories(bin);
@@ -173,6 +182,20 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     ASSERT_EQ(list.size(), 10u * 51u);
     EXPECT_EQ(list.substr(0, 4), "\x03NEW");
     EXPECT_EQ(list.substr(51), std::string(9 * 51, '\0'));
+
+    // The bash completion offers the options, and for the file the names in
+    // the board's file directory (as the program names that directory).
+    WriteAll(board / "FILES/NEWER.ARC", "another upload\n");
+    const std::string complete =
+        elsewhere + path + "bash -c 'source " + completion.string() +
+        "; read -ra COMP_WORDS <<< \"$1\"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+        "_brimfold brimfold; printf \"%s\\n\" \"${COMPREPLY[@]}\"' complete ";
+    step = Shell(complete + "'brimfold ne' 2>&1 | LC_ALL=C sort");
+    EXPECT_EQ(step.output, "NEW.ZIP\nNEWER.ARC\n");
+    step = Shell(complete + "'brimfold --dry-run NEWE' 2>&1");
+    EXPECT_EQ(step.output, "NEWER.ARC\n");
+    step = Shell(complete + "'brimfold --l' 2>&1");
+    EXPECT_EQ(step.output, "--list\n");
 
     // Given again, the entry is renewed: still exit code 0.
     step = Shell(elsewhere + path + "sh give-uploads " + Quoted(board.string()) + " " +

@@ -3,6 +3,7 @@
 // changed, and the shell's next line starts on a line of its own.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,55 @@ TEST_F(LockWaitScreen, ChosenWaitingForTheConfigurationGoesOnOnceItsTurnComes) {
     EXPECT_EQ(screen.Text(4), "File placed on file list.");
     EXPECT_EQ(screen.Text(5), "shell: 0");
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
+}
+
+// The wait is no box: it turns no mouse reporting on, and Ctrl+Z stops the
+// run as it does outside a box; `fg` takes the wait up again, and the run
+// goes on once its turn comes.
+TEST_F(LockWaitScreen, ChosenCtrlZStopsAWaitingRunAndNoMouseIsReported) {
+    HeldLock other(board.Path("VANTRELL.SOF"));
+    ASSERT_TRUE(other.locked);
+    TerminalSession session({"bash", "-c",
+                             "set -m; echo before; ./brimfold NEW.ZIP 5 Y; echo \"shell: $?\"; "
+                             "fg >/dev/null; echo \"after fg: $?\""},
+                            In());
+    ASSERT_TRUE(session.WaitForText("Waiting for the file list...")) << session.Capture().AllText();
+    EXPECT_EQ(session.Format("#{mouse_any_flag}"), "0");
+    session.SendKeys({"C-z"});
+    ASSERT_TRUE(session.WaitForText("shell: 148", 3000)) << session.Capture().AllText();
+    EXPECT_EQ(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
+    other.Release();
+    ASSERT_TRUE(session.WaitForText("after fg: 0", 5000)) << session.Capture().AllText();
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
+    EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
+}
+
+// A run at a terminal whose question box waits for its key holds no lock
+// meanwhile: a script's run on the same board goes on (here it recreates the
+// configuration and gives its file), and once the question is answered the
+// first run looks again, finds the configuration whole and takes it as it
+// is, without making it a second time.
+TEST_F(LockWaitScreen, ChosenAQuestionThatWaitsForItsKeyHoldsUpNoOtherRun) {
+    board.WriteConfig(std::string(1000, 'y'));
+    TerminalSession session(kCommand, In());
+    ASSERT_TRUE(session.WaitForText("Your choice")) << session.Capture().AllText();
+
+    RunResult script = board.Run({"NEW.ZIP", "5", "Y"}, {.input = "y", .timeoutSeconds = 10});
+    EXPECT_FALSE(script.timedOut) << "the script waited behind the question";
+    EXPECT_EQ(script.exitCode, 0) << script.output << script.errors;
+    const std::string made = board.ReadFile("VANTRELL.CFG");
+    ASSERT_EQ(made.size(), kConfigSize);
+    struct stat before;
+    ASSERT_EQ(::stat(board.Path("VANTRELL.CFG").c_str(), &before), 0);
+
+    session.SendKeys({"y"});
+    ASSERT_TRUE(session.WaitForText("shell: 0", 5000)) << session.Capture().AllText();
+    EXPECT_NE(session.Capture().AllText().find("NEW is already on the list."), std::string::npos)
+        << session.Capture().AllText();
+    struct stat after;
+    ASSERT_EQ(::stat(board.Path("VANTRELL.CFG").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "made a second time";
+    EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), made);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The options as a sysop uses them: --help, --version, the refusal of
 // anything else before any file is touched, a file whose name begins with a
 // dash, --new-list, and standard output that cannot be written.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,54 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
     ExpectBoardUntouched(board);
 }
 
+// An option after FILE LEVEL AREA would otherwise be dropped: a trailing
+// --dry-run would make a real GIVE of the run, here one that evicts an old
+// entry and deletes its files. Such a command line is refused in one line
+// before any file is touched; a fourth word that is no option is still
+// ignored.
+TEST(Options, MendedAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouched) {
+    Board board;
+    constexpr std::int16_t kToday = DayOf(2026, 12, 20);
+    board.WriteConfig(ConfigBytes(1));
+    board.MakeDirectory("FILES");
+    for (const char* name : {"OLD.ZIP", "OLD.S-D", "NEW.ZIP"}) {
+        board.WriteFile(std::string("FILES/") + name, name);
+    }
+    PutList(board, {{"OLD", "ZIP", "OLD", "JOE", kToday - 100, 1, kToday - 90, 2, 'A'}});
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"NEW.ZIP", "5", "Y", "--dry-run"},
+        {"NEW.ZIP", "5", "Y", "--help"},
+        {"NEW.ZIP", "5", "Y", "-h"},
+        {"NEW.ZIP", "5", "Y", "--list"},
+        {"NEW.ZIP", "5", "Y", "-x"},
+        {"NEW.ZIP", "5", "Y", "EXTRA", "--dry-run"},
+        {"--dry-run", "NEW.ZIP", "5", "Y", "--x"},
+    };
+    for (const auto& arguments : commandLines) {
+        std::string shown;
+        for (const std::string& word : arguments) {
+            shown += " " + word;
+        }
+        RunResult run = board.Run(arguments, {.date = kDate});
+        EXPECT_EQ(run.exitCode, 255) << shown << run.output;
+        EXPECT_EQ(run.output, "") << shown;
+        EXPECT_EQ(run.errors.rfind("brimfold: options come first", 0), 0u) << shown << run.errors;
+        EXPECT_NE(run.errors.find("brimfold --help"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+        EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list) << shown;
+        EXPECT_TRUE(board.Exists("FILES/OLD.ZIP")) << shown;
+        EXPECT_TRUE(board.Exists("FILES/OLD.S-D")) << shown;
+        EXPECT_FALSE(board.Exists("DEBUG.TXT")) << shown;
+    }
+
+    RunResult give = board.Run({"NEW.ZIP", "5", "Y", "EXTRA"}, {.date = kDate});
+    EXPECT_EQ(give.exitCode, 0) << give.output << give.errors;
+    EXPECT_EQ(give.lines.back(), "File placed on file list.");
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 4), std::string("\x03NEW"));
+    EXPECT_FALSE(board.Exists("FILES/OLD.ZIP"));
+}
+
 TEST(Options, AFileWhoseNameBeginsWithADashIsGivenWithADirectoryPart) {
     Board board;
     board.WriteConfig(ConfigBytes());
@@ -148,6 +197,13 @@ TEST(NewList, MakesAnEmptyListOfNRecordsThatAGiveUses) {
     board.WriteFile("FILES/NEW.ZIP", "data");
     EXPECT_EQ(board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate}).exitCode, 0);
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), std::string("\x03NEW"));
+
+    Board one;
+    run = one.Run({"--new-list", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.output;
+    EXPECT_NE(run.lines[0].find(": 1 empty record of 51 bytes."), std::string::npos)
+        << run.lines[0];
 }
 
 TEST(NewList, NeverReplacesWhatHasTheName) {
@@ -223,6 +279,29 @@ TEST(NewList, AFullDiskLeavesNoFileBehind) {
     EXPECT_EQ(board.ReadFile("left.txt"), ".filler\nbrimfold\n");
 }
 
+// A file size limit below the list's size is a failed write like a full
+// disk: the message and exit code 255, not an end by SIGXFSZ, and nothing
+// left behind.
+TEST(NewList, MendedAFileSizeLimitEndsWithItsErrorAndLeavesNothing) {
+    Board board;
+    RunResult run = board.Run({"--new-list", "1000"}, {.wrapper = {"prlimit", "--fsize=4096"}});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 255) << run.errors;
+    EXPECT_EQ(run.errors.rfind("brimfold: Can not make ", 0), 0u) << run.errors;
+    EXPECT_EQ(ShellIn(board, "test \"$(ls -A)\" = brimfold"), 0);
+}
+
+// The list is made before its line is written: a standard output that fails
+// then is told on standard error, and the exit code is the outcome's.
+TEST(NewList, MendedAFailedLineAfterTheListIsMadeLeavesTheExitCode0) {
+    Board board;
+    EXPECT_EQ(ShellIn(board, "./brimfold --new-list 10 >/dev/full 2>errors.txt"), 0);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(10 * kListRecordSize, '\0'));
+    const std::string errors = board.ReadFile("errors.txt");
+    EXPECT_EQ(errors.rfind("brimfold: standard output could not be written", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+}
+
 // ---- standard output -----------------------------------------------------------------
 
 TEST(StandardOutput, AFailedWriteEndsWithTheRunTimeErrorOfItsErrno) {
@@ -236,14 +315,41 @@ TEST(StandardOutput, AFailedWriteEndsWithTheRunTimeErrorOfItsErrno) {
         EXPECT_EQ(ShellIn(board, command), 101) << option;
         EXPECT_EQ(board.ReadFile("errors.txt"), "Runtime error 101: Disk write error.\n");
     }
-    // A pipe whose reader has gone: EPIPE, not a signal.
-    EXPECT_EQ(ShellIn(board, "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); "
-                             "os.close(r); sys.exit(subprocess.run([\"./brimfold\", \"--list\"], "
-                             "stdout=w, stderr=open(\"errors.txt\", \"w\")).returncode)'"),
-              162);
+    // A pipe whose reader has gone: for --dry-run, which takes the list's
+    // lock as a GIVE does, EPIPE is a run-time error like any other.
+    const std::string closedPipe =
+        "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); os.close(r); "
+        "sys.exit(subprocess.run(sys.argv[1:], stdout=w, stderr=open(\"errors.txt\", \"w\"))"
+        ".returncode)' ./brimfold ";
+    EXPECT_EQ(ShellIn(board, closedPipe + "--dry-run NEW.ZIP 5 Y"), 162);
     EXPECT_EQ(board.ReadFile("errors.txt"), "Runtime error 162: Hardware failure.\n");
     // Standard streams closed: nothing to write to, nothing else harmed.
     EXPECT_EQ(ShellIn(board, "./brimfold --list >&- 2>&- <&-"), 0);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+    EXPECT_FALSE(board.Exists("DEBUG.TXT"));
+}
+
+// The views that only show the board end at once when their reader goes
+// away, as cat and git do: by SIGPIPE (141 in a shell), without a message.
+TEST(StandardOutput, ChosenAViewWhoseReaderGoesAwayEndsAtOnceBySigpipe) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeFileList(2000);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    // The reader closed before the run: python3 reports a death by signal N as -N.
+    const std::string closedPipe =
+        "python3 -c 'import os, subprocess, sys; r, w = os.pipe(); os.close(r); "
+        "sys.exit(-subprocess.run(sys.argv[1:], stdout=w, stderr=open(\"errors.txt\", \"w\"))"
+        ".returncode)' ./brimfold ";
+    for (const char* option : {"--list", "--list --json", "--help", "-h", "--version"}) {
+        EXPECT_EQ(ShellIn(board, closedPipe + option), SIGPIPE) << option;
+        EXPECT_EQ(board.ReadFile("errors.txt"), "") << option;
+    }
+    // A reader that goes away after the first line, as head does.
+    EXPECT_EQ(ShellIn(board, "bash -c './brimfold --list | head -1 >/dev/null 2>&1; "
+                             "exit ${PIPESTATUS[0]}' 2>errors.txt"),
+              128 + SIGPIPE);
+    EXPECT_EQ(board.ReadFile("errors.txt"), "");
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
     EXPECT_FALSE(board.Exists("DEBUG.TXT"));
 }

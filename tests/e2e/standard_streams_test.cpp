@@ -11,14 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/tools.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +100,12 @@ Outcome RunWith(const Board& board, const std::vector<std::string>& arguments,
         if (kinds[i] == Stream::pipe || kinds[i] == Stream::unreadPipe) {
             EXPECT_EQ(::pipe2(pipes[i].data(), O_CLOEXEC), 0);
         }
+        // The reader has gone before the program starts: closed before the
+        // fork, so that no write of the program's can come before it.
+        if (kinds[i] == Stream::unreadPipe) {
+            ::close(pipes[i][0]);
+            pipes[i][0] = -1;
+        }
     }
     std::vector<std::string> words = {board.program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -123,9 +132,6 @@ Outcome RunWith(const Board& board, const std::vector<std::string>& arguments,
             if (kinds[i] == Stream::zero) {
                 end = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
             }
-            if (kinds[i] == Stream::unreadPipe) {
-                ::close(pipes[i][0]);
-            }
             if (end >= 0) {
                 ::dup2(end, descriptor);
             }
@@ -139,12 +145,11 @@ Outcome RunWith(const Board& board, const std::vector<std::string>& arguments,
         ::_exit(127);
     }
     for (std::size_t i = 0; i < 3; ++i) {
-        if (pipes[i][0] >= 0) {
-            ::close(i == 0 ? pipes[i][0] : pipes[i][1]);
-        }
         if (kinds[i] == Stream::unreadPipe) {
-            ::close(pipes[i][0]);
-            pipes[i][0] = -1;
+            ::close(pipes[i][1]);
+            pipes[i][1] = -1;
+        } else if (pipes[i][0] >= 0) {
+            ::close(i == 0 ? pipes[i][0] : pipes[i][1]);
         }
     }
     Outcome outcome;
@@ -304,6 +309,67 @@ TEST(StandardStreams, ChosenEndlessInputEndsAQuestionAndGoesOnPastANotice) {
     EXPECT_EQ(run.exitCode, 255); // NEW.ZIP is not in the new FILES directory
     EXPECT_EQ(notice.ReadFile("VANTRELL.CFG").size(), kConfigSize);
     EXPECT_NE(run.output.find("was not found."), std::string::npos) << run.output;
+}
+
+// Once a run has changed the list, its outcome stands: a reader that goes
+// away after the lines before the record write (the write held back
+// meanwhile, so that the pipe is closed by the time the next line comes) no longer turns a
+// done GIVE into a run-time error that a script would retry, renewing the
+// entry and resetting its counters. The failure is one line on standard
+// error. (A renewal writes its last line before its record.)
+TEST(StandardStreams, MendedAFailedScreenWriteAfterAChangeLeavesTheOutcomesExitCode) {
+    if (!OnPath("strace") ||
+        std::system("strace -qq -o /dev/null -e inject=getpid:delay_enter=1 true "
+                    ">/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot delay system calls here (not installed, or tracing is "
+                        "not allowed)";
+    }
+    struct Case {
+        const char* what;
+        std::vector<ListEntry> list;
+        std::size_t slot;
+        std::string linesRead; // what the reader reads before it goes away
+    };
+    const Case cases[] = {
+        {"a free slot", {{}, {}}, 1, "Checking the list...\n"},
+        {"an eviction",
+         {{"KEEP", "ZIP", "KEEP", "JOE", 32000, 1, 32000, 2, 'A'},
+          {"OLD", "ZIP", "OLD", "ANN", 100, 1, 120, 2, 'A'}},
+         2,
+         "Checking the list...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board;
+        board.WriteConfig(ConfigBytes(2));
+        std::string list;
+        for (const ListEntry& entry : c.list) {
+            list += entry.name.empty() ? std::string(kListRecordSize, '\0') : EntryBytes(entry);
+        }
+        board.WriteFile("VANTRELL.SOF", list);
+        board.MakeDirectory("FILES");
+        for (const char* name : {"NEW.ZIP", "KEEP.ZIP", "OLD.ZIP", "OLD.S-D"}) {
+            board.WriteFile(std::string("FILES/") + name, name);
+        }
+        const std::string lines =
+            std::to_string(std::count(c.linesRead.begin(), c.linesRead.end(), '\n'));
+        RunResult run =
+            board.Run(kGive, {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                              .wrapper = {"bash", "-c",
+                                          "strace -qq -o /dev/null -e trace=pwrite64 "
+                                          "-e inject=pwrite64:delay_enter=300000 \"$@\" | head -" +
+                                              lines + "; exit ${PIPESTATUS[0]}",
+                                          "give"}});
+        EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+        EXPECT_EQ(run.output, c.linesRead);
+        EXPECT_EQ(run.errors.rfind("brimfold: standard output could not be written", 0), 0u)
+            << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+        // The new entry's name, extension, description root and uploader.
+        EXPECT_EQ(board.ReadRecord(c.slot).substr(0, 28),
+                  EntryBytes({"NEW", "ZIP", "NEW", "STAFF"}).substr(0, 28));
+        EXPECT_FALSE(board.Exists("DEBUG.TXT"));
+    }
 }
 
 } // namespace

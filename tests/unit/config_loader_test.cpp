@@ -286,14 +286,15 @@ TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas)
     };
     struct Case {
         seam::FileOp op;
-        int occurrence; // opening 1 is the one that finds no file or reads too little
+        int occurrence; // opening 1 finds no file or reads too little; 2 looks again
+                        // once the box is answered
         int hostErrno;
         int exitCode;
         const char* logged; // nullptr: the run-time error report, nothing logged
     };
     const Case cases[] = {
-        // Opening 2 finds out whether the file there may be written.
-        {seam::FileOp::open, 2, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
+        // Opening 3 finds out whether the file there may be written.
+        {seam::FileOp::open, 3, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
         {seam::FileOp::create, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
         {seam::FileOp::write, 1, ENOSPC, 255, "255/Can not make VANTRELL.CFG/Disk is full"},
         // The new record reaches the disk before it takes the old one's place.
@@ -301,7 +302,7 @@ TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas)
         {seam::FileOp::rename, 1, EIO, 255, "255/Can not make VANTRELL.CFG/Return code = 162"},
         {seam::FileOp::rename, 1, EACCES, 255, "255/Can not make VANTRELL.CFG/File access denied"},
         // The last opening is trapped; the new file is in place by then.
-        {seam::FileOp::open, 3, EACCES, 5, nullptr},
+        {seam::FileOp::open, 4, EACCES, 5, nullptr},
     };
     for (const Start& start : starts) {
         for (const Case& c : cases) {

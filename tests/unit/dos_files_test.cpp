@@ -268,19 +268,76 @@ TEST_F(DosFiles, AReadOnlyFileOrDirectoryDeniesAccess) {
 
 TEST_F(DosFiles, AFullDiskAnswers101) {
     dos::TextFile text;
-    dos::Assign(text, "\\dev\\full");
+    dos::Assign(text, "DEBUG.TXT");
     dos::Rewrite(text, Trap::on);
+    seam::FailFileOperation(seam::FileOp::write, 1, ENOSPC);
     dos::WriteLine(text, "a line", Trap::off);
     EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
     dos::Close(text, Trap::off);
 
+    WriteRecords("LIST.SOF", 1);
     dos::RecordFile file;
-    dos::Assign(file, "/dev/full", kRecord);
+    dos::Assign(file, "LIST.SOF", kRecord);
     dos::Reset(file, Trap::on);
+    seam::FailFileOperation(seam::FileOp::write, 1, EDQUOT);
     auto record = RecordOf(1);
     dos::Write(file, record.data(), Trap::off);
     EXPECT_EQ(dos::TakeIoResult(), dos::kDiskFull);
     dos::Close(file, Trap::on);
+}
+
+// A board file that is a FIFO, a device or a directory is refused at once
+// as access denied, however it is opened: never waited on (a FIFO without a
+// writer would hold an open for reading for ever), read or written. The
+// child process ends itself should anything wait.
+TEST_F(DosFiles, MendedAFileOfAnotherKindIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo("LIST.SOF", 0666), 0);
+    ASSERT_EQ(mkfifo("DEBUG.TXT", 0666), 0);
+    MakeHostDirectory("DIR.SOF");
+    int code = InChildProcess([] {
+        alarm(5);
+        int refused = 0;
+        for (const char* name : {"LIST.SOF", "DIR.SOF", "/dev/null", "/dev/zero"}) {
+            dos::RecordFile file;
+            dos::Assign(file, name, kRecord);
+            dos::ResetForReading(file, Trap::off);
+            refused += dos::TakeIoResult() == dos::kAccessDenied && !dos::IsOpen(file) ? 1 : 0;
+            dos::Reset(file, Trap::off);
+            refused += dos::TakeIoResult() == dos::kAccessDenied && !dos::IsOpen(file) ? 1 : 0;
+        }
+        for (const char* name : {"DEBUG.TXT", "DIR.SOF", "/dev/null"}) {
+            dos::TextFile text;
+            dos::Assign(text, name);
+            dos::Rewrite(text, Trap::off);
+            refused += dos::TakeIoResult() == dos::kAccessDenied ? 1 : 0;
+        }
+        return refused;
+    });
+    EXPECT_EQ(code, 11);
+    struct stat info;
+    ASSERT_EQ(lstat("DEBUG.TXT", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "a refused log is left as it was";
+}
+
+// The debug log is a new file at each run: a hard link in its place to
+// another file (here the list) is only taken away, and the other file keeps
+// its bytes.
+TEST_F(DosFiles, MendedTheDebugLogIsANewFileNeverOneLinkedToAnother) {
+    WriteHostFile("LIST.SOF", "the list's bytes");
+    ASSERT_EQ(link("LIST.SOF", "DEBUG.TXT"), 0);
+    dos::TextFile text;
+    dos::Assign(text, "DEBUG.TXT");
+    dos::Rewrite(text, Trap::on);
+    dos::WriteLine(text, "a line", Trap::on);
+    dos::Close(text, Trap::on);
+    EXPECT_EQ(ReadHostFile("LIST.SOF"), "the list's bytes");
+    EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "a line\r\n");
+    struct stat list;
+    struct stat log;
+    ASSERT_EQ(stat("LIST.SOF", &list), 0);
+    ASSERT_EQ(stat("DEBUG.TXT", &log), 0);
+    EXPECT_EQ(list.st_nlink, 1u);
+    EXPECT_NE(list.st_ino, log.st_ino);
 }
 
 // The exit code that operation ends the program with (-1 when it returns),
@@ -309,6 +366,30 @@ TEST_F(DosFiles, ATrappedFailureEndsTheProgramWithItsNumber) {
     EXPECT_EQ(EndOf([&] { dos::Flush(text, Trap::on); }),
               std::pair(162, std::string("Runtime error 162: Hardware failure.\n")));
     dos::Close(text, Trap::on);
+}
+
+// Before the run has changed the board, a failed write to standard output
+// ends it with the run-time error of its errno; once a record is written, the
+// failure is one line on standard error and the run goes on to its outcome.
+TEST_F(DosFiles, MendedAFailedScreenWriteAfterAChangeLetsTheRunGoOn) {
+    EXPECT_EQ(EndOf([] { dos::StandardOutputFailed(EPIPE); }),
+              std::make_pair(162, std::string("Runtime error 162: Hardware failure.\n")));
+
+    seam::ClearExitSteps(); // as at the start of a run
+    WriteRecords("LIST.SOF", 1);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    auto record = RecordOf(7);
+    dos::Write(file, record.data(), Trap::on);
+    dos::Close(file, Trap::on);
+    auto [code, errors] = EndOf([] {
+        dos::StandardOutputFailed(EPIPE);
+        dos::StandardOutputFailed(EPIPE);
+    });
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(errors, "brimfold: standard output could not be written (Broken pipe); the board "
+                      "was changed, so the exit code is the run's own\n");
 }
 
 TEST_F(DosFiles, InjectedFaultsHitTheNthOperationOfTheirKind) {
@@ -481,6 +562,37 @@ TEST_F(DosFiles, TextLinesEndInCrLfAndKeepTheirBytes) {
     dos::Close(text, Trap::on);
     EXPECT_EQ(ReadHostFile("DEBUG.TXT"), "DISPLAYX\xB0"
                                          "255/Title/\xB0\r\n\r\n");
+}
+
+// In a directory this user may not change, a log this user may write is
+// emptied in place, as long as no other name links to it; one that is a
+// hard link to another file is refused.
+TEST_F(DosFiles, ChosenALogInADirectoryThatMayNotBeChangedIsEmptiedInPlaceWhenUnlinked) {
+    MakeHostDirectory("closed");
+    WriteHostFile("closed/DEBUG.TXT", "an older log\r\n");
+    WriteHostFile("closed/LIST.SOF", "the list's bytes");
+    ASSERT_EQ(link("closed/LIST.SOF", "closed/LINKED.TXT"), 0);
+    chmod(scratch.path.c_str(), 0755);
+    chmod("closed/DEBUG.TXT", 0666);
+    chmod("closed/LIST.SOF", 0666);
+    chmod("closed", 0555);
+    int code = AsUnprivilegedUser([] {
+        dos::TextFile text;
+        dos::Assign(text, "CLOSED\\DEBUG.TXT");
+        dos::Rewrite(text, Trap::off);
+        int rewrite = dos::TakeIoResult();
+        dos::WriteLine(text, "a line", Trap::off);
+        int write = dos::TakeIoResult();
+        dos::Close(text, Trap::off);
+        dos::Assign(text, "CLOSED\\LINKED.TXT");
+        dos::Rewrite(text, Trap::off);
+        int linked = dos::TakeIoResult();
+        return rewrite == 0 && write == 0 && linked == 5 ? 0 : 1;
+    });
+    chmod("closed", 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadHostFile("closed/DEBUG.TXT"), "a line\r\n");
+    EXPECT_EQ(ReadHostFile("closed/LIST.SOF"), "the list's bytes");
 }
 
 // ---- directory services ------------------------------------------------------

@@ -91,6 +91,12 @@ TEST_F(PcConsoleTest, ControlCharactersActAsOnTheBiosTeletype) {
     EXPECT_EQ(Char(2, 2), 0x1b);
 }
 
+TEST_F(PcConsoleTest, GlyphsAreWrittenForEveryByteControlsToo) {
+    pc::WriteGlyphs("a\a\b\n\rb");
+    EXPECT_EQ(Row(1), "a\a\b\n\rb");
+    ExpectCursor(7, 1);
+}
+
 TEST_F(PcConsoleTest, WrapsAtOnceAfterColumn80) {
     pc::WriteText(std::string(79, 'a'));
     ExpectCursor(80, 1);
