@@ -70,10 +70,11 @@ bool TryLockFileList() {
     return dos::TryLock(runState.fileList, dos::Trap::on);
 }
 
-// Chosen: after the report of a missing list, where to get one.
+// Chosen: after the report of a missing list, where to get one, in a line
+// short enough for a narrow terminal (the board's own programs normally
+// make the list; the README and the manual page say so).
 void TellHowToMakeAList() {
-    pc::WriteErrorLine("brimfold: the board's own programs make the file list; "
-                       "brimfold --new-list N makes an empty one of N records");
+    pc::WriteErrorLine("brimfold: no file list; brimfold --new-list N makes one");
 }
 
 void OpenFileList() {

@@ -832,8 +832,7 @@ TEST_F(Give, ReportsAListThatCannotBeOpened) {
     EXPECT_NE(run.output.find("VANTRELL.SOF"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("File not found"), std::string::npos) << run.output;
     // Then where a list comes from, in one line on standard error.
-    EXPECT_EQ(run.errors, "brimfold: the board's own programs make the file list; brimfold "
-                          "--new-list N makes an empty one of N records\n");
+    EXPECT_EQ(run.errors, "brimfold: no file list; brimfold --new-list N makes one\n");
     EXPECT_FALSE(board.Exists("VANTRELL.SOF"));
     // A list that is there but cannot be opened needs no such line.
     board.MakeDirectory("VANTRELL.SOF");

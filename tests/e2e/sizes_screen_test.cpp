@@ -140,8 +140,8 @@ std::vector<Message> Cancelled(const Board&) {
     return {Centred("Program cancelled")};
 }
 std::vector<Message> ListMissing(const Board& board) {
-    return {Centred("Can not open " + HomeOf(board) + "VANTRELL.SOF"),
-            Centred("File not found", 1)};
+    return {Centred("Can not open " + HomeOf(board) + "VANTRELL.SOF"), Centred("File not found", 1),
+            Left("brimfold: no file list; brimfold --new-list N makes one")};
 }
 std::vector<Message> IllegalLevel(const Board&) {
     return {Centred("Illegal eligibility level"), Centred("Must be S, E, or 1 to 8", 1)};
