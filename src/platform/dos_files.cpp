@@ -312,6 +312,8 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
            MatchPart(pattern.substr(1), name.substr(1));
 }
 
+} // namespace
+
 // A name against a DOS pattern. A pattern with a dot matches name and
 // extension (each split at its last dot) part by part, so "*.*" also matches
 // a name without a dot and "*." only those; a pattern without a dot matches
@@ -331,6 +333,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return MatchPart(pattern.substr(0, patternDot), nameBase) &&
            MatchPart(pattern.substr(patternDot + 1), nameExtension);
 }
+
+namespace {
 
 std::uint8_t AttributesOf(const struct stat& info, std::string_view name) {
     std::uint8_t attr = 0;

@@ -18,6 +18,9 @@ std::string HostPath(std::string_view dosName);
 // missing, so the host path is needed.
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
 
+// A name against a DOS wildcard pattern, as FindFirst matches entries.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
 // a to z as A to Z; every other byte as it is.
 inline char FoldCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "platform/seam.h"
 #include "support/scratch_directory.h"
 
@@ -543,6 +544,68 @@ TEST_F(DosFiles, RenameReplacesAnExistingFileWhole) {
     EXPECT_EQ(dos::TakeIoResult(), 162);
     EXPECT_EQ(ReadHostFile("CONFIG.DAT"), "new record");
     EXPECT_FALSE(HostEntryExists("OTHER.DAT"));
+}
+
+// The wildcard match behind FindFirst, name against pattern: * any run of
+// characters, ? one character or, at the end of a part, none; ASCII letters
+// in either case; a pattern with a dot matches name and extension apart,
+// each split at its last dot.
+TEST(MatchesPattern, MatchesAsDosDoes) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "GAME.ZIP", true},
+        {"*.*", "README", true}, // a name without a dot has an empty extension
+        {"*.", "README", true},
+        {"*.", "GAME.ZIP", false},
+        {"*", "GAME.ZIP", true}, // without a dot the pattern takes the whole name
+        {"GAME.ZIP", "game.zip", true},
+        {"G?ME.*", "game.zip", true},
+        {"GAME.ZIP?", "game.zip", true}, // a final ? may match nothing
+        {"GAME.Z??", "game.zip", true},
+        {"GAME.Z???", "game.zip", true},
+        {"GAME.Z?", "game.zip", false},
+        {"??", "a", true},
+        {"?a", "a", false}, // ? matches nothing only at the end
+        {"a?b", "ab", false},
+        {"a?*", "a", true},
+        {"*?", "", true},
+        {"?", "", true},
+        {"*", "", true},
+        {"", "", true},
+        {"", "A", false},
+        {"A*", "", false},
+        {"*a?", "ba", true},
+        {"a*?b", "ab", false},
+        {"a*?b", "axb", true},
+        {"**", "abc", true},
+        {"*A*B", "xaxb", true},
+        {"*a*b", "xbxa", false},
+        {"*a*a*a*b", "aaab", true},
+        {"*a*a*a*b", "aab", false},
+        {"*ab*ab", "abab", true},
+        {"*ab*ab", "aabab", true},
+        {"*ab*ab", "abba", false},
+        {"*X*", "aXb", true},
+        {"*.Z?P", "GAME.ZIP", true},
+        {"*.ZIP", ".zip", false}, // .zip is a name, not an extension
+        {".H*", ".hidden", true},
+        {"A.B.C", "a.b.c", true}, // each split at its last dot
+        {"*.TAR.GZ", "x.tar.gz", true},
+        {"*.GZ", "x.tar.gz", true},
+        {"*.TAR", "x.tar.gz", false},
+        {"[", "[", true},
+        {"@", "`", false},       // no case folds these
+        {"\xE1", "\xC1", false}, // nor letters beyond ASCII
+        {"???.???", "ab.c", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::MatchesPattern(c.pattern, c.name), c.matches)
+            << "pattern \"" << c.pattern << "\", name \"" << c.name << "\"";
+    }
 }
 
 TEST_F(DosFiles, FindFirstMatchesLikeDos) {
