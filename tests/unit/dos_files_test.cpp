@@ -608,6 +608,24 @@ TEST(MatchesPattern, MatchesAsDosDoes) {
     }
 }
 
+// A damaged pattern of many stars against long names is matched in time
+// proportional to pattern and name, not in time that grows with a power of
+// the name's length for each star (a list entry *a*a*a*b.*a* once kept
+// --list busy for 17 seconds among 40 such names).
+TEST_F(DosFiles, ManyStarsAgainstLongNamesEndAtOnce) {
+    MakeHostDirectory("FILES");
+    for (int i = 0; i < 40; ++i) {
+        std::string name(240, 'a');
+        name += std::to_string(100 + i);
+        WriteHostFile("FILES/" + name, "");
+    }
+    WriteHostFile("FILES/" + std::string(240, 'a') + "b.a", "");
+    dos::SearchRec found;
+    EXPECT_EQ(dos::FindFirst("FILES\\*a*a*a*b.*a*", dos::kAnyFile, &found), 0);
+    EXPECT_EQ(found.name, std::string(240, 'a') + "b.a");
+    EXPECT_EQ(dos::FindFirst("FILES\\*a*a*a*c.*a*", dos::kAnyFile, &found), 2);
+}
+
 TEST_F(DosFiles, FindFirstMatchesLikeDos) {
     MakeHostDirectory("Files/Sub");
     WriteHostFile("Files/game.zip", "12345");
