@@ -362,14 +362,16 @@ Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
         }
         const std::size_t regionIndex = fileSketch.RegionOf(block);
         const file_names::Sketch::Region region = fileSketch.RegionAt(regionIndex);
+        const bool unknown = block < known.firstSketched;
         const bool own = regionIndex == ownRegion;
         const bool fileMaybe =
-            !found.file && (own ? known.fileMaybeInItsRegion
-                                : file_names::Sketch::MaybeHoldsAny(region, wanted.fileWords));
+            !found.file &&
+            (unknown || (own ? known.fileMaybeInItsRegion
+                             : file_names::Sketch::MaybeHoldsAny(region, wanted.fileWords)));
         const bool descriptionMaybe =
             !found.description &&
-            (own ? known.descriptionMaybeInItsRegion
-                 : file_names::Sketch::MaybeHoldsAny(region, wanted.descriptionWords));
+            (unknown || (own ? known.descriptionMaybeInItsRegion
+                             : file_names::Sketch::MaybeHoldsAny(region, wanted.descriptionWords)));
         if (!fileMaybe && !descriptionMaybe) {
             continue;
         }
@@ -414,30 +416,55 @@ struct EvictionWatch {
     PlacementState::Sharers known;
 };
 
-// Puts a live record of block (from 0), judged by the pass and no empty
-// slot found yet, in the block's region of the sketch. When it has just
-// been chosen as the entry to evict (chosen), it is watched from then on;
-// otherwise, while one is watched, the record is compared with it.
-inline void TakeIntoSketch(const std::uint8_t* record, bool chosen, std::uint64_t block,
-                           const file_names::Sketch::Region& region, EvictionWatch& watch) {
-    const std::uint64_t nameWord = file_names::FieldWord(record, entry_bytes::kNameAt);
-    const std::uint64_t rootWord = file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
-    if (chosen) {
-        // The records before it are in the sketch by now.
-        const std::array<std::string, 2> files = FilesOfRecord(record);
-        watch.active = true;
-        watch.wanted = Wanted(files[0], files[1]);
-        watch.after = {};
-        watch.known.fileMaybeInItsRegion =
-            file_names::Sketch::MaybeHoldsAny(region, watch.wanted.fileWords);
-        watch.known.descriptionMaybeInItsRegion =
-            file_names::Sketch::MaybeHoldsAny(region, watch.wanted.descriptionWords);
-        watch.known.block = block;
-    } else if (watch.active) {
-        CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+// The record at chosen has just been chosen as the entry to evict: it is
+// watched from then on, and the sketch's region tells whether the records
+// before it there may name its files.
+[[gnu::noinline]] void StartWatching(const std::uint8_t* chosen, std::uint64_t block,
+                                     const file_names::Sketch::Region& region,
+                                     EvictionWatch& watch) {
+    const std::array<std::string, 2> files = FilesOfRecord(chosen);
+    watch.wanted = Wanted(files[0], files[1]);
+    watch.after = {};
+    watch.known.fileMaybeInItsRegion =
+        file_names::Sketch::MaybeHoldsAny(region, watch.wanted.fileWords);
+    watch.known.descriptionMaybeInItsRegion =
+        file_names::Sketch::MaybeHoldsAny(region, watch.wanted.descriptionWords);
+    if (!watch.active) {
+        watch.known.firstSketched = block;
     }
-    file_names::Sketch::Add(region, nameWord);
-    if (rootWord != nameWord) {
+    watch.known.block = block;
+    watch.active = true;
+}
+
+// Puts the first count records of a block (block, from 0), judged by the
+// pass with no empty record among them, in the block's region of the
+// sketch, in a loop of its own (cheaper than the same work in the pass's
+// loop). The record at chosenAt (none when it is count or more) is the last
+// of the block chosen as the entry to evict: it is watched from then on,
+// and while one is watched, each record after it is compared with it.
+[[gnu::noinline]] void TakeIntoSketch(const Records& records, std::size_t count,
+                                      std::size_t chosenAt, std::uint64_t block,
+                                      const file_names::Sketch::Region& region,
+                                      EvictionWatch& watch) {
+    std::size_t i = 0;
+    if (chosenAt < count) {
+        for (; i < chosenAt; ++i) {
+            file_names::Sketch::Add(region,
+                                    file_names::FieldWord(records[i], entry_bytes::kNameAt));
+            file_names::Sketch::Add(
+                region, file_names::FieldWord(records[i], entry_bytes::kDescriptionRootAt));
+        }
+        StartWatching(records[chosenAt], block, region, watch);
+    }
+    for (; i < count; ++i) {
+        const std::uint8_t* record = records[i];
+        const std::uint64_t nameWord = file_names::FieldWord(record, entry_bytes::kNameAt);
+        const std::uint64_t rootWord =
+            file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
+        if (watch.active && i != chosenAt) {
+            CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+        }
+        file_names::Sketch::Add(region, nameWord);
         file_names::Sketch::Add(region, rootWord);
     }
 }
@@ -458,7 +485,11 @@ inline void TakeIntoSketch(const std::uint8_t* record, bool chosen, std::uint64_
 // records after that entry are compared with it as they are read, those
 // beyond the limit too (the pass then reads on to the end of the file), and
 // those before it have gone into the sketch, which tells the eviction which
-// blocks before it may hold one. Once an empty record is there to take,
+// blocks before it may hold one. The sketch begins with the block of the
+// first entry old enough to be evicted, since a pass that never meets one
+// (no room, a renewal or a free slot among young entries) needs none: the
+// blocks before it, read while no eviction was in sight, are read again if
+// an eviction must know of them. Once an empty record is there to take,
 // none of this is done.
 //
 // Returns the record that holds the name, or 0.
@@ -483,8 +514,7 @@ std::uint32_t PassOverList() {
     while (more) {
         records = NextRecords();
         looked = RecordsWithinLimit(records, k, limit);
-        const file_names::Sketch::Region region =
-            fileSketch.RegionAt(fileSketch.RegionOf(blockIndex));
+        std::size_t chosenAt = looked; // the last record of the block chosen to evict
         for (std::size_t i = 0; i < looked; ++i) {
             const std::uint8_t* record = records[i];
             const std::uint32_t number = k + static_cast<std::uint32_t>(i) + 1;
@@ -498,10 +528,14 @@ std::uint32_t PassOverList() {
                 ConsiderSlot(choice, number, record, onDay);
                 if (choice.settled) {
                     KeepAsLastRead(record);
-                } else {
-                    TakeIntoSketch(record, choice.slot != chosen, blockIndex, region, watch);
+                } else if (choice.slot != chosen) {
+                    chosenAt = i;
                 }
             }
+        }
+        if (choice.evict) {
+            TakeIntoSketch(records, looked, chosenAt, blockIndex,
+                           fileSketch.RegionAt(fileSketch.RegionOf(blockIndex)), watch);
         }
         k += static_cast<std::uint32_t>(looked);
         blockIndex += 1;

@@ -376,9 +376,10 @@ TEST_F(PlaceFileOnListTest, MendedTheAccountTellsOfAFileKeptForAnotherEntry) {
 
 // The pass itself tells an eviction whether another entry names the evicted
 // entry's files: the records after it it compares as it reads them (beyond
-// the limit too), those before it it keeps in a sketch of their names. The
-// list is read again only where the sketch cannot rule a sharer out, and
-// then only the blocks that may hold one; the outcome is the same.
+// the limit too), those before it it keeps in a sketch of their names, from
+// the block of the first entry old enough to be evicted on. The list is read
+// again only where the sketch cannot rule a sharer out (or holds nothing),
+// and then only those blocks; the outcome is the same.
 TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer) {
     struct Case {
         const char* what;
@@ -392,20 +393,30 @@ TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer)
         record.replace(entry_bytes::kDescriptionRootAt, text.size(), text);
         return record;
     };
+    // Old enough to be evicted, but much used: the sketch begins with it.
+    const std::pair<std::uint32_t, std::string> busy{1, Old("BUSY", 1000, 20)};
     const std::uint32_t evicted = kBlockEnd + 5; // in the second block
     const Case cases[] = {
-        {"nobody else", {}, false, 0},
+        {"nobody else", {busy}, false, 0},
+        {"nobody else, and nothing old before it", {}, false, 1},
         {"a sharer after it, beyond the limit",
-         {{2 * kBlockEnd + 3, named("dup", "zip", "X")}},
+         {busy, {2 * kBlockEnd + 3, named("dup", "zip", "X")}},
          true,
          0},
-        {"a sharer before it, in the first block", {{7, named("DUP", "ZIP", "X")}}, true, 1},
-        {"a sharer before it, in its own block",
-         {{kBlockEnd + 2, named("Dup", "Zip", "X")}},
+        {"a sharer in the first block", {busy, {7, named("DUP", "ZIP", "X")}}, true, 1},
+        {"a sharer in the first block, and nothing old before it",
+         {{7, named("DUP", "ZIP", "X")}},
          true,
          1},
-        {"a name alike before it, of another file", {{7, named("DUP", "ARJ", "X")}}, false, 1},
-        {"its file as another's description", {{9, named("OTHER", "ZIP", "DUP")}}, false, 1},
+        {"a sharer before it in its own block",
+         {busy, {kBlockEnd + 2, named("Dup", "Zip", "X")}},
+         true,
+         1},
+        {"a name alike of another file", {busy, {7, named("DUP", "ARJ", "X")}}, false, 1},
+        {"its name as another's description root",
+         {busy, {9, named("OTHER", "ZIP", "DUP")}},
+         false,
+         1},
     };
     SetLimit(2 * kBlockEnd);
     for (const Case& c : cases) {
