@@ -1,14 +1,17 @@
 // The placement against the placement it replaced. The program looks for
-// the name and chooses the slot in one pass over the list, and reads the list
-// once more only for an eviction. The reference below is the placement as it
-// stood before: a scan for the name, a second scan for the slot, and for an
-// eviction a third scan for another user of the description file, each
-// reading the list from record 1. Both run on the same board (list, limit,
-// date, given name, the files the list names), and must end alike: the same
-// screen, exit and ErrorLevel, chosen slot and records seen, the same list
-// bytes afterwards (so the same record written, with the same bytes after its
-// texts), and the same files left. Nothing outside the file directory is
-// ever deleted.
+// the name, chooses the slot and learns who else names the files of the
+// entry it would evict in one pass over the list, with a sketch of the
+// names before that entry, and reads again only the blocks the sketch
+// cannot rule out. The reference below is the placement in its plainest
+// form: a scan for the name, a second scan for the slot, and for an
+// eviction a scan from record 1 for another live entry that names each
+// file it could delete, each reading the list record by record. Both run
+// on the same board (list, limit, date, given name, the files the list
+// names), and must end alike: the same screen, exit and ErrorLevel, chosen
+// slot and records seen, the same list bytes afterwards (so the same record
+// written, with the same bytes after its texts), and the same files left.
+// Nothing outside the file directory is ever deleted. Every input also
+// checks, for each record, that the sketch can only over-count.
 //
 // The reference is kept here only, as the measure of the program; a later
 // change to what a placement does must be made to both. It has its own copy
@@ -21,8 +24,12 @@
 // flags the list is built from 6 bytes a record (an empty or live record,
 // names from a small pool that holds the given root, dates around the
 // 14-day age, a filler for the bytes after the texts), so that renewals,
-// ties, shared description files and evictions are common; otherwise the
-// bytes are the list itself.
+// ties, shared description files and evictions are common; bit 3 takes the
+// names from a pool made to try the sketch (the same file in other letters
+// or with final dots, names with dots, names alike of other files), and bit
+// 4 puts young records between the two halves of the list, so that its
+// second half stands in the next block of the scan. Otherwise the bytes are
+// the list itself.
 #include <algorithm>
 #include <array>
 #include <cstdint>
