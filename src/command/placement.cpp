@@ -10,6 +10,7 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/file_name_sketch.h"
 #include "command/placement_for_tests.h"
 #include "command/placement_history.h"
 #include "command/slot_choice.h"
@@ -201,13 +202,12 @@ void KeepAsLastRead(const std::uint8_t* record) {
 // size whatever the length of the list, and few host reads.
 constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
 
-// The block the scans read into, a buffer of the placement's apart from its
-// state.
-struct ScanBlock {
-    std::array<std::uint8_t, kBlockRecords * kEntrySize> records{};
-    bool laidOut = false;
-};
-ScanBlock block;
+// The block the scans read into, and the sketch of the names the pass has
+// read: buffers of the placement's apart from its state. A run's memory is
+// bounded by their size whatever the length of the list; pages that a short
+// list never reaches are never touched.
+std::array<std::uint8_t, kBlockRecords * kEntrySize> scanBlock;
+file_names::Sketch fileSketch;
 
 // Whole records of the list, one after the other.
 struct Records {
@@ -217,21 +217,16 @@ struct Records {
     const std::uint8_t* operator[](std::size_t i) const { return first + kEntrySize * i; }
 };
 
-// Rewinds the list to record 1. The block is laid out in full before the
-// first scan, so a run takes the same memory whatever the length of its list.
+// Rewinds the list to record 1.
 void StartScan() {
-    if (!block.laidOut) {
-        block.records.fill(0);
-        block.laidOut = true;
-    }
     dos::Seek(runState.fileList, 0, dos::Trap::on);
 }
 
 // The next records of the scan, in the block, where they replace the
 // records handed out before; none once the end of the list has been reached.
 Records NextRecords() {
-    Records records{block.records.data(), 0};
-    dos::BlockRead(runState.fileList, block.records.data(), kBlockRecords, records.count,
+    Records records{scanBlock.data(), 0};
+    dos::BlockRead(runState.fileList, scanBlock.data(), kBlockRecords, records.count,
                    dos::Trap::on);
     return records;
 }
@@ -330,39 +325,180 @@ struct Sharers {
     bool description = false;
 };
 
+// The two files of an entry an eviction may take, as the scans look for
+// them in other records: their host names, and the words that the fields
+// of a record naming them hold (file_name_sketch.h). An empty name is not
+// looked for.
+struct WantedFiles {
+    std::string file;
+    std::string description;
+    file_names::Words fileWords;
+    file_names::Words descriptionWords;
+    file_names::Words anyWords; // of both
+};
+
+WantedFiles Wanted(const std::string& file, const std::string& description) {
+    WantedFiles wanted{file, description, {}, {}, {}};
+    if (!file.empty()) {
+        wanted.fileWords = file_names::WordsNaming(file);
+    }
+    if (!description.empty()) {
+        wanted.descriptionWords = file_names::WordsNaming(description);
+    }
+    wanted.anyWords.Add(wanted.fileWords);
+    wanted.anyWords.Add(wanted.descriptionWords);
+    return wanted;
+}
+
+[[gnu::noinline]] void CompareNames(const std::uint8_t* record, const WantedFiles& wanted,
+                                    Sharers& found) {
+    for (const std::string& name : FilesOfRecord(record)) {
+        found.file = found.file || name == wanted.file;
+        found.description = found.description || name == wanted.description;
+    }
+}
+
+// Tells found whether record, a live record whose name and description
+// root hold these words, names one of the wanted files, as its own file or
+// as its description file. The words rule out nearly every record at once;
+// only for a word alike are the host names compared.
+void CompareWith(const std::uint8_t* record, std::uint64_t nameWord, std::uint64_t rootWord,
+                 const WantedFiles& wanted, Sharers& found) {
+    if (wanted.anyWords.Holds(nameWord) || wanted.anyWords.Holds(rootWord)) {
+        CompareNames(record, wanted, found);
+    }
+}
+
+void CompareWith(const std::uint8_t* record, const WantedFiles& wanted, Sharers& found) {
+    CompareWith(record, file_names::FieldWord(record, entry_bytes::kNameAt),
+                file_names::FieldWord(record, entry_bytes::kDescriptionRootAt), wanted, found);
+}
+
 // Mended: a file is shared when another live entry than the one in record
 // slot names it, as its own file or as its description file, compared as
 // the host finds files: SHARED.S-D is kept while an entry still names it as
 // "shared", and DUP.ZIP while a second entry "dup"/"zip" stands anywhere in
-// the file. The whole file is searched from record 1, the limit not
-// applying, up to the first sharer of each file asked about (nullptr: not
-// asked).
-Sharers SearchSharers(std::uint32_t slot, const std::string* file, const std::string* description) {
-    Sharers found;
-    found.file = file == nullptr;
-    found.description = description == nullptr;
-    StartScan();
-    std::uint32_t k = 0; // records before the block
-    for (Records records = NextRecords(); records.count > 0; records = NextRecords()) {
-        for (std::size_t i = 0; i < records.count; ++i) {
-            if (found.file && found.description) {
-                break;
-            }
-            if (!entry_bytes::IsLive(records[i]) || k + i + 1 == slot) {
-                continue;
-            }
-            const std::array<std::string, 2> names = FilesOfRecord(records[i]);
-            for (const std::string& name : names) {
-                found.file = found.file || name == *file;
-                found.description = found.description || name == *description;
-            }
-        }
+// the file, beyond the limit too.
+//
+// The records after slot have been compared as the pass read them; this is
+// the exact search of those before it, from record 1 up to the first
+// sharer of each file wanted. Only the blocks of the regions whose sketch
+// may hold a word of a file wanted are read again.
+Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
+    const PlacementState::Sharers& known = placementState.sharers;
+    const std::size_t ownRegion = fileSketch.RegionOf(known.block);
+    Sharers found{wanted.file.empty(), wanted.description.empty()};
+    for (std::uint64_t block = 0; block <= known.block; ++block) {
         if (found.file && found.description) {
             break;
         }
-        k += static_cast<std::uint32_t>(records.count);
+        const std::size_t regionIndex = fileSketch.RegionOf(block);
+        const file_names::Sketch::Region region = fileSketch.RegionAt(regionIndex);
+        const bool unknown = block < known.firstSketched;
+        const bool own = regionIndex == ownRegion;
+        const bool fileMaybe =
+            !found.file &&
+            (unknown || (own ? known.fileMaybeInItsRegion
+                             : file_names::Sketch::MaybeHoldsAny(region, wanted.fileWords)));
+        const bool descriptionMaybe =
+            !found.description &&
+            (unknown || (own ? known.descriptionMaybeInItsRegion
+                             : file_names::Sketch::MaybeHoldsAny(region, wanted.descriptionWords)));
+        if (!fileMaybe && !descriptionMaybe) {
+            continue;
+        }
+        placementState.blocksSearched += 1;
+        dos::Seek(runState.fileList, block * kBlockRecords, dos::Trap::on);
+        const Records records = NextRecords();
+        const std::size_t before = static_cast<std::size_t>(
+            std::min<std::uint64_t>(records.count, slot - 1 - block * kBlockRecords));
+        for (std::size_t i = 0; i < before && !(found.file && found.description); ++i) {
+            if (entry_bytes::IsLive(records[i])) {
+                CompareWith(records[i], wanted, found);
+            }
+        }
     }
-    return {file != nullptr && found.file, description != nullptr && found.description};
+    return {!wanted.file.empty() && found.file, !wanted.description.empty() && found.description};
+}
+
+// The records after those the pass looked at (the first of them at index
+// from of records), to the end of the file, for other entries that name
+// the wanted files; it stops once both are known to be shared.
+void CompareTheRest(Records records, std::size_t from, const WantedFiles& wanted, Sharers& found) {
+    while (records.count > 0) {
+        for (std::size_t i = from; i < records.count; ++i) {
+            if (found.file && found.description) {
+                return;
+            }
+            if (entry_bytes::IsLive(records[i])) {
+                CompareWith(records[i], wanted, found);
+            }
+        }
+        records = NextRecords();
+        from = 0;
+    }
+}
+
+// The entry the pass would evict as things stand, and what it has learnt of
+// the other entries that name its files.
+struct EvictionWatch {
+    bool active = false;
+    WantedFiles wanted;
+    Sharers after; // what the records after it name
+    PlacementState::Sharers known;
+};
+
+// The record at chosen has just been chosen as the entry to evict: it is
+// watched from then on, and the sketch's region tells whether the records
+// before it there may name its files.
+[[gnu::noinline]] void StartWatching(const std::uint8_t* chosen, std::uint64_t block,
+                                     const file_names::Sketch::Region& region,
+                                     EvictionWatch& watch) {
+    const std::array<std::string, 2> files = FilesOfRecord(chosen);
+    watch.wanted = Wanted(files[0], files[1]);
+    watch.after = {};
+    watch.known.fileMaybeInItsRegion =
+        file_names::Sketch::MaybeHoldsAny(region, watch.wanted.fileWords);
+    watch.known.descriptionMaybeInItsRegion =
+        file_names::Sketch::MaybeHoldsAny(region, watch.wanted.descriptionWords);
+    if (!watch.active) {
+        watch.known.firstSketched = block;
+    }
+    watch.known.block = block;
+    watch.active = true;
+}
+
+// Puts the first count records of a block (block, from 0), judged by the
+// pass with no empty record among them, in the block's region of the
+// sketch, in a loop of its own (cheaper than the same work in the pass's
+// loop). The record at chosenAt (none when it is count or more) is the last
+// of the block chosen as the entry to evict: it is watched from then on,
+// and while one is watched, each record after it is compared with it.
+[[gnu::noinline]] void TakeIntoSketch(const Records& records, std::size_t count,
+                                      std::size_t chosenAt, std::uint64_t block,
+                                      const file_names::Sketch::Region& region,
+                                      EvictionWatch& watch) {
+    std::size_t i = 0;
+    if (chosenAt < count) {
+        for (; i < chosenAt; ++i) {
+            file_names::Sketch::Add(region,
+                                    file_names::FieldWord(records[i], entry_bytes::kNameAt));
+            file_names::Sketch::Add(
+                region, file_names::FieldWord(records[i], entry_bytes::kDescriptionRootAt));
+        }
+        StartWatching(records[chosenAt], block, region, watch);
+    }
+    for (; i < count; ++i) {
+        const std::uint8_t* record = records[i];
+        const std::uint64_t nameWord = file_names::FieldWord(record, entry_bytes::kNameAt);
+        const std::uint64_t rootWord =
+            file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
+        if (watch.active && i != chosenAt) {
+            CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+        }
+        file_names::Sketch::Add(region, nameWord);
+        file_names::Sketch::Add(region, rootWord);
+    }
 }
 
 // FindOnList and ChooseSlot share this one pass over the list. While it
@@ -376,6 +512,18 @@ Sharers SearchSharers(std::uint32_t slot, const std::string* file, const std::st
 // last: the first empty record, or else the last record of the pass; for a
 // renewal, the renewed record.
 //
+// For an eviction the pass learns on the way whether another live entry
+// names a file of the entry it would evict (placementState.sharers): the
+// records after that entry are compared with it as they are read, those
+// beyond the limit too (the pass then reads on to the end of the file), and
+// those before it have gone into the sketch, which tells the eviction which
+// blocks before it may hold one. The sketch begins with the block of the
+// first entry old enough to be evicted, since a pass that never meets one
+// (no room, a renewal or a free slot among young entries) needs none: the
+// blocks before it, read while no eviction was in sight, are read again if
+// an eviction must know of them. Once an empty record is there to take,
+// none of this is done.
+//
 // Returns the record that holds the name, or 0.
 std::uint32_t PassOverList() {
     const RootText root = RootTextOf(placementState.givenRoot, entry_bytes::Letters::exact);
@@ -383,14 +531,22 @@ std::uint32_t PassOverList() {
     const DayNumber onDay = entryState.today;
     SlotChoice choice;
     placementState.slotChoice = choice;
-    std::uint32_t k = 0; // records read
+    EvictionWatch watch;
+    fileSketch.Start((dos::RecordCount(runState.fileList, dos::Trap::on) + kBlockRecords - 1) /
+                     kBlockRecords);
+    placementState.blocksSearched = 0;
+    std::uint32_t k = 0;          // records read
+    std::uint64_t blockIndex = 0; // of the block being read, from 0
+    Records records;
+    std::size_t looked = 0;
     bool more = true;
     StartScan();
     // A list without a whole record has nothing to compare; ChooseSlot then
     // finds no room.
     while (more) {
-        const Records records = NextRecords();
-        const std::size_t looked = RecordsWithinLimit(records, k, limit);
+        records = NextRecords();
+        looked = RecordsWithinLimit(records, k, limit);
+        std::size_t chosenAt = looked; // the last record of the block chosen to evict
         for (std::size_t i = 0; i < looked; ++i) {
             const std::uint8_t* record = records[i];
             const std::uint32_t number = k + static_cast<std::uint32_t>(i) + 1;
@@ -400,13 +556,21 @@ std::uint32_t PassOverList() {
                 return number;
             }
             if (!choice.settled) {
+                const std::uint32_t chosen = choice.slot;
                 ConsiderSlot(choice, number, record, onDay);
                 if (choice.settled) {
                     KeepAsLastRead(record);
+                } else if (choice.slot != chosen) {
+                    chosenAt = i;
                 }
             }
         }
+        if (choice.evict) {
+            TakeIntoSketch(records, looked, chosenAt, blockIndex,
+                           fileSketch.RegionAt(fileSketch.RegionOf(blockIndex)), watch);
+        }
         k += static_cast<std::uint32_t>(looked);
+        blockIndex += 1;
         more = looked > 0 && looked == records.count && !BeyondLimit(k, limit);
         // The next block takes the place of this one's records.
         if (!choice.settled && looked > 0) {
@@ -415,6 +579,13 @@ std::uint32_t PassOverList() {
     }
     placementState.recordsSeen = k;
     placementState.slotChoice = choice;
+    placementState.sharers = PlacementState::Sharers{};
+    if (choice.evict) {
+        CompareTheRest(records, looked, watch.wanted, watch.after);
+        placementState.sharers = watch.known;
+        placementState.sharers.fileAfter = watch.after.file;
+        placementState.sharers.descriptionAfter = watch.after.description;
+    }
     return 0;
 }
 
@@ -469,8 +640,9 @@ void EvictEntry(std::uint32_t slot) {
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
     NoteEntryEvicted(slot);
 
-    // The files may serve other entries, anywhere in the file: the list is
-    // searched only for a file that could be deleted.
+    // The files may serve other entries, anywhere in the file: the pass has
+    // compared the records after the slot; those before it are searched only
+    // for a file that could be deleted and that the sketch cannot rule out.
     const std::string file = EntryFileName(evicted);
     const std::string description = DescriptionFileName(evicted.descriptionRoot);
     const bool fileStays =
@@ -478,10 +650,15 @@ void EvictEntry(std::uint32_t slot) {
     const bool descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
     const bool askFile = fileStays && !NeededByTheNewEntry(file);
     const bool askDescription = descriptionStays && !NeededByTheNewEntry(description);
-    Sharers shared;
-    if (askFile || askDescription) {
-        shared =
-            SearchSharers(slot, askFile ? &file : nullptr, askDescription ? &description : nullptr);
+    const PlacementState::Sharers& known = placementState.sharers;
+    Sharers shared{known.fileAfter, known.descriptionAfter};
+    const WantedFiles wanted =
+        Wanted(askFile && !shared.file ? file : std::string(),
+               askDescription && !shared.description ? description : std::string());
+    if (!wanted.file.empty() || !wanted.description.empty()) {
+        const Sharers before = SearchSharersBefore(slot, wanted);
+        shared.file = shared.file || before.file;
+        shared.description = shared.description || before.description;
     }
     DeleteUnlessNeeded(EntryFilePath(evicted), fileStays, file, shared.file);
     DeleteUnlessNeeded(DescriptionFilePath(evicted), descriptionStays, description,
@@ -534,6 +711,8 @@ void ResetPlacementState() {
     placementState.chosenSlot = 0;
     placementState.slotChoice = SlotChoice{};
     placementState.lastRead.fill(0);
+    placementState.sharers = PlacementState::Sharers{};
+    placementState.blocksSearched = 0;
     ResetPlacementAccount();
 }
 

@@ -25,6 +25,29 @@ struct PlacementState {
     // Board's own: the bytes after each text's length in the record written
     // are this record's, as the board's programs leave them.
     std::array<std::uint8_t, kEntrySize> lastRead{};
+    // What the pass learnt of other entries that name the files of the entry
+    // it chose to evict: those after it are compared exactly as the pass
+    // reads them, those before it go into a sketch of their names
+    // (file_name_sketch.h), whose regions the eviction asks at the end.
+    // The sketch begins with the block of the first entry old enough to be
+    // evicted: a pass that never meets one (no room, a renewal or a free
+    // slot among young entries) costs no more than the reading of the list.
+    struct Sharers {
+        bool fileAfter = false;        // a live record after it names its own file
+        bool descriptionAfter = false; // ... or its description file
+        // The sketch's word, when it was chosen, on the records before it in
+        // its own region.
+        bool fileMaybeInItsRegion = true;
+        bool descriptionMaybeInItsRegion = true;
+        std::uint64_t block = 0; // the block of the pass that holds it, from 0
+        // The first block in the sketch: the one of the first entry old
+        // enough to be evicted. The blocks before it were read while no
+        // eviction was in sight, and are not in the sketch.
+        std::uint64_t firstSketched = 0;
+    };
+    Sharers sharers;
+    // The blocks of the list that the eviction read again to make sure.
+    std::uint32_t blocksSearched = 0;
 };
 extern PlacementState placementState;
 

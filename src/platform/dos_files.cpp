@@ -384,27 +384,39 @@ bool OnlyWildcards(std::string_view pattern) {
 // One part of a name (before or after its dot) against one part of a
 // pattern: * any run of characters, ? one character or, at the end of the
 // part, none; letters without regard to case.
+// Matched in one pass that steps back only to the last star (the
+// two-pointer star match): a mismatch after a star lets that star take one
+// more character, and what an earlier star took never needs to change,
+// since the last star can take whatever it would have. The time is at most
+// the product of the two lengths, never a power of the name's length for
+// each star, so a damaged pattern of many stars against long names ends at
+// once.
 bool MatchPart(std::string_view pattern, std::string_view name) {
-    if (pattern.empty()) {
-        return name.empty();
-    }
-    if (pattern.front() == '*') {
-        for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-            if (MatchPart(pattern.substr(1), name.substr(skip))) {
-                return true;
-            }
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star = std::string_view::npos; // the last star passed
+    std::size_t starName = 0;                  // the name's characters it takes end here
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            starName = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++starName;
+        } else {
+            return false;
         }
-        return false;
     }
-    if (pattern.front() == '?') {
-        if (name.empty()) {
-            return OnlyWildcards(pattern);
-        }
-        return MatchPart(pattern.substr(1), name.substr(1));
-    }
-    return !name.empty() && FoldCase(pattern.front()) == FoldCase(name.front()) &&
-           MatchPart(pattern.substr(1), name.substr(1));
+    // The name is used up: what is left of the pattern matches nothing only
+    // when it is all stars and question marks.
+    return OnlyWildcards(pattern.substr(p));
 }
+
+} // namespace
 
 // A name against a DOS pattern. A pattern with a dot matches name and
 // extension (each split at its last dot) part by part, so "*.*" also matches
@@ -425,6 +437,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return MatchPart(pattern.substr(0, patternDot), nameBase) &&
            MatchPart(pattern.substr(patternDot + 1), nameExtension);
 }
+
+namespace {
 
 std::uint8_t AttributesOf(const struct stat& info, std::string_view name) {
     std::uint8_t attr = 0;

@@ -35,6 +35,9 @@ void NoteBoardChanged();
 // EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
 void StandardOutputFailed(int hostErrno);
 
+// A name against a DOS wildcard pattern, as FindFirst matches entries.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
 // a to z as A to Z; every other byte as it is.
 inline char FoldCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

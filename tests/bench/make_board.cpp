@@ -4,12 +4,21 @@
 //     make_board VANTRELL.CFG LIST COUNT KIND
 //
 // KIND "full": every record live and added three days ago, so no entry may
-// give up its slot (the run finds no room after two full scans).
+// give up its slot (the run finds no room after one pass).
+// KIND "free": the same, but the record in the middle is empty: a GIVE takes it.
+// KIND "renew": the same as full, but the last record is NEWFILE.ZIP: a GIVE
+// of it renews that entry, after a pass over the whole list.
 // KIND "evict": every record live and added long ago, but downloaded two days
 // ago, except one in the middle, OLDEST.ZIP, that nobody has fetched for 100
-// days; its description root OLDEST is its own, so the eviction reads the
-// whole list looking for another user of OLDEST.S-D (three full scans).
-// Record names are F0000001, F0000002, ... so that NEWFILE is never on it.
+// days; its description root OLDEST is its own, and no other entry names
+// OLDEST.ZIP or OLDEST.S-D.
+// KIND "shared": the same as evict, but the last record shares OLDEST's
+// description file: the eviction keeps OLDEST.S-D.
+// KIND "aged": the same as evict, but every record was last downloaded 30
+// days ago, so every one may be evicted from record 1 on; OLDEST, never
+// downloaded since it came, is the least used.
+// Record names are F0000001, F0000002, ... so that NEWFILE is never on it
+// (but for renew).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +98,10 @@ int main(int argc, char** argv) {
     }
     const std::uint32_t count = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
     const std::string kind = argv[4];
-    if (count == 0 || count > 9999999 || (kind != "full" && kind != "evict")) {
-        std::fprintf(stderr, "make_board: COUNT 1 to 9999999, KIND full or evict\n");
+    const bool young = kind == "full" || kind == "free" || kind == "renew";
+    if (count < 3 || count > 9999999 || (!young && kind != "evict" && kind != "shared" && kind != "aged")) {
+        std::fprintf(stderr,
+                     "make_board: COUNT 3 to 9999999, KIND full, free, renew, evict, shared or aged\n");
         return 2;
     }
     if (!RaiseLimit(argv[1], count)) {
@@ -103,12 +114,20 @@ int main(int argc, char** argv) {
     for (std::uint32_t k = 1; k <= count; ++k) {
         std::uint8_t* record = list.data() + static_cast<std::size_t>(k - 1) * kEntrySize;
         std::snprintf(name, sizeof name, "F%07u", k);
-        if (kind == "full") {
+        if (young) {
             MakeEntry(record, name, today - 3, 5, today - 1);
+            if (kind == "free" && k == oldest) {
+                record[0] = 0;
+            } else if (kind == "renew" && k == count) {
+                MakeEntry(record, "NEWFILE", today - 3, 5, today - 1);
+            }
         } else if (k == oldest) {
             MakeEntry(record, "OLDEST", today - 400, 3, today - 100);
         } else {
-            MakeEntry(record, name, today - 400, 10, today - 2);
+            MakeEntry(record, name, today - 400, 10, today - (kind == "aged" ? 30 : 2));
+            if (kind == "shared" && k == count) {
+                PutText(record, 13, "OLDEST");
+            }
         }
     }
     std::FILE* out = std::fopen(argv[2], "wb");

@@ -1,14 +1,17 @@
 // The placement against the placement it replaced. The program looks for
-// the name and chooses the slot in one pass over the list, and reads the list
-// once more only for an eviction. The reference below is the placement as it
-// stood before: a scan for the name, a second scan for the slot, and for an
-// eviction a third scan for another user of the description file, each
-// reading the list from record 1. Both run on the same board (list, limit,
-// date, given name, the files the list names), and must end alike: the same
-// screen, exit and ErrorLevel, chosen slot and records seen, the same list
-// bytes afterwards (so the same record written, with the same bytes after its
-// texts), and the same files left. Nothing outside the file directory is
-// ever deleted.
+// the name, chooses the slot and learns who else names the files of the
+// entry it would evict in one pass over the list, with a sketch of the
+// names before that entry, and reads again only the blocks the sketch
+// cannot rule out. The reference below is the placement in its plainest
+// form: a scan for the name, a second scan for the slot, and for an
+// eviction a scan from record 1 for another live entry that names each
+// file it could delete, each reading the list record by record. Both run
+// on the same board (list, limit, date, given name, the files the list
+// names), and must end alike: the same screen, exit and ErrorLevel, chosen
+// slot and records seen, the same list bytes afterwards (so the same record
+// written, with the same bytes after its texts), and the same files left.
+// Nothing outside the file directory is ever deleted. Every input also
+// checks, for each record, that the sketch can only over-count.
 //
 // The reference is kept here only, as the measure of the program; a later
 // change to what a placement does must be made to both. It has its own copy
@@ -21,8 +24,12 @@
 // flags the list is built from 6 bytes a record (an empty or live record,
 // names from a small pool that holds the given root, dates around the
 // 14-day age, a filler for the bytes after the texts), so that renewals,
-// ties, shared description files and evictions are common; otherwise the
-// bytes are the list itself.
+// ties, shared description files and evictions are common; bit 3 takes the
+// names from a pool made to try the sketch (the same file in other letters
+// or with final dots, names with dots, names alike of other files), and bit
+// 4 puts young records between the two halves of the list, so that its
+// second half stands in the next block of the scan. Otherwise the bytes are
+// the list itself.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -36,6 +43,7 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/file_name_sketch.h"
 #include "command/placement.h"
 #include "command/placement_for_tests.h"
 #include "command/slot_choice.h"
@@ -306,8 +314,8 @@ namespace {
 constexpr std::size_t kStructuredRecordSize = 6;
 // Where the text fields' length bytes lie, and their capacities.
 constexpr std::array<std::array<std::size_t, 2>, 4> kTexts = {{{0, 8}, {9, 3}, {13, 8}, {22, 20}}};
-// Only the first records' files are made: enough to see every delete, few
-// enough to keep a run fast.
+// Only the files of the first records and of the last ones are made: enough
+// to see every delete, few enough to keep a run fast.
 constexpr std::size_t kRecordsWithFiles = 48;
 
 // Names that a record of a built list takes; the first is the given root.
@@ -335,10 +343,52 @@ int AgeOf(std::uint8_t byte) {
     return byte < 200 ? byte % 40 - 5 : (byte - 200) * 1100;
 }
 
+// Names for lists built to try the sketch of names that spares an eviction
+// its second read: the same file named in other letters or with final
+// dots, names with a dot in them, names whose words the sketch takes as
+// one (@ and `) or that name other files of the same name (DUP.ZIP and
+// DUP.ARJ), and names of description files.
+std::array<std::string, 16> SketchNamePool(const std::string& givenRoot) {
+    return {givenRoot, "DUP",   "dup",    "DUP.",   "DUP..", "DU.P", "D",   "DUP@",
+            "DUP`",    "SHARE", "shared", "SHARE.", "X.S-D", ".",    "A.B", "GAME0001"};
+}
+const std::array<std::string, 8> kSketchExtensions = {"ZIP", "zip", "",    ".",
+                                                      "S-D", "P",   "ARJ", ".."};
+
+// Young entries that nobody shares with, enough to carry the records after
+// them into the next block of the scan; with colliding, named DUP.ARJ,
+// which the sketch cannot tell from DUP.ZIP.
+std::string Filler(std::size_t count, bool colliding) {
+    FileListEntry entry;
+    entry.name = colliding ? "DUP" : "YOUNG";
+    entry.extension = colliding ? "ARJ" : "TXT";
+    entry.descriptionRoot = "FILLER";
+    entry.uploader = "JOE";
+    std::array<std::uint8_t, kEntrySize> bytes{};
+    EncodeEntry(entry, bytes.data());
+    std::string record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string filler;
+    filler.reserve(count * kEntrySize);
+    for (std::size_t i = 0; i < count; ++i) {
+        filler += record;
+    }
+    return filler;
+}
+
+// The scan reads the list this many records at a time.
+constexpr std::size_t kBlockRecords = 10280;
+
 std::string BuildList(const std::uint8_t* data, std::size_t size, const GiveParameters& give) {
     const std::string givenRoot = give.givenName.substr(0, give.givenName.find('.'));
     const std::string givenExtension = give.givenName.substr(give.givenName.find('.') + 1);
-    const std::array<std::string, 16> names = NamePool(givenRoot);
+    const bool sketch = (give.flags & 8) != 0;
+    const std::array<std::string, 16> names =
+        sketch ? SketchNamePool(givenRoot) : NamePool(givenRoot);
+    // With bit 4, the records from the middle on stand in the next block,
+    // after young fillers: the first blocks of the sketch hold what the
+    // entry to evict may share with.
+    const std::size_t fillerAt = (give.flags & 16) != 0 ? size / kStructuredRecordSize / 2 : 0;
+    std::size_t built = 0;
     const int onDay = DayNumberOf(give.date.year, give.date.month, give.date.day);
     std::string list;
     for (std::size_t at = 0; at + kStructuredRecordSize <= size; at += kStructuredRecordSize) {
@@ -354,7 +404,7 @@ std::string BuildList(const std::uint8_t* data, std::size_t size, const GivePara
             entry.descriptionRoot = name;
             break;
         case 1:
-            entry.descriptionRoot = names[(pick + 1) & 15];
+            entry.descriptionRoot = sketch ? names[b[3] >> 4] : names[(pick + 1) & 15];
             break;
         case 2:
             entry.descriptionRoot = givenRoot;
@@ -364,7 +414,9 @@ std::string BuildList(const std::uint8_t* data, std::size_t size, const GivePara
             break;
         }
         entry.name = name;
-        entry.extension = (b[5] & 1) != 0 ? givenExtension : std::string("ZIP");
+        entry.extension = (b[5] & 1) != 0 ? givenExtension
+                          : sketch        ? kSketchExtensions[(b[5] >> 1) & 7]
+                                          : std::string("ZIP");
         entry.uploader = "JOE";
         entry.dateAdded = static_cast<DayNumber>(onDay - AgeOf(b[1]));
         entry.lastDownload = b[2] == 0 ? DayNumber{0} : static_cast<DayNumber>(onDay - AgeOf(b[2]));
@@ -384,7 +436,11 @@ std::string BuildList(const std::uint8_t* data, std::size_t size, const GivePara
         if ((b[0] & 3) == 0) {
             bytes[0] = 0; // an emptied slot that still holds an old entry
         }
+        if (fillerAt != 0 && built == fillerAt) {
+            list += Filler(kBlockRecords - fillerAt - 2 + b[1] % 5, (b[0] & 0x10) != 0);
+        }
         list.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        built += 1;
     }
     return list;
 }
@@ -406,15 +462,23 @@ bool PlainText(std::string_view text) {
 // those that a name climbing out of it would reach.
 std::vector<std::string> NamedFiles(std::string_view list) {
     std::set<std::string> files = {"A.ZIP", "A.S-D"};
-    for (std::size_t k = 0; k < kRecordsWithFiles && (k + 1) * kEntrySize <= list.size(); ++k) {
+    const std::size_t records = list.size() / kEntrySize;
+    for (std::size_t k = 0; k < records; ++k) {
+        if (k == kRecordsWithFiles && records > 2 * kRecordsWithFiles) {
+            k = records - kRecordsWithFiles; // and those of the last records
+        }
         FileListEntry entry =
             DecodeEntry(reinterpret_cast<const std::uint8_t*>(list.data() + k * kEntrySize));
         std::string name(entry.name.view());
         std::string extension(entry.extension.view());
         std::string root(entry.descriptionRoot.view());
-        if (PlainText(name) && (extension.empty() || PlainText(extension))) {
-            files.insert("FILES/" + dos::Cp437ToUtf8(name) +
-                         (extension.empty() ? "" : "." + dos::Cp437ToUtf8(extension)));
+        // As the host finds it: without final dots (DUP. and DUP.. are DUP).
+        std::string own = name + "." + extension;
+        while (!own.empty() && own.back() == '.') {
+            own.pop_back();
+        }
+        if (PlainText(name) && PlainText(own)) {
+            files.insert("FILES/" + dos::Cp437ToUtf8(own));
         }
         if (PlainText(root)) {
             files.insert("FILES/" + dos::Cp437ToUtf8(root) + ".S-D");
@@ -482,6 +546,40 @@ std::string Differences(const Outcome& expected, const Outcome& actual) {
 
 } // namespace
 
+// The sketch can only over-count: a record that names a host file, as its
+// own file or as its description file, holds in one of its two fields a
+// word of those the eviction asks the sketch about for that file, and a
+// word put in the sketch is always found there again.
+void CheckTheSketchMissesNoName(std::string_view list) {
+    static file_names::Sketch sketch;
+    sketch.Start(1);
+    const file_names::Sketch::Region region = sketch.RegionAt(0);
+    for (std::size_t at = 0; at + kEntrySize <= list.size(); at += kEntrySize) {
+        const auto* record = reinterpret_cast<const std::uint8_t*>(list.data() + at);
+        if (!entry_bytes::IsLive(record)) {
+            continue; // an empty slot names no file
+        }
+        const FileListEntry entry = DecodeEntry(record);
+        const std::uint64_t nameWord = file_names::FieldWord(record, entry_bytes::kNameAt);
+        const std::uint64_t rootWord =
+            file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
+        file_names::Sketch::Add(region, nameWord);
+        file_names::Sketch::Add(region, rootWord);
+        if (!file_names::Sketch::MaybeHolds(region, nameWord) ||
+            !file_names::Sketch::MaybeHolds(region, rootWord)) {
+            std::fputs("the sketch lost a word put in\n", stderr);
+            std::abort();
+        }
+        if (!file_names::WordsNaming(reference::OwnFile(entry)).Holds(nameWord) ||
+            !file_names::WordsNaming(reference::DescriptionFile(entry)).Holds(rootWord)) {
+            std::fprintf(stderr, "the words asked about for %s or %s miss their record\n",
+                         reference::OwnFile(entry).c_str(),
+                         reference::DescriptionFile(entry).c_str());
+            std::abort();
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < kGiveHeaderSize) {
         return 0;
@@ -494,6 +592,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  ? BuildList(body, bodySize, give)
                                  : std::string(reinterpret_cast<const char*>(body), bodySize);
     const std::vector<std::string> files = NamedFiles(list);
+    CheckTheSketchMissesNoName(list);
 
     const Outcome expected = Run(reference::PlaceFileOnList, give, list, files);
     const Outcome actual = Run(PlaceFileOnList, give, list, files);

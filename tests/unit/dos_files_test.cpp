@@ -658,6 +658,86 @@ TEST_F(DosFiles, RenameReplacesAnExistingFileWhole) {
     EXPECT_FALSE(HostEntryExists("OTHER.DAT"));
 }
 
+// The wildcard match behind FindFirst, name against pattern: * any run of
+// characters, ? one character or, at the end of a part, none; ASCII letters
+// in either case; a pattern with a dot matches name and extension apart,
+// each split at its last dot.
+TEST(MatchesPattern, MatchesAsDosDoes) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "GAME.ZIP", true},
+        {"*.*", "README", true}, // a name without a dot has an empty extension
+        {"*.", "README", true},
+        {"*.", "GAME.ZIP", false},
+        {"*", "GAME.ZIP", true}, // without a dot the pattern takes the whole name
+        {"GAME.ZIP", "game.zip", true},
+        {"G?ME.*", "game.zip", true},
+        {"GAME.ZIP?", "game.zip", true}, // a final ? may match nothing
+        {"GAME.Z??", "game.zip", true},
+        {"GAME.Z???", "game.zip", true},
+        {"GAME.Z?", "game.zip", false},
+        {"??", "a", true},
+        {"?a", "a", false}, // ? matches nothing only at the end
+        {"a?b", "ab", false},
+        {"a?*", "a", true},
+        {"*?", "", true},
+        {"?", "", true},
+        {"*", "", true},
+        {"", "", true},
+        {"", "A", false},
+        {"A*", "", false},
+        {"*a?", "ba", true},
+        {"a*?b", "ab", false},
+        {"a*?b", "axb", true},
+        {"**", "abc", true},
+        {"*A*B", "xaxb", true},
+        {"*a*b", "xbxa", false},
+        {"*a*a*a*b", "aaab", true},
+        {"*a*a*a*b", "aab", false},
+        {"*ab*ab", "abab", true},
+        {"*ab*ab", "aabab", true},
+        {"*ab*ab", "abba", false},
+        {"*X*", "aXb", true},
+        {"*.Z?P", "GAME.ZIP", true},
+        {"*.ZIP", ".zip", false}, // .zip is a name, not an extension
+        {".H*", ".hidden", true},
+        {"A.B.C", "a.b.c", true}, // each split at its last dot
+        {"*.TAR.GZ", "x.tar.gz", true},
+        {"*.GZ", "x.tar.gz", true},
+        {"*.TAR", "x.tar.gz", false},
+        {"[", "[", true},
+        {"@", "`", false},       // no case folds these
+        {"\xE1", "\xC1", false}, // nor letters beyond ASCII
+        {"???.???", "ab.c", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::MatchesPattern(c.pattern, c.name), c.matches)
+            << "pattern \"" << c.pattern << "\", name \"" << c.name << "\"";
+    }
+}
+
+// A damaged pattern of many stars against long names is matched in time
+// proportional to pattern and name, not in time that grows with a power of
+// the name's length for each star (a list entry *a*a*a*b.*a* once kept
+// --list busy for 17 seconds among 40 such names).
+TEST_F(DosFiles, ManyStarsAgainstLongNamesEndAtOnce) {
+    MakeHostDirectory("FILES");
+    for (int i = 0; i < 40; ++i) {
+        std::string name(240, 'a');
+        name += std::to_string(100 + i);
+        WriteHostFile("FILES/" + name, "");
+    }
+    WriteHostFile("FILES/" + std::string(240, 'a') + "b.a", "");
+    dos::SearchRec found;
+    EXPECT_EQ(dos::FindFirst("FILES\\*a*a*a*b.*a*", dos::kAnyFile, &found), 0);
+    EXPECT_EQ(found.name, std::string(240, 'a') + "b.a");
+    EXPECT_EQ(dos::FindFirst("FILES\\*a*a*a*c.*a*", dos::kAnyFile, &found), 2);
+}
+
 TEST_F(DosFiles, FindFirstMatchesLikeDos) {
     MakeHostDirectory("Files/Sub");
     WriteHostFile("Files/game.zip", "12345");

@@ -74,14 +74,31 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 
 // The directory every case works in: the board "b", the probe files "p",
 // and the child's standard streams. Short, so that the board's DOS path fits
-// the HomeDirectory.
-const fs::path& Root() {
-    static const fs::path root = [] {
+// the HomeDirectory. Made on first use and removed at the end of the
+// process by the one object that names it (the children end with _Exit, so
+// only the test process removes it).
+class ScratchRoot {
+  public:
+    ScratchRoot() {
         char pattern[] = "/tmp/bf-fi.XXXXXX";
         const char* made = mkdtemp(pattern);
-        return fs::path(made != nullptr ? made : "/tmp/bf-fi");
-    }();
-    return root;
+        path_ = made != nullptr ? made : "/tmp/bf-fi";
+    }
+    ~ScratchRoot() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+const fs::path& Root() {
+    static const ScratchRoot root;
+    return root.path();
 }
 fs::path Board() {
     return Root() / "b";
@@ -89,13 +106,6 @@ fs::path Board() {
 fs::path Probe() {
     return Root() / "p";
 }
-
-struct RootRemover {
-    ~RootRemover() {
-        std::error_code ignored;
-        fs::remove_all(Root(), ignored);
-    }
-} rootRemover;
 
 // ---- the list's entries ------------------------------------------------------------
 

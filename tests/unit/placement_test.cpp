@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -20,6 +22,7 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/placement_for_tests.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/seam.h"
@@ -369,6 +372,69 @@ TEST_F(PlaceFileOnListTest, MendedTheAccountTellsOfAFileKeptForAnotherEntry) {
     EXPECT_EQ(placementAccount.files[1].path.str(), "FILES\\DUP.S-D");
     EXPECT_EQ(placementAccount.files[1].fate, FileFate::deleted);
     EXPECT_EQ(ReadHostFile("FILES/DUP.ZIP"), "a file two entries name");
+}
+
+// The pass itself tells an eviction whether another entry names the evicted
+// entry's files: the records after it it compares as it reads them (beyond
+// the limit too), those before it it keeps in a sketch of their names, from
+// the block of the first entry old enough to be evicted on. The list is read
+// again only where the sketch cannot rule a sharer out (or holds nothing),
+// and then only those blocks; the outcome is the same.
+TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::string>> records;
+        bool kept; // DUP.ZIP
+        std::uint32_t blocksSearched;
+    };
+    auto named = [](const char* name, const char* extension, const char* root) {
+        std::string record = Entry(name, 1, 3, 1, extension);
+        std::string text = std::string(1, static_cast<char>(std::strlen(root))) + root;
+        record.replace(entry_bytes::kDescriptionRootAt, text.size(), text);
+        return record;
+    };
+    // Old enough to be evicted, but much used: the sketch begins with it.
+    const std::pair<std::uint32_t, std::string> busy{1, Old("BUSY", 1000, 20)};
+    const std::uint32_t evicted = kBlockEnd + 5; // in the second block
+    const Case cases[] = {
+        {"nobody else", {busy}, false, 0},
+        {"nobody else, and nothing old before it", {}, false, 1},
+        {"a sharer after it, beyond the limit",
+         {busy, {2 * kBlockEnd + 3, named("dup", "zip", "X")}},
+         true,
+         0},
+        {"a sharer in the first block", {busy, {7, named("DUP", "ZIP", "X")}}, true, 1},
+        {"a sharer in the first block, and nothing old before it",
+         {{7, named("DUP", "ZIP", "X")}},
+         true,
+         1},
+        {"a sharer before it in its own block",
+         {busy, {kBlockEnd + 2, named("Dup", "Zip", "X")}},
+         true,
+         1},
+        {"a name alike of another file", {busy, {7, named("DUP", "ARJ", "X")}}, false, 1},
+        {"its name as another's description root",
+         {busy, {9, named("OTHER", "ZIP", "DUP")}},
+         false,
+         1},
+    };
+    SetLimit(2 * kBlockEnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHostFile("FILES/DUP.ZIP", "a file");
+        std::vector<std::pair<std::uint32_t, std::string>> records = c.records;
+        records.push_back({evicted, named("DUP", "ZIP", "IDLE")});
+        std::string list = YoungListWith(2 * kBlockEnd + 3, records);
+        // Old enough to give up its slot, and never downloaded.
+        list.replace((evicted - 1) * kEntrySize + entry_bytes::kDateAddedAt, 2, std::string(2, 1));
+        list.replace((evicted - 1) * kEntrySize + entry_bytes::kLastDownloadAt, 2,
+                     std::string(2, 0));
+        Outcome run = Give(list);
+        EXPECT_EQ(run.lines, kPlaced);
+        EXPECT_EQ(NameAt(run.list, evicted), "NEW.ZIP");
+        EXPECT_EQ(HostEntryExists("FILES/DUP.ZIP"), c.kept);
+        EXPECT_EQ(placementState.blocksSearched, c.blocksSearched);
+    }
 }
 
 // ---- the file gone meanwhile ----------------------------------------------------------------

@@ -80,6 +80,10 @@ TEST(SlotChoice, MendedAMuchDownloadedEntryDoesNotLookLittleUsed) {
     // 5000 x 14 is beyond 16 bits; formed in 32 bits the rate is 70000 / 100.
     EXPECT_EQ(UsageRate(entry_bytes::UsageOf(Live(400, 5000, 100).data()), kToday), 700u);
     assert_choice({Live(400, 5000, 100), Live(400, 60, 100)}, {2, true});
+    // The much-downloaded entry second, where a product wrapped in 16 bits
+    // would decide: 4682 x 14 = 65548 would be 12, and 12 / 100 a rate of 0
+    // below the first entry's 60 x 14 / 100 = 8.
+    assert_choice({Live(400, 60, 100), Live(400, 4682, 100)}, {1, true});
 }
 
 } // namespace

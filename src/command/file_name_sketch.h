@@ -1,0 +1,197 @@
+// What the one pass over the list remembers of the files that the records
+// it has read name, in a fixed size whatever the length of the list: enough
+// to tell, for the entry an eviction takes, that nobody read before it can
+// name its files, so that the list is not read a second time to make sure.
+//
+// A record names two files: its own (name, ".", extension) and its
+// description file (description root, ".S-D"); the host finds a file by its
+// name with ASCII letters in either case and a final dot dropped (NAME. is
+// NAME). The sketch keeps of each live record the words of its two fields
+// of 8 characters, the name and the description root: the characters with
+// every byte's bit 20h set (so that a letter in either case is the same, as
+// are a few characters that no case folds: @ and `, [ and {), the bytes
+// after them 0. Taking a field costs a few operations on one word, which
+// matters on a list of a million records. The other way round, the few
+// words that a field of a record naming a given host file can hold are
+// worked out once, for the entry to evict (WordsNaming): NAME.ZIP is named
+// by a name NAME (any extension), NAME.S-D also by a description root NAME,
+// NAME by the names NAME, NAME., NAME.. and so on, A.B.C by the names A and
+// A.B.
+//
+// The sketch is a Bloom filter cut into regions, one for each block of the
+// list the pass reads (or for a run of blocks, on a list of more blocks than
+// regions): a word put in sets two bits of one 64-bit word of its block's
+// region. A region small enough to stay in the processor's nearest cache
+// while its block is read costs the pass little, and a "maybe" asks for the
+// reading again of that region's blocks only. Bits are only ever set, so a
+// word put in always reads as "maybe there": a "no" is certain, and the
+// sketch can only over-count. A "maybe" may be a word that only shares its
+// bits with others, or a field of another file (GAME.ZIP and GAME.ARJ, DUP@
+// and DUP`); it costs an exact search, never a different outcome.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace file_names {
+
+// The bytes of a field's characters, for its length byte: a length beyond
+// the field of 8 counts as the field's 8.
+inline constexpr std::array<std::uint64_t, 256> kCharacterMask = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (std::size_t length = 0; length < masks.size(); ++length) {
+        masks[length] = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    }
+    return masks;
+}();
+
+inline constexpr std::uint64_t kBit20 = 0x2020202020202020;
+
+// The word of the field of 8 characters at offset at of record (its length
+// byte there, its characters after it).
+inline std::uint64_t FieldWord(const std::uint8_t* record, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, record + at + 1, sizeof word);
+    return (word | kBit20) & kCharacterMask[record[at]];
+}
+
+// The word of a text of at most 8 characters, as a field holding it gives.
+inline std::uint64_t TextWord(std::string_view text) {
+    std::array<std::uint8_t, 8> bytes{};
+    std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 8));
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    return (word | kBit20) & kCharacterMask[text.size()];
+}
+
+// A few words, each once.
+struct Words {
+    std::array<std::uint64_t, 18> word{};
+    std::size_t count = 0;
+
+    bool Holds(std::uint64_t w) const {
+        return std::find(word.begin(), word.begin() + count, w) != word.begin() + count;
+    }
+    void Add(std::uint64_t w) {
+        if (!Holds(w) && count < word.size()) {
+            word[count++] = w;
+        }
+    }
+    void Add(const Words& others) {
+        for (std::size_t i = 0; i < others.count; ++i) {
+            Add(others.word[i]);
+        }
+    }
+};
+
+// The words that a field of a live record holds when the record names the
+// host file hostName (in upper case, as the host finds it): as its own
+// file, through a name that is hostName up to one of its dots, or hostName
+// followed by dots (and an empty extension, or one of dots); as its
+// description file, through a description root that is hostName without
+// its ".S-D".
+inline Words WordsNaming(std::string_view hostName) {
+    Words words;
+    for (std::size_t j = 1; j <= 8 && j < hostName.size(); ++j) {
+        if (hostName[j] == '.') {
+            words.Add(TextWord(hostName.substr(0, j)));
+        }
+    }
+    if (hostName.size() <= 8) {
+        std::array<char, 8> dotted{};
+        std::memcpy(dotted.data(), hostName.data(), hostName.size());
+        for (std::size_t length = hostName.size(); length <= 8; ++length) {
+            if (length > hostName.size()) {
+                dotted[length - 1] = '.';
+            }
+            words.Add(TextWord(std::string_view(dotted.data(), length)));
+        }
+    }
+    constexpr std::string_view kDescription = ".S-D";
+    if (hostName.size() >= kDescription.size() && hostName.size() - kDescription.size() <= 8 &&
+        hostName.substr(hostName.size() - kDescription.size()) == kDescription) {
+        words.Add(TextWord(hostName.substr(0, hostName.size() - kDescription.size())));
+    }
+    return words;
+}
+
+class Sketch {
+  public:
+    static constexpr unsigned kWordsLog = 16; // 65,536 words: 512 KiB in all
+    static constexpr std::size_t kMaxRegions = 1024;
+    // 4,096 words (256 Ki bits) a region at most: some 12 bits for each of
+    // the two fields of a block's records. A short list needs no more, and
+    // leaves the rest of the sketch untouched.
+    static constexpr unsigned kMaxRegionLog = 12;
+
+    // Forgets every word and lays the sketch out for a list of that many
+    // blocks. Only the words used before are cleared, so a run's first pass
+    // touches only the words it sets.
+    void Start(std::uint64_t blocks) {
+        if (regions_ != 0) {
+            std::fill_n(words_.begin(), regions_ << regionLog_, 0);
+        }
+        blocks_ = std::max<std::uint64_t>(blocks, 1);
+        regions_ = static_cast<std::size_t>(std::min<std::uint64_t>(blocks_, kMaxRegions));
+        regionLog_ = kMaxRegionLog;
+        while ((regions_ << regionLog_) > words_.size()) {
+            --regionLog_;
+        }
+    }
+
+    // The words of one region, for the fields of a run of blocks.
+    struct Region {
+        std::uint64_t* words;
+        unsigned shift; // 64 less the bits of a word's number in the region
+    };
+
+    // The region that holds the fields of block (counted from 0); a block
+    // beyond those the list had at the start takes the last region.
+    std::size_t RegionOf(std::uint64_t block) const {
+        return block >= blocks_ ? regions_ - 1
+                                : static_cast<std::size_t>(block * regions_ / blocks_);
+    }
+    Region RegionAt(std::size_t region) {
+        return {words_.data() + (region << regionLog_), 64 - regionLog_};
+    }
+
+    static void Add(const Region& region, std::uint64_t word) {
+        const std::uint64_t hash = HashOf(word);
+        region.words[hash >> region.shift] |= BitsOf(hash);
+    }
+
+    // False only when no word put in the region since the start is this one.
+    static bool MaybeHolds(const Region& region, std::uint64_t word) {
+        const std::uint64_t hash = HashOf(word);
+        const std::uint64_t bits = BitsOf(hash);
+        return (region.words[hash >> region.shift] & bits) == bits;
+    }
+    // False only when none of them was put in the region since the start.
+    static bool MaybeHoldsAny(const Region& region, const Words& words) {
+        for (std::size_t i = 0; i < words.count; ++i) {
+            if (MaybeHolds(region, words.word[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    // The high bits of one multiplication depend on every bit of the word:
+    // the highest choose the word in the region, the next twelve its two bits.
+    static std::uint64_t HashOf(std::uint64_t word) { return word * 0x9E3779B97F4A7C15; }
+    static std::uint64_t BitsOf(std::uint64_t hash) {
+        return (std::uint64_t{1} << ((hash >> 40) & 63)) |
+               (std::uint64_t{1} << ((hash >> 34) & 63));
+    }
+
+    std::array<std::uint64_t, std::size_t{1} << kWordsLog> words_{};
+    std::uint64_t blocks_ = 1;
+    std::size_t regions_ = 0; // 0: never started
+    unsigned regionLog_ = 0;
+};
+
+} // namespace file_names
