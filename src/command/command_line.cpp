@@ -6,6 +6,7 @@
 #include "command/file_list_entry.h"
 #include "command/options.h"
 #include "command/placement.h"
+#include "command/run_state.h"
 #include "common/file_errors.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -23,8 +24,6 @@
 
 const CountedString<8> programName = "Brimfold";
 const std::int32_t releaseDateCode = 921130;
-
-RunState runState;
 
 namespace {
 
@@ -119,13 +118,13 @@ void ReadCommandLine() {
     if (dos::ParamCount() < 3) {
         ShowUsage();
     }
-    runState.levelLetter = FirstLetterOf(2);
+    SetLevelLetter(FirstLetterOf(2));
     // Chosen: an empty level (possible from a script) is refused too.
     if (runState.levelLetter.empty() ||
         kLegalLevels.find(runState.levelLetter.view()) == std::string_view::npos) {
         ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
     }
-    runState.areaLetter = FirstLetterOf(3);
+    SetAreaLetter(FirstLetterOf(3));
     CheckArea();
     if (dos::dry_run::Active()) {
         LookAtConfigurationForDryRun();
@@ -146,18 +145,6 @@ void FinishRun() {
 }
 
 } // namespace
-
-void SetRunErrorLevel(std::uint8_t errorLevel) {
-    runState.runErrorLevel = errorLevel;
-}
-
-void ResetRunState() {
-    if (dos::IsOpen(runState.fileList)) {
-        dos::Close(runState.fileList, dos::Trap::off);
-        dos::TakeIoResult();
-    }
-    runState = RunState{};
-}
 
 void RunProgram(int argc, char** argv) {
     dos::PrepareStandardStreams();

@@ -5,25 +5,7 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
-#include "platform/dos.h"
-
 extern const CountedString<8> programName;
-
-// What the run keeps, from the command line to the end of the run; the
-// placement reads it and sets the ErrorLevel through SetRunErrorLevel.
-struct RunState {
-    CountedString<1> levelLetter;
-    CountedString<1> areaLetter;
-    std::uint8_t runErrorLevel = 0;
-    // VANTRELL.SOF, open for reading and writing from the end of the
-    // command line's checks to the end of the run.
-    dos::RecordFile fileList;
-};
-extern RunState runState;
-
-void SetRunErrorLevel(std::uint8_t errorLevel);
-// The state as at start-up (the list closed), for the test support.
-void ResetRunState();
 
 // The whole run; it ends the program, with the exit code of its outcome.
 [[noreturn]] void RunProgram(int argc, char** argv);

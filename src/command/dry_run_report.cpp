@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/run_state.h"
 #include "command/slot_choice.h"
 #include "command/view_texts.h"
 #include "common/text.h"

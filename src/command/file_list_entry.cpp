@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "command/command_line.h"
+#include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/pc.h"

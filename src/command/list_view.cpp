@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command/file_list_entry.h"
+#include "command/refusals.h"
 #include "command/slot_choice.h"
 #include "command/view_texts.h"
 #include "common/file_errors.h"
@@ -41,11 +42,6 @@ constexpr std::uint8_t kYellow = 0x0E;
 constexpr std::uint8_t kWhite = 0x0F;
 
 using RecordBytes = std::array<std::uint8_t, kEntrySize>;
-
-[[noreturn]] void Fail(const std::string& text) {
-    report::WriteErrorLine("brimfold: " + text);
-    dos::EndProgram(255);
-}
 
 std::string Str(std::string_view text) {
     return std::string(text);
@@ -154,7 +150,8 @@ bool WithinLimit(std::uint64_t slot, std::int32_t limit) {
 DayNumber TodayOrStop() {
     dos::Date date = dos::GetDate();
     if (!InListCalendar(date.year, date.month, date.day)) {
-        Fail("the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
+        FailOption(
+            "the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
     }
     return DayNumberOf(date.year, date.month, date.day);
 }
@@ -163,7 +160,7 @@ void OpenBoard(Board& board) {
     StartCommonServices();
     ConfigLook look = LookAtConfiguration(ConfigAccess::readOnly);
     if (look != ConfigLook::loaded) {
-        Fail(Str(ConfigProblemText(look).view()));
+        FailOption(Str(ConfigProblemText(look).view()));
     }
     board.today = TodayOrStop();
     board.limit = MaxListEntries(configState.configRecord);
@@ -175,8 +172,8 @@ void OpenBoard(Board& board) {
     // only read the board can list it and a listing never holds up a GIVE.
     dos::ResetForReading(board.list, dos::Trap::off);
     if (!IoOk()) {
-        Fail(Str(DescribeFailedOperation("o", board.listPath).view()) + ": " +
-             Str(LastIoErrorText().view()));
+        FailOption(Str(DescribeFailedOperation("o", board.listPath).view()) + ": " +
+                   Str(LastIoErrorText().view()));
     }
     board.records = dos::RecordCount(board.list, dos::Trap::on);
     board.partialBytes = dos::SizeInBytes(board.list) % kEntrySize;

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
 #include "command/placement_for_tests.h"
 #include "command/placement_history.h"
+#include "command/run_state.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/placement_for_tests.h"
+#include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/seam.h"

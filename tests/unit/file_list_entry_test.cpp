@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "command/command_line.h"
+#include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/pc.h"
 #include "platform/seam.h"
