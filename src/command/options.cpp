@@ -4,16 +4,17 @@
 
 #include <string>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/list_view.h"
 #include "command/new_list.h"
 #include "command/refusals.h"
+#include "command/usage_screen.h"
 #include "common/text.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
 #include "platform/report_writer.h"
+#include "run/startup.h"
 
 namespace {
 

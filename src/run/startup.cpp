@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "console/direct_video.h"
+#include "console/input.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -152,4 +153,11 @@ void ExitHook() {
     pc::SetAttribute(static_cast<std::uint8_t>(screenState.startupAttribute & 0xFF));
     pc::ClrEol();
     CloseDebugLog();
+}
+
+void StartRunServices() {
+    pc::StartConsole();
+    StartDirectVideo();
+    DetectMouse();
+    StartCommonServices();
 }
