@@ -45,9 +45,9 @@ void CheckGuestLevel() {
     }
 }
 
-// Chosen: an empty area (possible from a script) is refused. Mended: the
-// area is stored as one byte of the PC code page, so a character that the
-// code page lacks (it would be stored as '?' without a word) is refused.
+// Chosen: an empty area (possible from a script) is refused, and so is a
+// character of this host that the PC code page lacks: the area is stored as
+// one byte of that code page, and would be stored as '?' without a word.
 void CheckArea() {
     if (runState.areaLetter.empty()) {
         ReportFatal(255, "Illegal file area", "Must be one character", true);

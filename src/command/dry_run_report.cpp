@@ -48,7 +48,7 @@ Text SlotText(std::uint64_t slot) {
     return Text(std::to_string(slot));
 }
 
-// Mended: the texts come from the list, so they are shown as --list shows
+// Chosen: the texts come from the list, so they are shown as --list shows
 // them: a control byte as its glyph, never a bell or a line of its own.
 void Tell(const Text& line) {
     WriteLineOfGlyphs(kLightGrey, line);

@@ -144,8 +144,9 @@ void CaptureToday() {
     if (date.year < 1988) {
         RefuseDate("The date is not set.  Use the DOS DATE command to set it.");
     }
-    // Mended: the list keeps its dates in 16 bits; a later day would wrap to
-    // a date before 1988 and make every entry look new or old.
+    // Chosen: the list keeps its dates in 16 bits and the board leaves a
+    // later day open; it would wrap to a date before 1988 and make every
+    // entry look new or old, so it is refused.
     if (!InListCalendar(date.year, date.month, date.day)) {
         RefuseDate("The date is past 2077-10-09, beyond the file list's calendar.");
     }

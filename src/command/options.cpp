@@ -216,7 +216,7 @@ int TakeDryRunOptions() {
     return 1;
 }
 
-// Mended: an option after the file, the level and the area would be dropped
+// Chosen: an option after the file, the level and the area would be dropped
 // without a word, and a trailing --dry-run would make a real GIVE of the
 // run; such a command line is refused before any file is touched. A further
 // word that is no option is still ignored, as the board's programs expect.

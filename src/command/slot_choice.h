@@ -33,8 +33,8 @@ inline bool IsEvictionCandidate(const entry_bytes::Usage& entry, DayNumber onDay
 
 // Downloads per fortnight since the last download; only meaningful for a
 // candidate (the divisor is then above 14).
-// Mended: the product is formed in 32 bits, so a much-downloaded entry does
-// not look little used.
+// Chosen: the board leaves open how wide the product is formed; here it is
+// 32 bits, so a much-downloaded entry does not look little used.
 inline std::uint32_t UsageRate(const entry_bytes::Usage& entry, DayNumber onDay) {
     std::uint32_t downloads = entry.downloadCount;
     return downloads * kRateFactor /

@@ -41,8 +41,9 @@ void Tone(unsigned hertz, unsigned milliseconds) {
 // Tells the user on the bottom row that a log line could not be written, and
 // waits for a key. The notice is written straight into the screen without
 // moving the cursor.
-// Mended: what would pass the row's last cell is left off, so the notice
-// never reaches beyond the screen.
+// Chosen: the board leaves open what becomes of a notice longer than its
+// row; what would pass the row's last cell is left off, so the notice never
+// reaches beyond the screen.
 // Chosen: when the screen goes out as plain text, nothing shows that row: the
 // whole notice is a line on standard error instead, and only a person at a
 // terminal is waited for.

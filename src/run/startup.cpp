@@ -69,7 +69,7 @@ CountedString<40> ProgramDirectoryOf(const Text& programPath) {
     CountedString<40> path = programPath;
     CountedString<40> home;
     std::size_t start = path.length > kUnscannedTail ? path.length - kUnscannedTail : 0;
-    // Mended: a DOS program's name is never shorter than "X.EXE", so the tail
+    // Chosen: a DOS program's name is never shorter than "X.EXE", so the tail
     // held no separator there. Here a program may be called "give": when the
     // whole path is at hand, its last separator ends the directory, so a
     // short name never sends the program to the directory above its own.
