@@ -696,3 +696,7 @@ void ShowFileList(ListChoice choice) {
     dos::Close(board.list, dos::Trap::on);
     dos::EndProgram(0);
 }
+
+void ResetViewState() {
+    viewState = ViewState{};
+}

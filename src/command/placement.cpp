@@ -198,16 +198,16 @@ void KeepAsLastRead(const std::uint8_t* record) {
     std::copy_n(record, kEntrySize, placementState.lastRead.begin());
 }
 
-// The scans read the list a block of records at a time: memory of a fixed
-// size whatever the length of the list, and few host reads.
-constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
-
-// The block the scans read into, and the sketch of the names the pass has
-// read: buffers of the placement's apart from its state. A run's memory is
-// bounded by their size whatever the length of the list; pages that a short
-// list never reaches are never touched.
-std::array<std::uint8_t, kBlockRecords * kEntrySize> scanBlock;
-file_names::Sketch fileSketch;
+// The block the scans read into (kBlockRecords records), and the sketch of
+// the names the pass has read: buffers of the placement's apart from its
+// state. A run's memory is bounded by their size whatever the length of the
+// list; pages that a short list never reaches are never touched. The block
+// is always read into before it is looked at, so only the sketch is reset.
+struct ScanBuffers {
+    std::array<std::uint8_t, kBlockRecords * kEntrySize> block;
+    file_names::Sketch sketch;
+};
+ScanBuffers scanBuffers;
 
 // Whole records of the list, one after the other.
 struct Records {
@@ -225,8 +225,8 @@ void StartScan() {
 // The next records of the scan, in the block, where they replace the
 // records handed out before; none once the end of the list has been reached.
 Records NextRecords() {
-    Records records{scanBlock.data(), 0};
-    dos::BlockRead(runState.fileList, scanBlock.data(), kBlockRecords, records.count,
+    Records records{scanBuffers.block.data(), 0};
+    dos::BlockRead(runState.fileList, scanBuffers.block.data(), kBlockRecords, records.count,
                    dos::Trap::on);
     return records;
 }
@@ -386,14 +386,14 @@ void CompareWith(const std::uint8_t* record, const WantedFiles& wanted, Sharers&
 // may hold a word of a file wanted are read again.
 Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
     const PlacementState::Sharers& known = placementState.sharers;
-    const std::size_t ownRegion = fileSketch.RegionOf(known.block);
+    const std::size_t ownRegion = scanBuffers.sketch.RegionOf(known.block);
     Sharers found{wanted.file.empty(), wanted.description.empty()};
     for (std::uint64_t block = 0; block <= known.block; ++block) {
         if (found.file && found.description) {
             break;
         }
-        const std::size_t regionIndex = fileSketch.RegionOf(block);
-        const file_names::Sketch::Region region = fileSketch.RegionAt(regionIndex);
+        const std::size_t regionIndex = scanBuffers.sketch.RegionOf(block);
+        const file_names::Sketch::Region region = scanBuffers.sketch.RegionAt(regionIndex);
         const bool unknown = block < known.firstSketched;
         const bool own = regionIndex == ownRegion;
         const bool fileMaybe =
@@ -532,8 +532,8 @@ std::uint32_t PassOverList() {
     SlotChoice choice;
     placementState.slotChoice = choice;
     EvictionWatch watch;
-    fileSketch.Start((dos::RecordCount(runState.fileList, dos::Trap::on) + kBlockRecords - 1) /
-                     kBlockRecords);
+    scanBuffers.sketch.Start(
+        (dos::RecordCount(runState.fileList, dos::Trap::on) + kBlockRecords - 1) / kBlockRecords);
     placementState.blocksSearched = 0;
     std::uint32_t k = 0;          // records read
     std::uint64_t blockIndex = 0; // of the block being read, from 0
@@ -567,7 +567,8 @@ std::uint32_t PassOverList() {
         }
         if (choice.evict) {
             TakeIntoSketch(records, looked, chosenAt, blockIndex,
-                           fileSketch.RegionAt(fileSketch.RegionOf(blockIndex)), watch);
+                           scanBuffers.sketch.RegionAt(scanBuffers.sketch.RegionOf(blockIndex)),
+                           watch);
         }
         k += static_cast<std::uint32_t>(looked);
         blockIndex += 1;
@@ -713,6 +714,7 @@ void ResetPlacementState() {
     placementState.lastRead.fill(0);
     placementState.sharers = PlacementState::Sharers{};
     placementState.blocksSearched = 0;
+    scanBuffers.sketch.Reset();
     ResetPlacementAccount();
 }
 

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "command/file_list_entry.h"
 #include "command/slot_choice.h"
 #include "common/counted_string.h"
+
+// The scans read the list a block of records at a time: memory of a fixed
+// size whatever the length of the list, and few host reads.
+constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
 
 // What the placement keeps while it runs.
 struct PlacementState {

@@ -343,3 +343,10 @@ void LoadConfiguration() {
     dos::Unlock(loaderState.boardLock);
     SettleFileDirectory();
 }
+
+void ResetLoaderState() {
+    CloseQuietly(loaderState.configFile);
+    CloseQuietly(loaderState.replacementFile);
+    dos::Unlock(loaderState.boardLock);
+    loaderState = LoaderState{};
+}

@@ -375,9 +375,6 @@ std::string Filler(std::size_t count, bool colliding) {
     return filler;
 }
 
-// The scan reads the list this many records at a time.
-constexpr std::size_t kBlockRecords = 10280;
-
 std::string BuildList(const std::uint8_t* data, std::size_t size, const GiveParameters& give) {
     const std::string givenRoot = give.givenName.substr(0, give.givenName.find('.'));
     const std::string givenExtension = give.givenName.substr(give.givenName.find('.') + 1);
