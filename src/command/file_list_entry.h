@@ -120,6 +120,18 @@ struct CalendarDate {
     int day;
 };
 CalendarDate DateOfDayNumber(DayNumber dayNumber);
+// Today as the list counts it (the system's date, or the one --today set),
+// or why the list cannot count it: a date before 1988 is one never set, and
+// one past 9 October 2077 lies beyond the list's calendar. The GIVE, its dry
+// run and --list all judge the date by it.
+enum class TodayCheck { onList, notSet, pastCalendar };
+struct ListToday {
+    TodayCheck check = TodayCheck::onList;
+    DayNumber day = 0; // for onList
+};
+ListToday TodayOnList();
+// The GIVE's today into entryState, or the end of the run with the date's
+// message.
 void CaptureToday();
 void FillNewEntry(const CountedString<8>& root, const CountedString<3>& extension);
 

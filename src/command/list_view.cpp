@@ -141,19 +141,13 @@ struct Board {
     std::uint64_t beyond = 0;
 };
 
-// The same records the GIVE's slot search looks at: from record 1 up to the
-// limit, and record 1 even when the limit is 0 or less.
-bool WithinLimit(std::uint64_t slot, std::int32_t limit) {
-    return slot == 1 || static_cast<std::int64_t>(slot) <= limit;
-}
-
 DayNumber TodayOrStop() {
-    dos::Date date = dos::GetDate();
-    if (!InListCalendar(date.year, date.month, date.day)) {
+    const ListToday today = TodayOnList();
+    if (today.check != TodayCheck::onList) {
         FailOption(
             "the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
     }
-    return DayNumberOf(date.year, date.month, date.day);
+    return today.day;
 }
 
 void OpenBoard(Board& board) {

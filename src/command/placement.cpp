@@ -231,22 +231,6 @@ Records NextRecords() {
     return records;
 }
 
-// Mended: the limit is a signed 32-bit number, and record numbers are
-// compared with it without being cut to 16 bits, whatever the size of the
-// list.
-bool BeyondLimit(std::uint32_t record, std::int32_t limit) {
-    return static_cast<std::int64_t>(record) >= limit;
-}
-
-// How many of the records the pass looks at, k records having been read
-// before them: those up to the limit.
-// Board's own: the first record of the list is always read, so a limit of
-// 0 or less still examines record 1.
-std::size_t RecordsWithinLimit(const Records& records, std::uint32_t k, std::int32_t limit) {
-    std::int64_t left = std::max<std::int64_t>(std::int64_t{limit} - k, k == 0 ? 1 : 0);
-    return static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(records.count)));
-}
-
 // Mended: a name that holds a wildcard, or has no name part, is not a file:
 // taken as one it would match any file, or make an entry that reads as an
 // empty slot.
@@ -545,7 +529,7 @@ std::uint32_t PassOverList() {
     // finds no room.
     while (more) {
         records = NextRecords();
-        looked = RecordsWithinLimit(records, k, limit);
+        looked = RecordsWithinLimit(k, records.count, limit);
         std::size_t chosenAt = looked; // the last record of the block chosen to evict
         for (std::size_t i = 0; i < looked; ++i) {
             const std::uint8_t* record = records[i];
@@ -572,7 +556,7 @@ std::uint32_t PassOverList() {
         }
         k += static_cast<std::uint32_t>(looked);
         blockIndex += 1;
-        more = looked > 0 && looked == records.count && !BeyondLimit(k, limit);
+        more = looked > 0 && looked == records.count && WithinLimit(std::uint64_t{k} + 1, limit);
         // The next block takes the place of this one's records.
         if (!choice.settled && looked > 0) {
             KeepAsLastRead(records[looked - 1]);
