@@ -26,8 +26,6 @@ constexpr std::int16_t kLightCyan = 11;
 
 constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
 
-using RecordBytes = std::array<std::uint8_t, kEntrySize>;
-
 // What the account keeps: the changes told so far, and the slot whose entry
 // an eviction emptied.
 struct AccountState {

@@ -41,8 +41,6 @@ constexpr std::uint8_t kLightMagenta = 0x0D;
 constexpr std::uint8_t kYellow = 0x0E;
 constexpr std::uint8_t kWhite = 0x0F;
 
-using RecordBytes = std::array<std::uint8_t, kEntrySize>;
-
 std::string Str(std::string_view text) {
     return std::string(text);
 }

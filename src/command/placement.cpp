@@ -30,8 +30,6 @@ constexpr std::int16_t kLightGreen = 10;
 constexpr std::int16_t kLightRed = 12;
 constexpr std::int16_t kYellow = 14;
 
-using RecordBytes = std::array<std::uint8_t, kEntrySize>;
-
 PathText GivenFilePath() {
     return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +
            placementState.givenExtension;
