@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
@@ -20,9 +21,6 @@
 namespace {
 
 using dos::dry_run::Change;
-
-constexpr std::int16_t kLightGrey = 7;
-constexpr std::int16_t kLightCyan = 11;
 
 constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
 

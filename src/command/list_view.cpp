@@ -24,6 +24,7 @@
 #include "common/text.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
+#include "console/colours.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_listing.h"
@@ -31,15 +32,6 @@
 #include "run/startup.h"
 
 namespace {
-
-constexpr std::uint8_t kLightGrey = 0x07;
-constexpr std::uint8_t kDarkGrey = 0x08;
-constexpr std::uint8_t kLightGreen = 0x0A;
-constexpr std::uint8_t kLightCyan = 0x0B;
-constexpr std::uint8_t kLightRed = 0x0C;
-constexpr std::uint8_t kLightMagenta = 0x0D;
-constexpr std::uint8_t kYellow = 0x0E;
-constexpr std::uint8_t kWhite = 0x0F;
 
 std::string Str(std::string_view text) {
     return std::string(text);

@@ -10,6 +10,7 @@
 #include "command/refusals.h"
 #include "command/usage_screen.h"
 #include "common/text.h"
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
@@ -105,14 +106,16 @@ Text FormOf(const std::string& typed) {
             if (row.form == nullptr) {
                 break;
             }
-            WriteColoured(screenState.ColourMap[14], first ? "Options:     " : "             ");
-            WriteColoured(screenState.ColourMap[5], LeftAlignedText(row.form, kOptionWidth, ' '));
-            WriteLineColoured(screenState.ColourMap[11], row.meaning);
+            WriteColoured(screenState.ColourMap[kYellow],
+                          first ? "Options:     " : "             ");
+            WriteColoured(screenState.ColourMap[kMagenta],
+                          LeftAlignedText(row.form, kOptionWidth, ' '));
+            WriteLineColoured(screenState.ColourMap[kLightCyan], row.meaning);
             first = false;
         }
     }
-    WriteColoured(screenState.ColourMap[14], "             ");
-    WriteLineColoured(screenState.ColourMap[7],
+    WriteColoured(screenState.ColourMap[kYellow], "             ");
+    WriteLineColoured(screenState.ColourMap[kLightGrey],
                       "A file whose name begins with - is given as ./-NAME.ZIP");
     BlankLine();
     dos::EndProgram(0);

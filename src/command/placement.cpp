@@ -17,6 +17,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "config/config_record.h"
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -25,10 +26,6 @@ PlacementState placementState;
 PlacementAccount placementAccount;
 
 namespace {
-
-constexpr std::int16_t kLightGreen = 10;
-constexpr std::int16_t kLightRed = 12;
-constexpr std::int16_t kYellow = 14;
 
 PathText GivenFilePath() {
     return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +

@@ -2,6 +2,7 @@
 #include "command/usage_screen.h"
 
 #include "common/text.h"
+#include "console/colours.h"
 #include "console/screen.h"
 
 const CountedString<8> programName = "Brimfold";
@@ -17,7 +18,7 @@ const CountedString<2> productCode = "BF";
 
 // A row of the usage screen: its label in yellow, then its texts.
 void UsageLabel(const CountedString<80>& label) {
-    WriteColoured(screenState.ColourMap[14], label);
+    WriteColoured(screenState.ColourMap[kYellow], label);
 }
 void UsageText(std::uint8_t colour, const CountedString<80>& text) {
     WriteColoured(screenState.ColourMap[colour], text);
@@ -37,44 +38,44 @@ CountedString<40> VersionText() {
 void WriteUsageScreen() {
     ClearScreen();
     SetCentred(true);
-    WriteTitleLine(15, 1, programName + " " + titleNotice);
+    WriteTitleLine(kWhite, kBlue, programName + " " + titleNotice);
     SetCentred(false);
     TwoBlankLines();
 
     UsageLabel("Version:     ");
-    UsageLastText(5, VersionText());
+    UsageLastText(kMagenta, VersionText());
     BlankLine();
     UsageLabel("Purpose:     ");
-    UsageLastText(11, "Vantrell GIVE command, via the DOS command line");
+    UsageLastText(kLightCyan, "Vantrell GIVE command, via the DOS command line");
     BlankLine();
     UsageLabel("Format:      ");
-    UsageText(11, programCommand + " ");
-    UsageLastText(5, "filename level area");
+    UsageText(kLightCyan, programCommand + " ");
+    UsageLastText(kMagenta, "filename level area");
     BlankLine();
     UsageLabel("Parms:       ");
-    UsageText(5, "filename  ");
-    UsageLastText(11, "File to be placed on file list");
+    UsageText(kMagenta, "filename  ");
+    UsageLastText(kLightCyan, "File to be placed on file list");
     UsageLabel(kNoLabel);
-    UsageText(5, "level     ");
-    UsageLastText(11, "[S]ysop  [E]verybody or number  (that level and higher)");
+    UsageText(kMagenta, "level     ");
+    UsageLastText(kLightCyan, "[S]ysop  [E]verybody or number  (that level and higher)");
     UsageLabel(kNoLabel);
-    UsageText(5, "area      ");
-    UsageLastText(11, "One-character file area");
+    UsageText(kMagenta, "area      ");
+    UsageLastText(kLightCyan, "One-character file area");
     BlankLine();
     UsageLabel("Examples:    ");
-    UsageLastText(11, programCommand + " FORSYSOP.ZIP S X");
+    UsageLastText(kLightCyan, programCommand + " FORSYSOP.ZIP S X");
     UsageLabel(kNoLabel);
-    UsageLastText(11, programCommand + " HIGHLEVS.LZH 5 Y");
+    UsageLastText(kLightCyan, programCommand + " HIGHLEVS.LZH 5 Y");
     BlankLine();
     UsageLabel("ErrorLevel:  ");
-    UsageLastText(12, "0 for success; 200 for no room on list; 255 for other error");
+    UsageLastText(kLightRed, "0 for success; 200 for no room on list; 255 for other error");
     BlankLine();
     UsageLabel("Notes:       ");
-    UsageLastText(11, "This program MUST be run from the Vantrell directory.");
+    UsageLastText(kLightCyan, "This program MUST be run from the Vantrell directory.");
     UsageLabel(kNoLabel);
-    UsageLastText(7, "The description file is assumed to be the same root name");
+    UsageLastText(kLightGrey, "The description file is assumed to be the same root name");
     UsageLabel(kNoLabel);
-    UsageLastText(7, "as the file being given, but with an extension of S-D.");
+    UsageLastText(kLightGrey, "as the file being given, but with an extension of S-D.");
     BlankLine();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "console/colours.h"
 #include "console/direct_video.h"
 #include "console/screen.h"
 #include "platform/dos.h"
@@ -27,10 +28,6 @@ constexpr const char* kFatalTag = "DISPLAYX";
 constexpr int kTitleElement = 14;
 constexpr int kDetailElement = 15;
 constexpr unsigned kReadingPause = 1000;
-
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kRed = 4;
-constexpr std::uint8_t kLightGreen = 10;
 
 void Tone(unsigned hertz, unsigned milliseconds) {
     pc::Sound(hertz);
