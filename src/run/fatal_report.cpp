@@ -92,6 +92,14 @@ void OpenDebugLog() {
 
 } // namespace
 
+void ResetDebugLogState() {
+    if (debugLogState.debugLogOpen) {
+        dos::Close(debugLogState.debugLog, dos::Trap::off);
+        dos::TakeIoResult();
+    }
+    debugLogState = DebugLogState{};
+}
+
 void CloseDebugLog() {
     if (!debugLogState.debugLogOpen) {
         return;
