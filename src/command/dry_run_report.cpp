@@ -159,3 +159,7 @@ void TellWhatTheGiveWouldHaveDone() {
 void StartDryRunAccount() {
     dos::AddExitStep(TellUntoldChanges);
 }
+
+void ResetDryRunAccount() {
+    accountState = AccountState{};
+}
