@@ -1,11 +1,13 @@
-// The program's spine: start-up order, the command line, the usage screen and
-// the end of the run.
+// The program's spine: start-up order, the command line and the end of the
+// run.
 #include "command/command_line.h"
 
 #include "command/dry_run_report.h"
 #include "command/file_list_entry.h"
 #include "command/options.h"
 #include "command/placement.h"
+#include "command/run_state.h"
+#include "command/usage_screen.h"
 #include "common/file_errors.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -21,18 +23,7 @@
 #include "run/lock_wait.h"
 #include "run/startup.h"
 
-const CountedString<8> programName = "Brimfold";
-const std::int32_t releaseDateCode = 921130;
-
-RunState runState;
-
 namespace {
-
-const CountedString<8> programCommand = "BRIMFOLD";
-// Chosen: the notice after the program's name on the usage screen.
-const CountedString<40> titleNotice = "places a file on the Vantrell file list";
-const CountedString<5> versionText = "1.00A";
-const CountedString<2> productCode = "BF";
 
 constexpr std::string_view kLegalLevels = "SE12345678";
 
@@ -54,9 +45,9 @@ void CheckGuestLevel() {
     }
 }
 
-// Chosen: an empty area (possible from a script) is refused. Mended: the
-// area is stored as one byte of the PC code page, so a character that the
-// code page lacks (it would be stored as '?' without a word) is refused.
+// Chosen: an empty area (possible from a script) is refused, and so is a
+// character of this host that the PC code page lacks: the area is stored as
+// one byte of that code page, and would be stored as '?' without a word.
 void CheckArea() {
     if (runState.areaLetter.empty()) {
         ReportFatal(255, "Illegal file area", "Must be one character", true);
@@ -93,19 +84,6 @@ void OpenFileList() {
     WaitForLock(TryLockFileList, "Waiting for the file list...");
 }
 
-// A row of the usage screen: its label in yellow, then its texts.
-void UsageLabel(const CountedString<80>& label) {
-    WriteColoured(screenState.ColourMap[14], label);
-}
-void UsageText(std::uint8_t colour, const CountedString<80>& text) {
-    WriteColoured(screenState.ColourMap[colour], text);
-}
-void UsageLastText(std::uint8_t colour, const CountedString<80>& text) {
-    WriteLineColoured(screenState.ColourMap[colour], text);
-}
-
-constexpr const char* kNoLabel = "             ";
-
 [[noreturn]] void ShowUsage() {
     WriteUsageScreen();
     dos::EndProgram(255);
@@ -119,13 +97,13 @@ void ReadCommandLine() {
     if (dos::ParamCount() < 3) {
         ShowUsage();
     }
-    runState.levelLetter = FirstLetterOf(2);
+    SetLevelLetter(FirstLetterOf(2));
     // Chosen: an empty level (possible from a script) is refused too.
     if (runState.levelLetter.empty() ||
         kLegalLevels.find(runState.levelLetter.view()) == std::string_view::npos) {
         ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
     }
-    runState.areaLetter = FirstLetterOf(3);
+    SetAreaLetter(FirstLetterOf(3));
     CheckArea();
     if (dos::dry_run::Active()) {
         LookAtConfigurationForDryRun();
@@ -147,18 +125,6 @@ void FinishRun() {
 
 } // namespace
 
-void SetRunErrorLevel(std::uint8_t errorLevel) {
-    runState.runErrorLevel = errorLevel;
-}
-
-void ResetRunState() {
-    if (dos::IsOpen(runState.fileList)) {
-        dos::Close(runState.fileList, dos::Trap::off);
-        dos::TakeIoResult();
-    }
-    runState = RunState{};
-}
-
 void RunProgram(int argc, char** argv) {
     dos::PrepareStandardStreams();
     dos::SetCommandLine(argc, argv);
@@ -176,67 +142,4 @@ void RunProgram(int argc, char** argv) {
     }
     FinishRun();
     dos::EndProgram(0);
-}
-
-void StartRunServices() {
-    pc::StartConsole();
-    StartDirectVideo();
-    DetectMouse();
-    StartCommonServices();
-}
-
-CountedString<40> VersionText() {
-    return versionText + " (" + ReleaseDateText(releaseDateCode) + "-" + productCode + ")";
-}
-
-void WriteUsageScreen() {
-    ClearScreen();
-    SetCentred(true);
-    WriteTitleLine(15, 1, programName + " " + titleNotice);
-    SetCentred(false);
-    TwoBlankLines();
-
-    UsageLabel("Version:     ");
-    UsageLastText(5, VersionText());
-    BlankLine();
-    UsageLabel("Purpose:     ");
-    UsageLastText(11, "Vantrell GIVE command, via the DOS command line");
-    BlankLine();
-    UsageLabel("Format:      ");
-    UsageText(11, programCommand + " ");
-    UsageLastText(5, "filename level area");
-    BlankLine();
-    UsageLabel("Parms:       ");
-    UsageText(5, "filename  ");
-    UsageLastText(11, "File to be placed on file list");
-    UsageLabel(kNoLabel);
-    UsageText(5, "level     ");
-    UsageLastText(11, "[S]ysop  [E]verybody or number  (that level and higher)");
-    UsageLabel(kNoLabel);
-    UsageText(5, "area      ");
-    UsageLastText(11, "One-character file area");
-    BlankLine();
-    UsageLabel("Examples:    ");
-    UsageLastText(11, programCommand + " FORSYSOP.ZIP S X");
-    UsageLabel(kNoLabel);
-    UsageLastText(11, programCommand + " HIGHLEVS.LZH 5 Y");
-    BlankLine();
-    UsageLabel("ErrorLevel:  ");
-    UsageLastText(12, "0 for success; 200 for no room on list; 255 for other error");
-    BlankLine();
-    UsageLabel("Notes:       ");
-    UsageLastText(11, "This program MUST be run from the Vantrell directory.");
-    UsageLabel(kNoLabel);
-    UsageLastText(7, "The description file is assumed to be the same root name");
-    UsageLabel(kNoLabel);
-    UsageLastText(7, "as the file being given, but with an extension of S-D.");
-    BlankLine();
-}
-
-CountedString<8> ReleaseDateText(std::int32_t code) {
-    CountedString<6> digits = NumberText(code);
-    digits = RightAlignedText(digits, 6, '0');
-    std::string_view d = digits.view();
-    auto part = [d](std::size_t at) { return Text(at < d.size() ? d.substr(at, 2) : ""); };
-    return CountedString<8>(part(0) + "-" + part(2) + "-" + part(4));
 }

@@ -1,41 +1,6 @@
-// The program's spine: start-up order, the command line, the usage screen and
-// the end of the run.
+// The program's spine: start-up order, the command line and the end of the
+// run.
 #pragma once
-
-#include <cstdint>
-
-#include "common/counted_string.h"
-#include "platform/dos.h"
-
-extern const CountedString<8> programName;
-
-// What the run keeps, from the command line to the end of the run; the
-// placement reads it and sets the ErrorLevel through SetRunErrorLevel.
-struct RunState {
-    CountedString<1> levelLetter;
-    CountedString<1> areaLetter;
-    std::uint8_t runErrorLevel = 0;
-    // VANTRELL.SOF, open for reading and writing from the end of the
-    // command line's checks to the end of the run.
-    dos::RecordFile fileList;
-};
-extern RunState runState;
-
-void SetRunErrorLevel(std::uint8_t errorLevel);
-// The state as at start-up (the list closed), for the test support.
-void ResetRunState();
 
 // The whole run; it ends the program, with the exit code of its outcome.
 [[noreturn]] void RunProgram(int argc, char** argv);
-// The start-up order up to the command line: the console, direct video, the
-// mouse, the common services.
-void StartRunServices();
-// The usage screen itself, without the end of the program.
-void WriteUsageScreen();
-// The version as the usage screen shows it: "1.00A (92-11-30-BF)".
-CountedString<40> VersionText();
-
-// ---- for the unit tests ------------------------------------------------------------
-
-extern const std::int32_t releaseDateCode;
-CountedString<8> ReleaseDateText(std::int32_t code);

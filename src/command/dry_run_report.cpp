@@ -5,13 +5,14 @@
 #include <limits>
 #include <string>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
+#include "command/run_state.h"
 #include "command/slot_choice.h"
 #include "command/view_texts.h"
 #include "common/text.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
@@ -21,12 +22,7 @@ namespace {
 
 using dos::dry_run::Change;
 
-constexpr std::int16_t kLightGrey = 7;
-constexpr std::int16_t kLightCyan = 11;
-
 constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
-
-using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
 // What the account keeps: the changes told so far, and the slot whose entry
 // an eviction emptied.
@@ -48,7 +44,7 @@ Text SlotText(std::uint64_t slot) {
     return Text(std::to_string(slot));
 }
 
-// Mended: the texts come from the list, so they are shown as --list shows
+// Chosen: the texts come from the list, so they are shown as --list shows
 // them: a control byte as its glyph, never a bell or a line of its own.
 void Tell(const Text& line) {
     WriteLineOfGlyphs(kLightGrey, line);
@@ -162,4 +158,8 @@ void TellWhatTheGiveWouldHaveDone() {
 
 void StartDryRunAccount() {
     dos::AddExitStep(TellUntoldChanges);
+}
+
+void ResetDryRunAccount() {
+    accountState = AccountState{};
 }

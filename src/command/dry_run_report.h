@@ -15,3 +15,6 @@ void LookAtConfigurationForDryRun();
 // have renewed or evicted, every file it would have deleted, and the entry
 // it would have written.
 void TellWhatTheGiveWouldHaveDone();
+// The account as at start-up (nothing told yet, no slot emptied), for the
+// test support.
+void ResetDryRunAccount();

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "command/command_line.h"
+#include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -139,17 +139,29 @@ CalendarDate DateOfDayNumber(DayNumber dayNumber) {
     return {1988 + years, month, dayOfYear + 1};
 }
 
-void CaptureToday() {
-    dos::Date date = dos::GetDate();
+ListToday TodayOnList() {
+    const dos::Date date = dos::GetDate();
     if (date.year < 1988) {
+        return {TodayCheck::notSet, 0};
+    }
+    // Chosen: the list keeps its dates in 16 bits and the board leaves a
+    // later day open; it would wrap to a date before 1988 and make every
+    // entry look new or old, so it is refused.
+    if (!InListCalendar(date.year, date.month, date.day)) {
+        return {TodayCheck::pastCalendar, 0};
+    }
+    return {TodayCheck::onList, DayNumberOf(date.year, date.month, date.day)};
+}
+
+void CaptureToday() {
+    const ListToday today = TodayOnList();
+    if (today.check == TodayCheck::notSet) {
         RefuseDate("The date is not set.  Use the DOS DATE command to set it.");
     }
-    // Mended: the list keeps its dates in 16 bits; a later day would wrap to
-    // a date before 1988 and make every entry look new or old.
-    if (!InListCalendar(date.year, date.month, date.day)) {
+    if (today.check == TodayCheck::pastCalendar) {
         RefuseDate("The date is past 2077-10-09, beyond the file list's calendar.");
     }
-    entryState.today = DayNumberOf(date.year, date.month, date.day);
+    entryState.today = today.day;
 }
 
 std::uint8_t EntryLevel() {

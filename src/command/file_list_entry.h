@@ -10,6 +10,8 @@
 #include "common/text.h"
 
 inline constexpr std::size_t kEntrySize = 51;
+// One record of the list as it lies in the file.
+using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
 struct FileListEntry {
     CountedString<8> name; // empty name: an empty slot
@@ -51,29 +53,9 @@ inline bool IsLive(const std::uint8_t* bytes) {
     return bytes[kNameAt] != 0;
 }
 
-// The text field of capacity N at offset equals text: exactly, as the list
-// compares names, or without regard to ASCII case, as the host finds files.
+// How a text of the list is compared: exactly, as the list compares names,
+// or without regard to ASCII case, as the host finds files.
 enum class Letters { exact, anyCase };
-template <std::size_t N>
-bool TextIs(const std::uint8_t* bytes, std::size_t at, const CountedString<N>& text,
-            Letters letters = Letters::exact) {
-    std::size_t length = bytes[at] > N ? N : bytes[at];
-    if (length != text.length) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        std::uint8_t stored = bytes[at + 1 + i];
-        std::uint8_t wanted = text.chars[i];
-        if (letters == Letters::anyCase) {
-            stored = UpperLetter(stored);
-            wanted = UpperLetter(wanted);
-        }
-        if (stored != wanted) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct Usage {
     DayNumber dateAdded;
@@ -120,6 +102,18 @@ struct CalendarDate {
     int day;
 };
 CalendarDate DateOfDayNumber(DayNumber dayNumber);
+// Today as the list counts it (the system's date, or the one --today set),
+// or why the list cannot count it: a date before 1988 is one never set, and
+// one past 9 October 2077 lies beyond the list's calendar. The GIVE, its dry
+// run and --list all judge the date by it.
+enum class TodayCheck { onList, notSet, pastCalendar };
+struct ListToday {
+    TodayCheck check = TodayCheck::onList;
+    DayNumber day = 0; // for onList
+};
+ListToday TodayOnList();
+// The GIVE's today into entryState, or the end of the run with the date's
+// message.
 void CaptureToday();
 void FillNewEntry(const CountedString<8>& root, const CountedString<3>& extension);
 

@@ -131,15 +131,23 @@ class Sketch {
     // blocks. Only the words used before are cleared, so a run's first pass
     // touches only the words it sets.
     void Start(std::uint64_t blocks) {
-        if (regions_ != 0) {
-            std::fill_n(words_.begin(), regions_ << regionLog_, 0);
-        }
+        Reset();
         blocks_ = std::max<std::uint64_t>(blocks, 1);
         regions_ = static_cast<std::size_t>(std::min<std::uint64_t>(blocks_, kMaxRegions));
         regionLog_ = kMaxRegionLog;
         while ((regions_ << regionLog_) > words_.size()) {
             --regionLog_;
         }
+    }
+
+    // As never started: the words used before cleared, no layout.
+    void Reset() {
+        if (regions_ != 0) {
+            std::fill_n(words_.begin(), regions_ << regionLog_, 0);
+        }
+        blocks_ = 1;
+        regions_ = 0;
+        regionLog_ = 0;
     }
 
     // The words of one region, for the fields of a run of blocks.

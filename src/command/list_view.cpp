@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command/file_list_entry.h"
+#include "command/refusals.h"
 #include "command/slot_choice.h"
 #include "command/view_texts.h"
 #include "common/file_errors.h"
@@ -23,6 +24,7 @@
 #include "common/text.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
+#include "console/colours.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_listing.h"
@@ -30,22 +32,6 @@
 #include "run/startup.h"
 
 namespace {
-
-constexpr std::uint8_t kLightGrey = 0x07;
-constexpr std::uint8_t kDarkGrey = 0x08;
-constexpr std::uint8_t kLightGreen = 0x0A;
-constexpr std::uint8_t kLightCyan = 0x0B;
-constexpr std::uint8_t kLightRed = 0x0C;
-constexpr std::uint8_t kLightMagenta = 0x0D;
-constexpr std::uint8_t kYellow = 0x0E;
-constexpr std::uint8_t kWhite = 0x0F;
-
-using RecordBytes = std::array<std::uint8_t, kEntrySize>;
-
-[[noreturn]] void Fail(const std::string& text) {
-    report::WriteErrorLine("brimfold: " + text);
-    dos::EndProgram(255);
-}
 
 std::string Str(std::string_view text) {
     return std::string(text);
@@ -145,25 +131,20 @@ struct Board {
     std::uint64_t beyond = 0;
 };
 
-// The same records the GIVE's slot search looks at: from record 1 up to the
-// limit, and record 1 even when the limit is 0 or less.
-bool WithinLimit(std::uint64_t slot, std::int32_t limit) {
-    return slot == 1 || static_cast<std::int64_t>(slot) <= limit;
-}
-
 DayNumber TodayOrStop() {
-    dos::Date date = dos::GetDate();
-    if (!InListCalendar(date.year, date.month, date.day)) {
-        Fail("the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
+    const ListToday today = TodayOnList();
+    if (today.check != TodayCheck::onList) {
+        FailOption(
+            "the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
     }
-    return DayNumberOf(date.year, date.month, date.day);
+    return today.day;
 }
 
 void OpenBoard(Board& board) {
     StartCommonServices();
     ConfigLook look = LookAtConfiguration(ConfigAccess::readOnly);
     if (look != ConfigLook::loaded) {
-        Fail(Str(ConfigProblemText(look).view()));
+        FailOption(Str(ConfigProblemText(look).view()));
     }
     board.today = TodayOrStop();
     board.limit = MaxListEntries(configState.configRecord);
@@ -175,8 +156,8 @@ void OpenBoard(Board& board) {
     // only read the board can list it and a listing never holds up a GIVE.
     dos::ResetForReading(board.list, dos::Trap::off);
     if (!IoOk()) {
-        Fail(Str(DescribeFailedOperation("o", board.listPath).view()) + ": " +
-             Str(LastIoErrorText().view()));
+        FailOption(Str(DescribeFailedOperation("o", board.listPath).view()) + ": " +
+                   Str(LastIoErrorText().view()));
     }
     board.records = dos::RecordCount(board.list, dos::Trap::on);
     board.partialBytes = dos::SizeInBytes(board.list) % kEntrySize;
@@ -698,4 +679,8 @@ void ShowFileList(ListChoice choice) {
     }
     dos::Close(board.list, dos::Trap::on);
     dos::EndProgram(0);
+}
+
+void ResetViewState() {
+    viewState = ViewState{};
 }

@@ -16,3 +16,6 @@ struct ListChoice {
 // or the list could not be read or the date is outside the list's calendar.
 // The date is the system's, or the one --today set (dos::SetDate).
 [[noreturn]] void ShowFileList(ListChoice choice);
+// The view as at start-up (no blanks held back, no JSON line begun), for
+// the test support.
+void ResetViewState();

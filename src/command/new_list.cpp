@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command/file_list_entry.h"
-#include "command/options.h"
+#include "command/refusals.h"
 #include "common/file_errors.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -17,11 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kMostRecords = 65535;
-
-[[noreturn]] void Fail(const std::string& text) {
-    report::WriteErrorLine("brimfold: " + text);
-    dos::EndProgram(255);
-}
 
 } // namespace
 
@@ -47,19 +42,19 @@ std::optional<std::uint32_t> NewListSize(std::string_view parameter) {
 void MakeNewList(std::string_view countParameter) {
     std::optional<std::uint32_t> count = NewListSize(countParameter);
     if (!count) {
-        RefuseCommandLine("--new-list takes a number of records from 1 to 65535, not \"" +
-                          Text(countParameter) + "\"");
+        RefuseCommandLine("--new-list takes a number of records from 1 to 65535, not " +
+                          Quoted(countParameter));
     }
     StartCommonServices();
     PathText path = FileListPath();
     bool nameTaken = false;
     dos::IoResult result = dos::CreateWholeFile(path.view(), *count * kEntrySize, nameTaken);
     if (nameTaken) {
-        Fail(std::string(path.view()) + " exists already; a file list is never replaced");
+        FailOption(std::string(path.view()) + " exists already; a file list is never replaced");
     }
     if (result != dos::kOk) {
-        Fail(std::string(DescribeFailedOperation("m", path).view()) + ": " +
-             std::string(IoErrorText(result).view()));
+        FailOption(std::string(DescribeFailedOperation("m", path).view()) + ": " +
+                   std::string(IoErrorText(result).view()));
     }
     NoteListMade(path, *count);
     report::Write("Made " + std::string(path.view()) + ": " + std::to_string(*count) +

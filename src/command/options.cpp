@@ -4,67 +4,118 @@
 
 #include <string>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/list_view.h"
 #include "command/new_list.h"
+#include "command/refusals.h"
+#include "command/usage_screen.h"
 #include "common/text.h"
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/dry_run.h"
 #include "platform/report_writer.h"
+#include "run/startup.h"
 
 namespace {
-
-constexpr std::uint8_t kFailure = 255;
 
 bool IsOption(std::string_view parameter) {
     return !parameter.empty() && parameter.front() == '-';
 }
 
-Text Quoted(const std::string& parameter) {
-    return "\"" + Text(parameter) + "\"";
-}
+// ---- the table of options ---------------------------------------------------------
 
-// An option of count parameters (itself included) refuses any further one.
-void ExpectNoMore(int count, const char* option) {
-    if (dos::ParamCount() > count) {
-        RefuseCommandLine(Text(option) + " takes nothing more, not " +
-                          Quoted(dos::ParamStr(count + 1)));
-    }
-}
-
-// The rows that --help adds to the usage screen, in the screen's columns:
-// the label, the option in magenta and its meaning in light cyan.
-struct OptionRow {
-    const char* option;
-    const char* meaning;
+// A row of --help: the option's form in magenta and its meaning in light
+// cyan, in the usage screen's columns.
+struct HelpRow {
+    const char* form = nullptr;
+    const char* meaning = nullptr;
 };
-constexpr OptionRow kOptionRows[] = {
-    {"-h, --help", "this screen"},
-    {"--version", "the version, for a bug report"},
-    {"--list", "the file list as a table"},
-    {"--list --json", "the file list as JSON Lines"},
-    {"--list --live", "the live entries only"},
-    {"--dry-run filename level area", "a GIVE that changes nothing"},
-    {"--today YYYY-MM-DD", "--list or --dry-run as on that day"},
-    {"--new-list N", "an empty VANTRELL.SOF of N records"},
+
+// An option: how it is typed (and its short form, if any), the parameters it
+// takes after itself, the rows --help shows for it and what runs it. The
+// handler ends the program, but for --dry-run, which comes back with the
+// GIVE's command line. typed is the option as the command line has it.
+struct Option {
+    std::string_view name;
+    std::string_view shortName;
+    std::string_view parameters;
+    HelpRow help[3];
+    void (*handler)(const std::string& typed, int argc, char** argv);
+};
+
+void TakeHelp(const std::string& typed, int argc, char** argv);
+void TakeVersion(const std::string& typed, int argc, char** argv);
+void TakeList(const std::string& typed, int argc, char** argv);
+void TakeDryRun(const std::string& typed, int argc, char** argv);
+void TakeTodayAlone(const std::string& typed, int argc, char** argv);
+void TakeNewList(const std::string& typed, int argc, char** argv);
+
+// Every option, in the order --help shows them. A new option is a row here
+// and a handler among those below.
+constexpr Option kOptions[] = {
+    {"--help", "-h", "", {{"-h, --help", "this screen"}}, TakeHelp},
+    {"--version", "", "", {{"--version", "the version, for a bug report"}}, TakeVersion},
+    {"--list",
+     "",
+     "[--json] [--live] [--today DATE]",
+     {{"--list", "the file list as a table"},
+      {"--list --json", "the file list as JSON Lines"},
+      {"--list --live", "the live entries only"}},
+     TakeList},
+    {"--dry-run",
+     "",
+     "[--today DATE] FILE LEVEL AREA",
+     {{"--dry-run filename level area", "a GIVE that changes nothing"}},
+     TakeDryRun},
+    {"--today",
+     "",
+     "DATE",
+     {{"--today YYYY-MM-DD", "--list or --dry-run as on that day"}},
+     TakeTodayAlone},
+    {"--new-list", "", "N", {{"--new-list N", "an empty VANTRELL.SOF of N records"}}, TakeNewList},
 };
 constexpr std::uint8_t kOptionWidth = 31;
+
+const Option* OptionNamed(std::string_view typed) {
+    for (const Option& option : kOptions) {
+        if (typed == option.name || (!option.shortName.empty() && typed == option.shortName)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The option as a refusal of further parameters names it: as typed, then
+// the parameters it takes.
+Text FormOf(const std::string& typed) {
+    const Option* option = OptionNamed(typed);
+    if (option == nullptr || option->parameters.empty()) {
+        return Text(typed);
+    }
+    return Text(typed) + " " + Text(option->parameters);
+}
 
 [[noreturn]] void ShowHelp() {
     dos::EndQuietlyOnClosedPipe();
     StartRunServices();
     WriteUsageScreen();
     bool first = true;
-    for (const OptionRow& row : kOptionRows) {
-        WriteColoured(screenState.ColourMap[14], first ? "Options:     " : "             ");
-        WriteColoured(screenState.ColourMap[5], LeftAlignedText(row.option, kOptionWidth, ' '));
-        WriteLineColoured(screenState.ColourMap[11], row.meaning);
-        first = false;
+    for (const Option& option : kOptions) {
+        for (const HelpRow& row : option.help) {
+            if (row.form == nullptr) {
+                break;
+            }
+            WriteColoured(screenState.ColourMap[kYellow],
+                          first ? "Options:     " : "             ");
+            WriteColoured(screenState.ColourMap[kMagenta],
+                          LeftAlignedText(row.form, kOptionWidth, ' '));
+            WriteLineColoured(screenState.ColourMap[kLightCyan], row.meaning);
+            first = false;
+        }
     }
-    WriteColoured(screenState.ColourMap[14], "             ");
-    WriteLineColoured(screenState.ColourMap[7],
+    WriteColoured(screenState.ColourMap[kYellow], "             ");
+    WriteLineColoured(screenState.ColourMap[kLightGrey],
                       "A file whose name begins with - is given as ./-NAME.ZIP");
     BlankLine();
     dos::EndProgram(0);
@@ -168,7 +219,7 @@ int TakeDryRunOptions() {
     return 1;
 }
 
-// Mended: an option after the file, the level and the area would be dropped
+// Chosen: an option after the file, the level and the area would be dropped
 // without a word, and a trailing --dry-run would make a real GIVE of the
 // run; such a command line is refused before any file is touched. A further
 // word that is no option is still ignored, as the board's programs expect.
@@ -181,54 +232,60 @@ void RefuseTrailingOption(int fileParameter) {
     }
 }
 
+// ---- the handlers -------------------------------------------------------------------
+
+void TakeHelp(const std::string& typed, int, char**) {
+    ExpectNoMore(1, FormOf(typed).view());
+    ShowHelp();
+}
+
+void TakeVersion(const std::string& typed, int, char**) {
+    ExpectNoMore(1, FormOf(typed).view());
+    ShowVersion();
+}
+
+void TakeList(const std::string&, int, char**) {
+    dos::EndQuietlyOnClosedPipe();
+    TakeListOptions();
+}
+
+// The GIVE's command line after the options, its own checks still to come,
+// and the file services in their dry run.
+void TakeDryRun(const std::string&, int argc, char** argv) {
+    const int taken = TakeDryRunOptions();
+    dos::SetCommandLine(argc - taken, argv + taken);
+    RefuseTrailingOption(1); // on the GIVE's own command line
+    dos::dry_run::Start();
+}
+
+void TakeTodayAlone(const std::string&, int, char**) {
+    RefuseCommandLine("--today goes with --list or --dry-run only; a GIVE is always given on "
+                      "the system's date");
+}
+
+void TakeNewList(const std::string& typed, int, char**) {
+    if (dos::ParamCount() < 2) {
+        RefuseCommandLine("--new-list needs the number of records, 1 to 65535");
+    }
+    ExpectNoMore(2, FormOf(typed).view());
+    MakeNewList(dos::ParamStr(2));
+}
+
 } // namespace
 
 // Chosen: the board's GIVE has no options; these are this host's, for a
 // sysop, and a command line without one is a GIVE exactly as the board's.
 void TakeOption(int argc, char** argv) {
-    const std::string option = dos::ParamStr(1);
-    if (!IsOption(option)) {
+    const std::string typed = dos::ParamStr(1);
+    if (!IsOption(typed)) {
         RefuseTrailingOption(1);
         return;
     }
     // Before anything is opened or written.
     report::Start();
-    const int count = dos::ParamCount();
-    if (option == "--dry-run") {
-        const int taken = TakeDryRunOptions();
-        dos::SetCommandLine(argc - taken, argv + taken);
-        RefuseTrailingOption(1); // on the GIVE's own command line
-        dos::dry_run::Start();
-        return;
+    const Option* option = OptionNamed(typed);
+    if (option == nullptr) {
+        RefuseCommandLine("unknown option " + Quoted(typed));
     }
-    if (option == "-h" || option == "--help") {
-        ExpectNoMore(1, option.c_str());
-        ShowHelp();
-    }
-    if (option == "--version") {
-        ExpectNoMore(1, "--version");
-        ShowVersion();
-    }
-    if (option == "--list") {
-        dos::EndQuietlyOnClosedPipe();
-        TakeListOptions();
-    }
-    if (option == "--today") {
-        RefuseCommandLine("--today goes with --list or --dry-run only; a GIVE is always given on "
-                          "the system's date");
-    }
-    if (option == "--new-list") {
-        if (count < 2) {
-            RefuseCommandLine("--new-list needs the number of records, 1 to 65535");
-        }
-        ExpectNoMore(2, "--new-list N");
-        MakeNewList(dos::ParamStr(2));
-    }
-    RefuseCommandLine("unknown option " + Quoted(option));
-}
-
-void RefuseCommandLine(const CountedString<255>& text) {
-    report::WriteErrorLine("brimfold: " + std::string(text.view()) +
-                           " (brimfold --help lists the options)");
-    dos::EndProgram(kFailure);
+    option->handler(typed, argc, argv);
 }

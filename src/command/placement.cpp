@@ -8,15 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
 #include "command/placement_for_tests.h"
 #include "command/placement_history.h"
+#include "command/run_state.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "config/config_record.h"
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -25,12 +26,6 @@ PlacementState placementState;
 PlacementAccount placementAccount;
 
 namespace {
-
-constexpr std::int16_t kLightGreen = 10;
-constexpr std::int16_t kLightRed = 12;
-constexpr std::int16_t kYellow = 14;
-
-using RecordBytes = std::array<std::uint8_t, kEntrySize>;
 
 PathText GivenFilePath() {
     return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +
@@ -198,16 +193,16 @@ void KeepAsLastRead(const std::uint8_t* record) {
     std::copy_n(record, kEntrySize, placementState.lastRead.begin());
 }
 
-// The scans read the list a block of records at a time: memory of a fixed
-// size whatever the length of the list, and few host reads.
-constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
-
-// The block the scans read into, and the sketch of the names the pass has
-// read: buffers of the placement's apart from its state. A run's memory is
-// bounded by their size whatever the length of the list; pages that a short
-// list never reaches are never touched.
-std::array<std::uint8_t, kBlockRecords * kEntrySize> scanBlock;
-file_names::Sketch fileSketch;
+// The block the scans read into (kBlockRecords records), and the sketch of
+// the names the pass has read: buffers of the placement's apart from its
+// state. A run's memory is bounded by their size whatever the length of the
+// list; pages that a short list never reaches are never touched. The block
+// is always read into before it is looked at, so only the sketch is reset.
+struct ScanBuffers {
+    std::array<std::uint8_t, kBlockRecords * kEntrySize> block;
+    file_names::Sketch sketch;
+};
+ScanBuffers scanBuffers;
 
 // Whole records of the list, one after the other.
 struct Records {
@@ -225,26 +220,10 @@ void StartScan() {
 // The next records of the scan, in the block, where they replace the
 // records handed out before; none once the end of the list has been reached.
 Records NextRecords() {
-    Records records{scanBlock.data(), 0};
-    dos::BlockRead(runState.fileList, scanBlock.data(), kBlockRecords, records.count,
+    Records records{scanBuffers.block.data(), 0};
+    dos::BlockRead(runState.fileList, scanBuffers.block.data(), kBlockRecords, records.count,
                    dos::Trap::on);
     return records;
-}
-
-// Mended: the limit is a signed 32-bit number, and record numbers are
-// compared with it without being cut to 16 bits, whatever the size of the
-// list.
-bool BeyondLimit(std::uint32_t record, std::int32_t limit) {
-    return static_cast<std::int64_t>(record) >= limit;
-}
-
-// How many of the records the pass looks at, k records having been read
-// before them: those up to the limit.
-// Board's own: the first record of the list is always read, so a limit of
-// 0 or less still examines record 1.
-std::size_t RecordsWithinLimit(const Records& records, std::uint32_t k, std::int32_t limit) {
-    std::int64_t left = std::max<std::int64_t>(std::int64_t{limit} - k, k == 0 ? 1 : 0);
-    return static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(records.count)));
 }
 
 // Mended: a name that holds a wildcard, or has no name part, is not a file:
@@ -386,14 +365,14 @@ void CompareWith(const std::uint8_t* record, const WantedFiles& wanted, Sharers&
 // may hold a word of a file wanted are read again.
 Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
     const PlacementState::Sharers& known = placementState.sharers;
-    const std::size_t ownRegion = fileSketch.RegionOf(known.block);
+    const std::size_t ownRegion = scanBuffers.sketch.RegionOf(known.block);
     Sharers found{wanted.file.empty(), wanted.description.empty()};
     for (std::uint64_t block = 0; block <= known.block; ++block) {
         if (found.file && found.description) {
             break;
         }
-        const std::size_t regionIndex = fileSketch.RegionOf(block);
-        const file_names::Sketch::Region region = fileSketch.RegionAt(regionIndex);
+        const std::size_t regionIndex = scanBuffers.sketch.RegionOf(block);
+        const file_names::Sketch::Region region = scanBuffers.sketch.RegionAt(regionIndex);
         const bool unknown = block < known.firstSketched;
         const bool own = regionIndex == ownRegion;
         const bool fileMaybe =
@@ -532,8 +511,8 @@ std::uint32_t PassOverList() {
     SlotChoice choice;
     placementState.slotChoice = choice;
     EvictionWatch watch;
-    fileSketch.Start((dos::RecordCount(runState.fileList, dos::Trap::on) + kBlockRecords - 1) /
-                     kBlockRecords);
+    scanBuffers.sketch.Start(
+        (dos::RecordCount(runState.fileList, dos::Trap::on) + kBlockRecords - 1) / kBlockRecords);
     placementState.blocksSearched = 0;
     std::uint32_t k = 0;          // records read
     std::uint64_t blockIndex = 0; // of the block being read, from 0
@@ -545,7 +524,7 @@ std::uint32_t PassOverList() {
     // finds no room.
     while (more) {
         records = NextRecords();
-        looked = RecordsWithinLimit(records, k, limit);
+        looked = RecordsWithinLimit(k, records.count, limit);
         std::size_t chosenAt = looked; // the last record of the block chosen to evict
         for (std::size_t i = 0; i < looked; ++i) {
             const std::uint8_t* record = records[i];
@@ -567,11 +546,12 @@ std::uint32_t PassOverList() {
         }
         if (choice.evict) {
             TakeIntoSketch(records, looked, chosenAt, blockIndex,
-                           fileSketch.RegionAt(fileSketch.RegionOf(blockIndex)), watch);
+                           scanBuffers.sketch.RegionAt(scanBuffers.sketch.RegionOf(blockIndex)),
+                           watch);
         }
         k += static_cast<std::uint32_t>(looked);
         blockIndex += 1;
-        more = looked > 0 && looked == records.count && !BeyondLimit(k, limit);
+        more = looked > 0 && looked == records.count && WithinLimit(std::uint64_t{k} + 1, limit);
         // The next block takes the place of this one's records.
         if (!choice.settled && looked > 0) {
             KeepAsLastRead(records[looked - 1]);
@@ -713,6 +693,7 @@ void ResetPlacementState() {
     placementState.lastRead.fill(0);
     placementState.sharers = PlacementState::Sharers{};
     placementState.blocksSearched = 0;
+    scanBuffers.sketch.Reset();
     ResetPlacementAccount();
 }
 

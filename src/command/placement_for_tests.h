@@ -4,11 +4,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "command/file_list_entry.h"
 #include "command/slot_choice.h"
 #include "common/counted_string.h"
+
+// The scans read the list a block of records at a time: memory of a fixed
+// size whatever the length of the list, and few host reads.
+constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
 
 // What the placement keeps while it runs.
 struct PlacementState {
@@ -55,3 +60,31 @@ extern PlacementState placementState;
 void ResetPlacementState();
 // Captures today and takes the given file's name from the command line.
 void TakeGivenFile();
+
+namespace entry_bytes {
+
+// The text field of capacity N at offset equals text, compared as letters
+// says: the plain form of the placement's own comparison, for the fuzz
+// target's placement beside it.
+template <std::size_t N>
+bool TextIs(const std::uint8_t* bytes, std::size_t at, const CountedString<N>& text,
+            Letters letters = Letters::exact) {
+    std::size_t length = bytes[at] > N ? N : bytes[at];
+    if (length != text.length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint8_t stored = bytes[at + 1 + i];
+        std::uint8_t wanted = text.chars[i];
+        if (letters == Letters::anyCase) {
+            stored = UpperLetter(stored);
+            wanted = UpperLetter(wanted);
+        }
+        if (stored != wanted) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace entry_bytes

@@ -5,6 +5,8 @@
 // alike.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "command/file_list_entry.h"
@@ -18,6 +20,28 @@ inline constexpr std::uint32_t kWorstRate = 65535;
 // The rules are defined here, inline, because a scan applies them to every
 // record of the list: a call for each of a million records would cost more
 // than the reading of them.
+
+// The records the slot search looks at: record 1 up to the limit (the
+// configuration's maxListEntries).
+// Board's own: the first record of the list is always read, so a limit of
+// 0 or less still examines record 1.
+// Mended: the limit is a signed 32-bit number, and record numbers are
+// compared with it without being cut to 16 bits, whatever the size of the
+// list.
+inline std::int64_t LastRecordWithinLimit(std::int32_t limit) {
+    return std::max<std::int64_t>(limit, 1);
+}
+// True for a record (numbered from 1) that the search looks at.
+inline bool WithinLimit(std::uint64_t record, std::int32_t limit) {
+    return static_cast<std::int64_t>(record) <= LastRecordWithinLimit(limit);
+}
+// How many of count records that follow the first `before` of the list the
+// search looks at: those up to the limit.
+inline std::size_t RecordsWithinLimit(std::uint64_t before, std::size_t count, std::int32_t limit) {
+    const std::int64_t left =
+        std::max<std::int64_t>(LastRecordWithinLimit(limit) - static_cast<std::int64_t>(before), 0);
+    return static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(count)));
+}
 
 // Days from day to onDay, taken in 16 bits as the list's day numbers are.
 inline std::int16_t DaysSince(DayNumber day, DayNumber onDay) {
@@ -33,8 +57,8 @@ inline bool IsEvictionCandidate(const entry_bytes::Usage& entry, DayNumber onDay
 
 // Downloads per fortnight since the last download; only meaningful for a
 // candidate (the divisor is then above 14).
-// Mended: the product is formed in 32 bits, so a much-downloaded entry does
-// not look little used.
+// Chosen: the board leaves open how wide the product is formed; here it is
+// 32 bits, so a much-downloaded entry does not look little used.
 inline std::uint32_t UsageRate(const entry_bytes::Usage& entry, DayNumber onDay) {
     std::uint32_t downloads = entry.downloadCount;
     return downloads * kRateFactor /

@@ -55,10 +55,11 @@ CountedString<80> ReplacementFilePath() {
     return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
 }
 
-// Mended: a file that is there but may not be written (read-only, say) must
-// not be replaced: the rename would go through where writing the file itself
-// is refused, so that refusal is the result of the creation. Leaves the result
-// as the last IoResult; no file yet counts as 0.
+// Chosen: a file that is there but may not be written (read-only, say) is
+// not replaced, as the board's own write in place would be refused: the
+// rename that replaces it here would go through, so the refusal of writing
+// the file itself is the result of the creation. Leaves the result as the
+// last IoResult; no file yet counts as 0.
 bool ConfigFileReplaceable() {
     dos::Reset(loaderState.configFile, dos::Trap::off);
     IoOk();
@@ -125,7 +126,7 @@ std::uint8_t LogicalDriveCount() {
 
 namespace {
 
-// Mended: blanks are dropped from a directory a sysop typed, never from the
+// Chosen: blanks are dropped from a directory a sysop typed, never from the
 // board directory's own name, which the host may spell with blanks: a
 // directory under the HomeDirectory keeps the HomeDirectory as it is.
 PathText NormaliseDataDirectory(const CountedString<80>& directory) {
@@ -341,4 +342,11 @@ void LoadConfiguration() {
     CloseQuietly(loaderState.configFile);
     dos::Unlock(loaderState.boardLock);
     SettleFileDirectory();
+}
+
+void ResetLoaderState() {
+    CloseQuietly(loaderState.configFile);
+    CloseQuietly(loaderState.replacementFile);
+    dos::Unlock(loaderState.boardLock);
+    loaderState = LoaderState{};
 }

@@ -6,6 +6,9 @@
 #include "common/counted_string.h"
 
 void LoadConfiguration();
+// The loader as at start-up (its files closed, the board's lock released),
+// for the test support.
+void ResetLoaderState();
 
 // What a look at VANTRELL.CFG found.
 enum class ConfigLook { loaded, missing, unreadable };

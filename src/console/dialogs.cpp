@@ -105,7 +105,7 @@ CountedString<40> PrintableChoices() {
 
 void ReadChoice() {
     for (;;) {
-        // Mended: input that has ended answers no question: the program ends
+        // Chosen: input that has ended answers no question: the program ends
         // as the break key ends it, rather than taking Enter for the default
         // on the user's behalf. The input may also end while the question
         // waits.
@@ -126,7 +126,7 @@ void ReadChoice() {
         if (IsAllowedChoice(code)) {
             return;
         }
-        // Mended: keys from a pipe or a file: nobody can correct a refused
+        // Chosen: keys from a pipe or a file: nobody can correct a refused
         // answer, and beeping at each next key would never end the run.
         if (!pc::KeyboardIsTerminal()) {
             pc::HonourBreak();

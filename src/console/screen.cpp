@@ -3,6 +3,7 @@
 // console: foreground in the low bits, background in bits 4 to 6.
 #include "console/screen.h"
 
+#include "console/colours.h"
 #include "console/direct_video.h"
 #include "platform/pc.h"
 
@@ -108,12 +109,12 @@ ColourPair ElementColour(int element) {
 
 void SetMonochrome() {
     screenState.ColourMode = false;
-    screenState.ColourMap[0] = 0;
-    for (std::size_t i = 1; i <= 13; ++i) {
-        screenState.ColourMap[i] = 7;
+    screenState.ColourMap[kBlack] = kBlack;
+    for (std::size_t i = kBlue; i <= kLightMagenta; ++i) {
+        screenState.ColourMap[i] = kLightGrey;
     }
-    screenState.ColourMap[14] = 15;
-    screenState.ColourMap[15] = 15;
+    screenState.ColourMap[kYellow] = kWhite;
+    screenState.ColourMap[kWhite] = kWhite;
 }
 
 void SetForeground(std::int16_t colour) {

@@ -162,7 +162,7 @@ int StatEntry(const std::string& path, struct stat& info, bool follow) {
 }
 
 // The DOS error of an open with flags that failed with hostErrno.
-// Mended: a file the program creates or empties is never reached through a
+// Chosen: a file the program creates or empties is never reached through a
 // symbolic link; the link that stands there is refused as access denied.
 IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     if (hostErrno == ELOOP && (flags & O_NOFOLLOW) != 0) {
@@ -171,7 +171,7 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     return Failure(hostErrno, path);
 }
 
-// Mended: a board file is opened without waiting (a FIFO without a writer
+// Chosen: a board file is opened without waiting (a FIFO without a writer
 // would hold the open for ever) and must be a regular file: a FIFO, a
 // device or a directory in its place is refused at once, as access denied,
 // never read, written or waited on. Answers the open handle, blocking again,
@@ -223,7 +223,7 @@ int EmptyTheOnlyName(const std::string& path, IoResult& refused) {
     return handle;
 }
 
-// Mended: the debug log is made afresh, a new file in the place of the old
+// Chosen: the debug log is made afresh, a new file in the place of the old
 // one, so that a hard link to another file (the list, say) is only taken
 // away, never emptied or written to. What stands in its place must be a
 // regular file: a symbolic link, a FIFO, a device or a directory is refused
@@ -781,7 +781,7 @@ bool TryLock(RecordFile& recordFile, Trap trap) {
         if (StillNamed(file)) {
             break;
         }
-        // Mended: the lock is on a file that the name no longer stands for
+        // Chosen: the lock is on a file that the name no longer stands for
         // (another program put a new one in its place); the file now named
         // is opened and locked instead.
         OpenRecordFile(file, O_RDWR, FileOp::open, trap);

@@ -317,7 +317,7 @@ bool DriveKnown(std::string_view dosName) {
 // means no extension, and new components are made as written, CP437 turned
 // into UTF-8. A name under the board directory's DOS form is found under
 // the board directory itself, and a relative name is relative to it.
-// Mended: the board directory is never looked up again from its DOS form,
+// Chosen: the board directory is never looked up again from its DOS form,
 // so neither a blank, a letter's case, a "\" in a host name nor a planted
 // directory whose name differs only in case can stand in for it.
 std::string HostPath(std::string_view dosName) {

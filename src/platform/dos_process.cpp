@@ -112,7 +112,7 @@ bool DateWasSet() {
     return dateSet.has_value();
 }
 
-// Mended: a closed standard stream would be taken by the first file the
+// Chosen: a closed standard stream would be taken by the first file the
 // program opens, and the screen would land in a board file; a closed pipe
 // would end the run half-way by SIGPIPE instead of as a failed write.
 void PrepareStandardStreams() {
@@ -273,7 +273,7 @@ std::string SettleBoard() {
     }
     std::string program = RealProgramPath();
     if (program.empty()) {
-        // Mended: the current directory never stands in for the board.
+        // Chosen: the current directory never stands in for the board.
         return "Can not tell the program's own directory: its real path can not be read";
     }
     std::string directory = ParentOf(program);
@@ -381,7 +381,7 @@ void EndQuietlyOnClosedPipe() {
 
 // Chosen: a view that only shows the board ends at once when its reader
 // goes away, by SIGPIPE and without a message, as cat and git do.
-// Mended: once the run has changed the board, its outcome stands: a screen
+// Chosen: once the run has changed the board, its outcome stands: a screen
 // that can no longer be written is told in one line on standard error (where
 // that still works), and the run goes on to the exit code of what it did, so
 // that a script never takes a done change for a failure and does it again.

@@ -156,7 +156,7 @@ void MouseService(Registers& regs) {
         return;
     case 0x0004:
         if (!mouse.scripted) {
-            // Mended: what the terminal reported before the pointer was placed
+            // Chosen: what the terminal reported before the pointer was placed
             // is over, as a PC's mouse moves and clicks are over once read:
             // the pointer stands where it was put, and a button counts as down
             // only once a report shows it so. A press whose release never

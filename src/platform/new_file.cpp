@@ -104,7 +104,7 @@ IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nam
     if (int injected = overrides::InjectedErrno(seam::FileOp::create)) {
         return IoResultOfErrno(injected, path);
     }
-    // Mended: a file size limit below the list's size is the failure of a
+    // Chosen: a file size limit below the list's size is the failure of a
     // write, reported as such, not an end by SIGXFSZ that would leave the
     // stand-in file behind.
     IgnoreFileSizeSignal();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "console/colours.h"
 #include "console/direct_video.h"
 #include "console/screen.h"
 #include "platform/dos.h"
@@ -28,10 +29,6 @@ constexpr int kTitleElement = 14;
 constexpr int kDetailElement = 15;
 constexpr unsigned kReadingPause = 1000;
 
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kRed = 4;
-constexpr std::uint8_t kLightGreen = 10;
-
 void Tone(unsigned hertz, unsigned milliseconds) {
     pc::Sound(hertz);
     pc::Delay(milliseconds);
@@ -41,8 +38,9 @@ void Tone(unsigned hertz, unsigned milliseconds) {
 // Tells the user on the bottom row that a log line could not be written, and
 // waits for a key. The notice is written straight into the screen without
 // moving the cursor.
-// Mended: what would pass the row's last cell is left off, so the notice
-// never reaches beyond the screen.
+// Chosen: the board leaves open what becomes of a notice longer than its
+// row; what would pass the row's last cell is left off, so the notice never
+// reaches beyond the screen.
 // Chosen: when the screen goes out as plain text, nothing shows that row: the
 // whole notice is a line on standard error instead, and only a person at a
 // terminal is waited for.
@@ -93,6 +91,14 @@ void OpenDebugLog() {
 }
 
 } // namespace
+
+void ResetDebugLogState() {
+    if (debugLogState.debugLogOpen) {
+        dos::Close(debugLogState.debugLog, dos::Trap::off);
+        dos::TakeIoResult();
+    }
+    debugLogState = DebugLogState{};
+}
 
 void CloseDebugLog() {
     if (!debugLogState.debugLogOpen) {

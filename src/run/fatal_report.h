@@ -10,6 +10,9 @@
                               const CountedString<255>& detail, bool clearFirst);
 // Closes the log if it is open (a trapped operation); used by the exit hook.
 void CloseDebugLog();
+// The state as at start-up (the log closed, without a word on a failure),
+// for the test support.
+void ResetDebugLogState();
 
 // ---- for the unit tests ------------------------------------------------------------
 

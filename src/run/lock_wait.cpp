@@ -4,15 +4,12 @@
 
 #include <cstdint>
 
+#include "console/colours.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 
-namespace {
-
-constexpr std::int16_t kLightGreen = 10;
-
-} // namespace
+namespace {} // namespace
 
 // Chosen: a run waits its turn with one line on a terminal (none in plain
 // text), in short steps: the terminal echoes nothing meanwhile, Ctrl+C ends

@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "console/direct_video.h"
+#include "console/input.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -68,7 +69,7 @@ CountedString<40> ProgramDirectoryOf(const Text& programPath) {
     CountedString<40> path = programPath;
     CountedString<40> home;
     std::size_t start = path.length > kUnscannedTail ? path.length - kUnscannedTail : 0;
-    // Mended: a DOS program's name is never shorter than "X.EXE", so the tail
+    // Chosen: a DOS program's name is never shorter than "X.EXE", so the tail
     // held no separator there. Here a program may be called "give": when the
     // whole path is at hand, its last separator ends the directory, so a
     // short name never sends the program to the directory above its own.
@@ -152,4 +153,11 @@ void ExitHook() {
     pc::SetAttribute(static_cast<std::uint8_t>(screenState.startupAttribute & 0xFF));
     pc::ClrEol();
     CloseDebugLog();
+}
+
+void StartRunServices() {
+    pc::StartConsole();
+    StartDirectVideo();
+    DetectMouse();
+    StartCommonServices();
 }

@@ -21,6 +21,9 @@ void ResetStartupState();
 
 // Works once; a further call does nothing.
 void StartCommonServices();
+// The start-up order of a run up to its command line: the console, direct
+// video, the mouse, the common services.
+void StartRunServices();
 
 // ---- steps of the above, exported for their unit tests ----------------------------
 

@@ -29,7 +29,7 @@ std::string NewEntry() {
 // A board that names its files in the DOS form of the board's own path, and
 // a copy of it planted beside it under the upper-case name that this DOS
 // form has: a GIVE works on the real board, and the planted files stay.
-TEST(BoardDirectory, MendedAPlantedUpperCaseCopyOfTheBoardIsNeverTaken) {
+TEST(BoardDirectory, ChosenAPlantedUpperCaseCopyOfTheBoardIsNeverTaken) {
     Board board("bbs");
     std::string files = HomeOf(board) + "FILES\\";
     ASSERT_LE(files.size(), 40u);
@@ -65,7 +65,7 @@ struct PlaceCase {
 // The first run makes the configuration and the data directories in the
 // board itself; the second gives the file there. A sibling that differs in
 // case gets nothing.
-TEST(BoardDirectory, MendedABoardAtAnyHostPathWorksOnThatVeryDirectory) {
+TEST(BoardDirectory, ChosenABoardAtAnyHostPathWorksOnThatVeryDirectory) {
     const std::vector<PlaceCase> cases = {
         {"a blank in the path", "my board", ""},
         {"lower-case names", "lower/case", ""},
@@ -101,7 +101,7 @@ TEST(BoardDirectory, MendedABoardAtAnyHostPathWorksOnThatVeryDirectory) {
 // A configuration naming its file directory relatively ("FILES\"): a run
 // started in another directory that has a FILES of its own evicts from the
 // board's.
-TEST(BoardDirectory, MendedRelativeDataDirectoriesLieInTheBoardNotInTheCallersDirectory) {
+TEST(BoardDirectory, ChosenRelativeDataDirectoriesLieInTheBoardNotInTheCallersDirectory) {
     Board board;
     Board elsewhere;
     board.WriteConfig(ConfigBytes(1, 1, "FILES\\"));
@@ -125,7 +125,7 @@ TEST(BoardDirectory, MendedRelativeDataDirectoriesLieInTheBoardNotInTheCallersDi
 // Started from a file that has no path (a memory file, as a program that was
 // deleted while it runs), the program cannot know its own directory: it
 // refuses the run and makes nothing in the current directory.
-TEST(BoardDirectory, MendedAProgramWhoseDirectoryCannotBeKnownIsRefused) {
+TEST(BoardDirectory, ChosenAProgramWhoseDirectoryCannotBeKnownIsRefused) {
     Board board;
     Board elsewhere;
     const std::string fromMemory = "import os, sys\n"

@@ -248,7 +248,7 @@ TEST(ConfigFile, StoredRecordIsUsedAndLeftAsItIs) {
     }
 }
 
-TEST(ConfigFile, MendedReadOnlyFileCannotBeReplaced) {
+TEST(ConfigFile, ChosenReadOnlyFileCannotBeReplaced) {
     Board board;
     MakeReadyBoard(board);
     const std::string stored = StoredConfig(board);

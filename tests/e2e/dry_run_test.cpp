@@ -170,7 +170,7 @@ TEST_F(DryRun, NeverMakesOrAsksAboutAConfiguration) {
 
 // The account shows the list's texts as --list does: a control byte as its
 // glyph, so a list cannot ring the bell or forge a line of the account.
-TEST_F(DryRun, MendedShowsControlBytesOfTheListAsTheirGlyphs) {
+TEST_F(DryRun, ChosenShowsControlBytesOfTheListAsTheirGlyphs) {
     board.WriteRecord(2, EntryBytes({"THREE", "ZIP", "THREE", "A\x07\n\rB\x08", kToday - 100, 4,
                                      kToday - 40, 2, 'A'}));
     RunResult dry = DryRunOf({"FRESH.ZIP", "5", "Y"});

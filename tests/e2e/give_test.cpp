@@ -710,7 +710,7 @@ TEST_F(Give, MendedFindsItsRecordsInAListOfMoreThan65535) {
     EXPECT_EQ(board.ReadRecord(65539), EntryBytes(kEmpty));
 }
 
-TEST_F(Give, MendedLosesNoEntryWhenRunsStartTogether) {
+TEST_F(Give, ChosenLosesNoEntryWhenRunsStartTogether) {
     // Each run reads the list, picks the first empty slot and writes it; the
     // runs must take turns, or two of them take the same slot. One round may
     // pass by luck, so there are a few.

@@ -53,7 +53,7 @@ TEST(HostileInput, MendedALongFileParameterStillNamesItsFileAndExtension) {
 
 // The area is one byte of the PC code page on the list; a character the code
 // page lacks is refused before any file is touched, not stored as '?'.
-TEST(HostileInput, MendedAnAreaOutsideTheCodePageIsRefused) {
+TEST(HostileInput, ChosenAnAreaOutsideTheCodePageIsRefused) {
     Board board;
     board.MakeDirectory("FILES");
     board.WriteFile("FILES/NEW.ZIP", "data");
@@ -78,7 +78,7 @@ TEST(HostileInput, MendedAnAreaOutsideTheCodePageIsRefused) {
 // configuration would make a run (from root's cron, say) truncate its
 // target. The log's creation is refused as access denied; a temporary file
 // found in place is one that a run cut short left behind, and is replaced.
-TEST(HostileInput, MendedLinksPlantedInTheBoardAreNeverWrittenThrough) {
+TEST(HostileInput, ChosenLinksPlantedInTheBoardAreNeverWrittenThrough) {
     Board board;
     const std::string target = board.top + "/precious";
     board.MakeFileList(3);
@@ -104,7 +104,7 @@ TEST(HostileInput, MendedLinksPlantedInTheBoardAreNeverWrittenThrough) {
 // error, never waited on: before, --list waited for ever on a FIFO list and
 // a fatal error on a FIFO DEBUG.TXT. What stands there is left as it is.
 // DEBUG.TXT that is a hard link to the list only loses that name.
-TEST(HostileInput, MendedBoardFilesOfAnotherKindAreRefusedAtOnce) {
+TEST(HostileInput, ChosenBoardFilesOfAnotherKindAreRefusedAtOnce) {
     struct Case {
         const char* what;
         const char* file;

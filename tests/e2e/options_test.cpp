@@ -126,7 +126,7 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
 // entry and deletes its files. Such a command line is refused in one line
 // before any file is touched; a fourth word that is no option is still
 // ignored.
-TEST(Options, MendedAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouched) {
+TEST(Options, ChosenAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouched) {
     Board board;
     constexpr std::int16_t kToday = DayOf(2026, 12, 20);
     board.WriteConfig(ConfigBytes(1));
@@ -282,7 +282,7 @@ TEST(NewList, AFullDiskLeavesNoFileBehind) {
 // A file size limit below the list's size is a failed write like a full
 // disk: the message and exit code 255, not an end by SIGXFSZ, and nothing
 // left behind.
-TEST(NewList, MendedAFileSizeLimitEndsWithItsErrorAndLeavesNothing) {
+TEST(NewList, ChosenAFileSizeLimitEndsWithItsErrorAndLeavesNothing) {
     Board board;
     RunResult run = board.Run({"--new-list", "1000"}, {.wrapper = {"prlimit", "--fsize=4096"}});
     EXPECT_EQ(run.signal, 0);
@@ -293,7 +293,7 @@ TEST(NewList, MendedAFileSizeLimitEndsWithItsErrorAndLeavesNothing) {
 
 // The list is made before its line is written: a standard output that fails
 // then is told on standard error, and the exit code is the outcome's.
-TEST(NewList, MendedAFailedLineAfterTheListIsMadeLeavesTheExitCode0) {
+TEST(NewList, ChosenAFailedLineAfterTheListIsMadeLeavesTheExitCode0) {
     Board board;
     EXPECT_EQ(ShellIn(board, "./brimfold --new-list 10 >/dev/full 2>errors.txt"), 0);
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(10 * kListRecordSize, '\0'));

@@ -42,7 +42,7 @@ std::vector<std::string> Listed(const Board& board) {
 // the configuration, the others wait for it and find it made; every file is
 // placed. The race this guards against shows in a few runs of a hundred, so
 // there are several rounds.
-TEST(RunsAtOnce, MendedTwentyFirstRunsOnANewBoardMakeOneConfigurationAndPlaceEveryFile) {
+TEST(RunsAtOnce, ChosenTwentyFirstRunsOnANewBoardMakeOneConfigurationAndPlaceEveryFile) {
     Board board;
     board.MakeDirectory("FILES");
     std::vector<std::string> names;
@@ -93,7 +93,7 @@ TEST(RunsAtOnce, MendedTwentyFirstRunsOnANewBoardMakeOneConfigurationAndPlaceEve
 // a run waits for the list's lock: the run places the file on the list that
 // the name stands for once its turn comes, not on the old file that nothing
 // names any more.
-TEST(RunsAtOnce, MendedAListPutInPlaceWhileARunWaitsGetsTheEntry) {
+TEST(RunsAtOnce, ChosenAListPutInPlaceWhileARunWaitsGetsTheEntry) {
     Board board;
     board.WriteConfig(ConfigBytes());
     board.MakeDirectory("FILES");

@@ -214,7 +214,7 @@ void MakeBoard(const Board& board, Kind kind) {
 // (a closed input is an input that has ended), and no board file takes the
 // closed stream's place: the screen never lands in the list, a question
 // never reads its answer from the configuration.
-TEST(StandardStreams, MendedAClosedStreamIsNeverABoardFile) {
+TEST(StandardStreams, ChosenAClosedStreamIsNeverABoardFile) {
     struct Case {
         const char* what;
         Kind kind;
@@ -317,7 +317,7 @@ TEST(StandardStreams, ChosenEndlessInputEndsAQuestionAndGoesOnPastANotice) {
 // done GIVE into a run-time error that a script would retry, renewing the
 // entry and resetting its counters. The failure is one line on standard
 // error. (A renewal writes its last line before its record.)
-TEST(StandardStreams, MendedAFailedScreenWriteAfterAChangeLeavesTheOutcomesExitCode) {
+TEST(StandardStreams, ChosenAFailedScreenWriteAfterAChangeLeavesTheOutcomesExitCode) {
     if (!OnPath("strace") ||
         std::system("strace -qq -o /dev/null -e inject=getpid:delay_enter=1 true "
                     ">/dev/null 2>&1") != 0) {

@@ -97,7 +97,7 @@ TEST(StartUp, ChosenTheProgramsRealDirectoryHoldsThemWhateverItsCaseLengthOrLink
 
 // On DOS a program's name is never shorter than X.EXE; a program renamed
 // "give" here still takes its own directory, not the one above it.
-TEST(StartUp, MendedAProgramNameOfFewerThanFiveCharactersStillTakesItsOwnDirectory) {
+TEST(StartUp, ChosenAProgramNameOfFewerThanFiveCharactersStillTakesItsOwnDirectory) {
     const Case cases[] = {
         {"four-character name", "bbs", "give"},
         // beside where a 40-character brimfold would be
@@ -113,7 +113,7 @@ TEST(StartUp, MendedAProgramNameOfFewerThanFiveCharactersStillTakesItsOwnDirecto
 // its DOS form ("\TMP\BF-XXXXXX\?óD?\") names nothing on the disk. Like a
 // program deeper than 40 characters, the program then works in its own
 // directory.
-TEST(StartUp, MendedDirectoryNameOutsideThePcCodePageStillHoldsTheDataFiles) {
+TEST(StartUp, ChosenDirectoryNameOutsideThePcCodePageStillHoldsTheDataFiles) {
     Board board("\xC5\x82\xC3\xB3"
                 "d\xC5\xBA"); // "łódź"
     Board elsewhere;

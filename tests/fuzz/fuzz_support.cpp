@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/placement_for_tests.h"
+#include "command/run_state.h"
+#include "config/config_loader.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/seam.h"
@@ -39,6 +40,7 @@ void StartFuzzHost() {
 void ResetProgramState() {
     seam::ClearExitSteps();
     ResetHistoryState(); // its exit step went with the others
+    ResetLoaderState();
     seam::ClearFileFaults();
     dos::TakeIoResult();
     CloseDebugLog();

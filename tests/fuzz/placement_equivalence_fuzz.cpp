@@ -41,11 +41,11 @@
 #include <string_view>
 #include <vector>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
 #include "command/placement.h"
 #include "command/placement_for_tests.h"
+#include "command/run_state.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -374,9 +374,6 @@ std::string Filler(std::size_t count, bool colliding) {
     }
     return filler;
 }
-
-// The scan reads the list this many records at a time.
-constexpr std::size_t kBlockRecords = 10280;
 
 std::string BuildList(const std::uint8_t* data, std::size_t size, const GiveParameters& give) {
     const std::string givenRoot = give.givenName.substr(0, give.givenName.find('.'));

@@ -1,5 +1,5 @@
 // The release date on the usage screen: the code YYMMDD as YY-MM-DD.
-#include "command/command_line.h"
+#include "command/usage_screen.h"
 
 #include <gtest/gtest.h>
 

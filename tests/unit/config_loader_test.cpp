@@ -340,7 +340,7 @@ TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas)
 // Only a run that holds the board's lock writes VANTRELL.$$$, so one found
 // there was left by a run cut short: it is taken away, and the new record is
 // written to a file created afresh, never through a link planted there.
-TEST_F(ConfigLoaderTest, MendedALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
+TEST_F(ConfigLoaderTest, ChosenALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
     WriteBytes(board_ / "target", Bytes{'k', 'e', 'e', 'p'});
     for (bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link to another file" : "a file left behind");

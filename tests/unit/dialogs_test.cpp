@@ -166,7 +166,7 @@ TEST_F(DialogTest, ChosenNoticeGoesOnWhenInputEndsWhileItWaits) {
 }
 
 // An Enter that is the last key of the input is an answer.
-TEST_F(DialogTest, MendedEnterAsTheLastKeyOfTheInputIsTheDefault) {
+TEST_F(DialogTest, ChosenEnterAsTheLastKeyOfTheInputIsTheDefault) {
     seam::PushKeys("\r");
     seam::EndKeys();
     EXPECT_EQ(AskChoice("T", "M", "YN"), 'Y');
@@ -260,7 +260,7 @@ TEST_F(DialogTest, CursorStateIsRestored) {
 
 // Nothing is answered on the user's behalf: a question whose input has
 // ended ends the program as the break key does.
-TEST_F(DialogTest, MendedQuestionWithEndedInputEndsTheProgram) {
+TEST_F(DialogTest, ChosenQuestionWithEndedInputEndsTheProgram) {
     struct Case {
         std::string keys;
         bool endedBefore; // or it ends while the question waits

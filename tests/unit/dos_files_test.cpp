@@ -290,7 +290,7 @@ TEST_F(DosFiles, AFullDiskAnswers101) {
 // as access denied, however it is opened: never waited on (a FIFO without a
 // writer would hold an open for reading for ever), read or written. The
 // child process ends itself should anything wait.
-TEST_F(DosFiles, MendedAFileOfAnotherKindIsRefusedAtOnce) {
+TEST_F(DosFiles, ChosenAFileOfAnotherKindIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo("LIST.SOF", 0666), 0);
     ASSERT_EQ(mkfifo("DEBUG.TXT", 0666), 0);
     MakeHostDirectory("DIR.SOF");
@@ -322,7 +322,7 @@ TEST_F(DosFiles, MendedAFileOfAnotherKindIsRefusedAtOnce) {
 // The debug log is a new file at each run: a hard link in its place to
 // another file (here the list) is only taken away, and the other file keeps
 // its bytes.
-TEST_F(DosFiles, MendedTheDebugLogIsANewFileNeverOneLinkedToAnother) {
+TEST_F(DosFiles, ChosenTheDebugLogIsANewFileNeverOneLinkedToAnother) {
     WriteHostFile("LIST.SOF", "the list's bytes");
     ASSERT_EQ(link("LIST.SOF", "DEBUG.TXT"), 0);
     dos::TextFile text;
@@ -371,7 +371,7 @@ TEST_F(DosFiles, ATrappedFailureEndsTheProgramWithItsNumber) {
 // Before the run has changed the board, a failed write to standard output
 // ends it with the run-time error of its errno; once a record is written, the
 // failure is one line on standard error and the run goes on to its outcome.
-TEST_F(DosFiles, MendedAFailedScreenWriteAfterAChangeLetsTheRunGoOn) {
+TEST_F(DosFiles, ChosenAFailedScreenWriteAfterAChangeLetsTheRunGoOn) {
     EXPECT_EQ(EndOf([] { dos::StandardOutputFailed(EPIPE); }),
               std::make_pair(162, std::string("Runtime error 162: Hardware failure.\n")));
 
@@ -408,7 +408,7 @@ TEST_F(DosFiles, InjectedFaultsHitTheNthOperationOfTheirKind) {
     dos::Close(file, Trap::on);
 }
 
-TEST_F(DosFiles, MendedALockIsHeldAgainstOtherProgramsUntilClosed) {
+TEST_F(DosFiles, ChosenALockIsHeldAgainstOtherProgramsUntilClosed) {
     WriteRecords("LIST.SOF", 1);
     MakeHostDirectory("BOARD");
     dos::RecordFile file;
@@ -451,7 +451,7 @@ TEST_F(DosFiles, ChosenALockHeldElsewhereIsAnsweredAtOnce) {
 // A list put in the place of the open one (renamed over it) while the run
 // waited: the lock is taken on the file that the name now stands for, and
 // records go there, not into the old file that no name reaches any more.
-TEST_F(DosFiles, MendedALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
+TEST_F(DosFiles, ChosenALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
     WriteRecords("LIST.SOF", 2);
     dos::RecordFile file;
     dos::Assign(file, "LIST.SOF", kRecord);
@@ -476,7 +476,7 @@ TEST_F(DosFiles, MendedALockIsTakenOnTheFileTheNameStandsForOnceItIsHeld) {
 // Files the program creates or empties are never reached through a link
 // planted in their place; the creation fails as access denied, and the
 // link's target keeps every byte.
-TEST_F(DosFiles, MendedACreationFollowsNoLinkAndANewFileMustBeNew) {
+TEST_F(DosFiles, ChosenACreationFollowsNoLinkAndANewFileMustBeNew) {
     WriteHostFile("target", "precious");
     ASSERT_EQ(symlink("target", "DEBUG.TXT"), 0);
     ASSERT_EQ(symlink("target", "LIST.SOF"), 0);
@@ -881,7 +881,7 @@ namespace {
 // The file directory held at the start of a run is the one that lookups,
 // creations and deletes reach for the rest of it: a directory put in its
 // place meanwhile (a link elsewhere) is never reached through its name.
-TEST_F(DosFiles, MendedTheHeldFileDirectoryIsReachedThroughItsHandleOnly) {
+TEST_F(DosFiles, ChosenTheHeldFileDirectoryIsReachedThroughItsHandleOnly) {
     MakeHostDirectory("FILES");
     MakeHostDirectory("OUTSIDE");
     WriteHostFile("FILES/OLD.ZIP", "old");

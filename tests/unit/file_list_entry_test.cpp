@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "command/command_line.h"
+#include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/pc.h"
 #include "platform/seam.h"
@@ -206,7 +206,7 @@ TEST_F(CaptureTodayTest, RefusesADateBefore1988OnAClearedScreen) {
     EXPECT_EQ(TopRow(), "The date is not set.  Use the DOS DATE command to set it.");
 }
 
-TEST_F(CaptureTodayTest, MendedRefusesADateBeyondTheCalendar) {
+TEST_F(CaptureTodayTest, ChosenRefusesADateBeyondTheCalendar) {
     // 10 October 2077 would be day 32768, which wraps to a negative day.
     entryState.today = 5;
     EXPECT_EQ(ExitCodeOn({2077, 10, 10}), 255);

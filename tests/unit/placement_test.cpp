@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "command/placement_for_tests.h"
+#include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
 #include "platform/seam.h"
@@ -35,7 +35,7 @@ const DayNumber kToday = DayNumberOf(2026, 12, 20);
 
 // The scan reads the list this many records at a time: records on either
 // side of a block's end are where a scan that loses its place goes wrong.
-constexpr std::uint32_t kBlockEnd = 10280;
+constexpr std::uint32_t kBlockEnd = kBlockRecords;
 
 // ---- the list's records -----------------------------------------------------------
 

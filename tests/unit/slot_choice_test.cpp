@@ -76,7 +76,7 @@ TEST(SlotChoice, BoardsOwnAnEntryDatedInTheFutureIsNeverOld) {
     assert_choice({Live(-3, 0, -1)}, {0, false});
 }
 
-TEST(SlotChoice, MendedAMuchDownloadedEntryDoesNotLookLittleUsed) {
+TEST(SlotChoice, ChosenAMuchDownloadedEntryDoesNotLookLittleUsed) {
     // 5000 x 14 is beyond 16 bits; formed in 32 bits the rate is 70000 / 100.
     EXPECT_EQ(UsageRate(entry_bytes::UsageOf(Live(400, 5000, 100).data()), kToday), 700u);
     assert_choice({Live(400, 5000, 100), Live(400, 60, 100)}, {2, true});

@@ -48,7 +48,7 @@ TEST(HomeDirectoryOf, IsTheProgramsDirectoryInUpperCase) {
 
 // A program name shorter than five characters still gives its own
 // directory, not the one above it.
-TEST(HomeDirectoryOf, MendedAProgramNameOfFewerThanFiveCharactersGivesItsOwnDirectory) {
+TEST(HomeDirectoryOf, ChosenAProgramNameOfFewerThanFiveCharactersGivesItsOwnDirectory) {
     ExpectHomeDirectories({
         {"C:\\X", "C:\\"},
         {"C:\\BBS\\AB\\X", "C:\\BBS\\AB\\"},

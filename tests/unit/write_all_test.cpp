@@ -16,7 +16,7 @@
 
 namespace {
 
-// Mended: a full non-blocking pipe (standard output shared with a program
+// Chosen: a full non-blocking pipe (standard output shared with a program
 // that set O_NONBLOCK) is waited for, not taken as a failed write: the
 // sysop's listing went out only as far as the pipe's buffer before.
 TEST(WriteAll, WaitsWhileANonBlockingPipeIsFull) {
