@@ -140,6 +140,18 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
     return path;
 }
 
+std::string ParentDirectory(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : trimmed.substr(0, slash);
+}
+
 namespace {
 
 bool IsDriveLetter(char c) {

@@ -246,14 +246,6 @@ std::string ShortNameProblem(const std::string& hostDirectory, const std::string
     return {};
 }
 
-std::string ParentOf(const std::string& path) {
-    std::size_t last = path.rfind('/');
-    if (last == std::string::npos) {
-        return ".";
-    }
-    return path.substr(0, last == 0 ? 1 : last);
-}
-
 } // namespace
 
 std::string SettleBoard() {
@@ -276,7 +268,7 @@ std::string SettleBoard() {
         // Mended: the current directory never stands in for the board.
         return "Can not tell the program's own directory: its real path can not be read";
     }
-    std::string directory = ParentOf(program);
+    std::string directory = ParentDirectory(program);
     std::string problem = ReadDriveMap(directory);
     if (!problem.empty()) {
         return problem;
@@ -335,7 +327,7 @@ void ChDirToProgram() {
     }
     std::string directory = BoardHostDirectory();
     if (directory.empty()) {
-        directory = ParentOf(RealProgramPath());
+        directory = ParentDirectory(RealProgramPath());
     }
     if (chdir(directory.c_str()) != 0) {
         RunTimeError(IoResultOfErrno(errno, directory));

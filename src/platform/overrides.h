@@ -1,6 +1,5 @@
 // What the test seam has set for the DOS half of the platform layer: the
-// values that replace the host's, and the table of file operations that are
-// made to fail. Set through platform/seam.h; read only by dos_*.cpp.
+// values that replace the host's. Set through platform/seam.h; read only by dos_*.cpp.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,6 @@ extern std::optional<Date> date;
 extern std::optional<std::uint8_t> driveCount;
 extern std::optional<std::string> programPath;
 extern seam::ExitHandler exitHandler;
-
-// Counts one operation of that kind; when a fault set for it falls due,
-// answers its host errno (the fault is then used up), else 0.
-int InjectedErrno(seam::FileOp op);
 
 // Forgets the exit steps and any pending run-time error reports.
 void ForgetExitSteps();

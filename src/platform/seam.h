@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/file_services.h"
 
 namespace seam {
 
@@ -58,21 +59,7 @@ void RecordSoundAndTime();
 std::vector<Tone> RecordedTones();
 unsigned RecordedMillis();
 
-enum class FileOp {
-    open,
-    create,
-    read,
-    write,
-    seek,
-    close,
-    erase,
-    mkdir,
-    find,
-    flush,
-    lock,
-    rename,
-    commit
-};
+using FileOp = dos::FileOp;
 // The occurrence-th operation of that kind (from 1, counted from this call)
 // fails as if the host had answered errno. Reads and writes count records and
 // lines, not host calls; open is Reset, create is Rewrite or CreateNew, flush
