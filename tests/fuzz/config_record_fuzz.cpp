@@ -10,7 +10,7 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "fuzz_support.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "run/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

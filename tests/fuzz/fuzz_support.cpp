@@ -11,7 +11,7 @@
 #include "command/placement_for_tests.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/dos_internal.h"
 #include "platform/file_services.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "config/config_record.h"
 #include "console/screen.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "run/fatal_report.h"
 #include "run/startup.h"
 

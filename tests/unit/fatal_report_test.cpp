@@ -12,7 +12,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "run/startup.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"

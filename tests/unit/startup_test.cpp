@@ -11,7 +11,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "run/fatal_report.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"

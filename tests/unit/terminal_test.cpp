@@ -15,7 +15,7 @@
 
 #include "platform/console_internal.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "platform/terminal_render.h"
 #include "support/console_screen.h"
 #include "support/terminal_model.h"

@@ -1,6 +1,7 @@
 // What tests replace in the platform layer: the date, the drive count, the
 // process end, keys, the mouse, tones and pauses, the terminal, and failures
-// of single file operations. Nothing in the program itself calls these.
+// of single file operations. The library of these seams is linked by the
+// tests only, never by the program.
 #pragma once
 
 #include <cstdint>

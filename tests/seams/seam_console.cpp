@@ -2,7 +2,7 @@
 // keys and mouse, and recorded tones and pauses.
 
 #include "platform/console_internal.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace seam {
 
