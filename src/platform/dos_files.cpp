@@ -340,7 +340,7 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
             star = p++;
             starName = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+                   (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {

@@ -44,11 +44,6 @@ IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool
 // A name against a DOS wildcard pattern, as FindFirst matches entries.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-// a to z as A to Z; every other byte as it is.
-inline char FoldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The host path of name in directory: name alone for the empty directory.
 std::string JoinPath(const std::string& directory, std::string_view name);
 // The directory that holds the entry at path: "." for a bare name, "/" for

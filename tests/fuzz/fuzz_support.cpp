@@ -11,9 +11,9 @@
 #include "command/placement_for_tests.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
-#include "seams/seam.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
+#include "seams/seam.h"
 
 namespace {
 
