@@ -233,8 +233,10 @@ int CreateAfresh(const std::string& path, IoResult& refused) {
     return -1;
 }
 
-bool ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t offset,
-            int& hostErrno, std::size_t& got) {
+// Reads up to length bytes at offset. got tells how many came (fewer only
+// at the end of the file).
+HostError ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t offset,
+                 std::size_t& got) {
     got = 0;
     while (got < length) {
         ssize_t part = pread(handle, bytes + got, length - got, static_cast<off_t>(offset + got));
@@ -242,15 +244,14 @@ bool ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t o
             continue;
         }
         if (part < 0) {
-            hostErrno = errno;
-            return false;
+            return HostError::FromErrno();
         }
         if (part == 0) {
             break;
         }
         got += static_cast<std::size_t>(part);
     }
-    return true;
+    return {};
 }
 
 // Board's own: the file has its whole records only; a partial record at the
@@ -259,17 +260,16 @@ std::uint64_t WholeRecords(const RecordFileHost& file) {
     return file.recordSize == 0 ? 0 : file.sizeBytes / file.recordSize;
 }
 
-// Fills the buffer with the records from the position on; false with the
-// host errno when the read fails.
-bool FillBuffer(RecordFileHost& file, int& hostErrno) {
+// Fills the buffer with the records from the position on.
+HostError FillBuffer(RecordFileHost& file) {
     file.buffer.resize(RecordsPerBuffer(file) * file.recordSize);
     file.bufferStart = file.position * file.recordSize;
-    if (!ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.bufferStart, hostErrno,
-                file.bufferLength)) {
+    HostError failed = ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.bufferStart,
+                              file.bufferLength);
+    if (failed) {
         DropBuffer(file);
-        return false;
     }
-    return true;
+    return failed;
 }
 
 bool InBuffer(const RecordFileHost& file, std::uint64_t offset, std::size_t length) {
@@ -288,11 +288,11 @@ void UpdateBuffer(RecordFileHost& file, std::uint64_t offset, const std::uint8_t
     }
 }
 
-// Writes all of bytes at offset; false with the host errno, ENOSPC for a
-// write the host cut short. done tells how many bytes went out. (Writes at
-// a descriptor's own position go through dos::WriteAll.)
-bool WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t offset,
-                int& hostErrno, std::size_t& done) {
+// Writes all of bytes at offset; ENOSPC for a write the host cut short.
+// done tells how many bytes went out. (Writes at a descriptor's own
+// position go through dos::WriteAll.)
+HostError WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t offset,
+                     std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     done = 0;
     while (done < length) {
@@ -302,16 +302,14 @@ bool WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t 
             continue;
         }
         if (put < 0) {
-            hostErrno = errno;
-            return false;
+            return HostError::FromErrno();
         }
         if (put == 0) {
-            hostErrno = ENOSPC;
-            return false;
+            return HostError{ENOSPC};
         }
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return {};
 }
 
 // ---- find-first ----------------------------------------------------------------
@@ -419,62 +417,56 @@ void Report(SearchRec* found, const struct stat& info, std::uint8_t attr,
 // them back needs no more of it.
 void PutBack(int handle, const std::uint8_t* old, std::size_t length, std::uint64_t offset,
              bool recordWasWhole, std::uint64_t oldSize) {
-    int ignored = 0;
     std::size_t done = 0;
-    WriteAllAt(handle, old, length, offset, ignored, done);
+    (void)WriteAllAt(handle, old, length, offset, done);
     if (!recordWasWhole && CurrentSize(handle) > oldSize) {
         while (ftruncate(handle, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
         }
     }
 }
 
-// Takes the lock on handle when it is free: false with hostErrno 0 while
-// another holder has it, false with the host errno when it cannot be had.
-bool TakeLock(int handle, int& hostErrno) {
-    hostErrno = 0;
+// Takes the lock on handle when it is free: held tells whether it was;
+// another holder's lock is no failure.
+HostError TakeLock(int handle, bool& held) {
     int result;
     do {
         result = flock(handle, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        return true;
+    held = result == 0;
+    if (held || errno == EWOULDBLOCK) {
+        return {};
     }
-    if (errno != EWOULDBLOCK) {
-        hostErrno = errno;
-    }
-    return false;
+    return HostError::FromErrno();
 }
 
 // An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
 // length bytes at start (0: to the end of the file), as dosemu2 takes a DOS
 // program's record locks and as POSIX locks of Samba's clients meet it.
-// wait: until it can be had; else false with hostErrno 0 while another
-// program's lock is in the way.
-bool TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length, bool wait,
-                    int& hostErrno) {
+// wait: until it can be had; else held tells whether it was (another
+// program's lock in the way is no failure).
+HostError TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length,
+                         bool wait, bool& held) {
     struct flock lock {};
     lock.l_type = kind;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(start);
     lock.l_len = static_cast<off_t>(length);
-    hostErrno = 0;
     int result;
     do {
         result = fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
     } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        return true;
+    held = result == 0;
+    if (held || errno == EAGAIN || errno == EACCES) {
+        return {};
     }
-    if (errno != EAGAIN && errno != EACCES) {
-        hostErrno = errno;
-    }
-    return false;
+    return HostError::FromErrno();
 }
 
 // Chosen: a file system that keeps no such locks (some network and FUSE
 // file systems) has no program of the DOS side that could take them
 // either: the list is used without them, as before.
-bool LocksUnsupported(int hostErrno) {
+bool LocksUnsupported(HostError error) {
+    int hostErrno = error.hostErrno;
     return hostErrno == ENOLCK || hostErrno == EINVAL || hostErrno == EOPNOTSUPP ||
            hostErrno == ENOSYS;
 }
@@ -564,9 +556,8 @@ class HostFiles final : public FileServices {
         }
         std::uint64_t offset = file.position * file.recordSize;
         if (!InBuffer(file, offset, file.recordSize)) {
-            int hostErrno = 0;
-            if (!FillBuffer(file, hostErrno)) {
-                return Failure(hostErrno, HostPathOf(file.name));
+            if (HostError failed = FillBuffer(file)) {
+                return Failure(failed.hostErrno, HostPathOf(file.name));
             }
             if (!InBuffer(file, offset, file.recordSize)) {
                 return kReadPastEnd; // the file became shorter under us
@@ -582,11 +573,11 @@ class HostFiles final : public FileServices {
         std::uint64_t whole = WholeRecords(file);
         std::uint64_t available = file.position < whole ? whole - file.position : 0;
         std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
-        int hostErrno = 0;
         std::size_t done = 0;
-        if (!ReadAt(file.handle, static_cast<std::uint8_t*>(records), wanted * file.recordSize,
-                    file.position * file.recordSize, hostErrno, done)) {
-            return Failure(hostErrno, HostPathOf(file.name));
+        if (HostError failed =
+                ReadAt(file.handle, static_cast<std::uint8_t*>(records), wanted * file.recordSize,
+                       file.position * file.recordSize, done)) {
+            return Failure(failed.hostErrno, HostPathOf(file.name));
         }
         got = done / file.recordSize; // fewer when the file became shorter under us
         file.position += got;
@@ -595,36 +586,40 @@ class HostFiles final : public FileServices {
 
     IoResult Write(RecordFileHost& file, const void* record) override {
         std::uint64_t offset = file.position * file.recordSize;
-        int hostErrno = 0;
         // The record is written under a write lock of the DOS side's kind, so
         // never under another program's lock; back to the read lock after.
-        if (file.shared &&
-            !TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, hostErrno)) {
-            return Failure(hostErrno, HostPathOf(file.name));
+        bool held = true;
+        if (file.shared) {
+            if (HostError failed =
+                    TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, held);
+                failed || !held) {
+                return Failure(failed.hostErrno, HostPathOf(file.name));
+            }
         }
         struct Shared {
             RecordFileHost& file;
             std::uint64_t offset;
             ~Shared() {
-                int ignored = 0;
+                bool ignored = false;
                 if (file.shared && file.handle >= 0) {
-                    TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false, ignored);
+                    (void)TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false,
+                                         ignored);
                 }
             }
         } backToShared{file, offset};
         std::vector<std::uint8_t> old(file.recordSize);
         std::size_t oldLength = 0;
-        if (!ReadAt(file.handle, old.data(), old.size(), offset, hostErrno, oldLength)) {
-            return Failure(hostErrno, HostPathOf(file.name)); // nothing written
+        if (HostError failed = ReadAt(file.handle, old.data(), old.size(), offset, oldLength)) {
+            return Failure(failed.hostErrno, HostPathOf(file.name)); // nothing written
         }
         std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(file.handle);
         std::size_t done = 0;
-        if (!WriteAllAt(file.handle, record, file.recordSize, offset, hostErrno, done)) {
+        if (HostError failed = WriteAllAt(file.handle, record, file.recordSize, offset, done)) {
             PutBack(file.handle, old.data(), std::min(done, oldLength), offset,
                     oldLength == old.size(), oldSize);
             DropBuffer(file);
             file.sizeBytes = CurrentSize(file.handle);
-            return Failure(hostErrno, HostPathOf(file.name));
+            return Failure(failed.hostErrno, HostPathOf(file.name));
         }
         NoteBoardChanged();
         UpdateBuffer(file, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
@@ -640,9 +635,9 @@ class HostFiles final : public FileServices {
     IoResult Lock(RecordFileHost& file, bool& held) override {
         held = false;
         for (;;) {
-            int hostErrno = 0;
-            if (!TakeLock(file.handle, hostErrno)) {
-                return hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name));
+            bool taken = false;
+            if (HostError failed = TakeLock(file.handle, taken); failed || !taken) {
+                return failed ? Failure(failed.hostErrno, HostPathOf(file.name)) : kOk;
             }
             if (StillNamed(file)) {
                 break;
@@ -658,12 +653,12 @@ class HostFiles final : public FileServices {
         // side takes, on the whole list until it is closed: no record is read
         // while another program changes it under its lock, and DOS readers are
         // not held up. Another program's write lock is waited for as another run.
-        int hostErrno = 0;
-        bool shared = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, hostErrno);
-        if (!shared && !LocksUnsupported(hostErrno)) {
+        bool shared = false;
+        HostError failed = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, shared);
+        if (!shared && !LocksUnsupported(failed)) {
             while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
             }
-            return hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name));
+            return failed ? Failure(failed.hostErrno, HostPathOf(file.name)) : kOk;
         }
         file.shared = shared;
         // Another program may have changed the file before the lock was ours.
@@ -698,9 +693,8 @@ class HostFiles final : public FileServices {
                 return Failure(errno, path);
             }
         }
-        int hostErrno = 0;
-        held = TakeLock(lock.handle, hostErrno);
-        return hostErrno == 0 ? kOk : Failure(hostErrno, path);
+        HostError failed = TakeLock(lock.handle, held);
+        return failed ? Failure(failed.hostErrno, path) : kOk;
     }
 
     IoResult Create(TextFileHost& file, const std::string& path) override {
@@ -716,8 +710,8 @@ class HostFiles final : public FileServices {
     IoResult WriteLine(TextFileHost& file, std::string_view line) override {
         std::string bytes(line);
         bytes += "\r\n";
-        if (int hostErrno = WriteAll(file.handle, bytes.data(), bytes.size())) {
-            return Failure(hostErrno, HostPathOf(file.name));
+        if (HostError failed = WriteAll(file.handle, bytes.data(), bytes.size())) {
+            return Failure(failed.hostErrno, HostPathOf(file.name));
         }
         return kOk;
     }
@@ -791,7 +785,7 @@ class HostFiles final : public FileServices {
         return CreateWholeFileOnHost(path, size, nameTaken);
     }
 
-    int WritePart(int handle, const void* bytes, std::size_t length) override {
+    HostError WritePart(int handle, const void* bytes, std::size_t length) override {
         return WriteAll(handle, bytes, length);
     }
 };

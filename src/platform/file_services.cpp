@@ -104,7 +104,7 @@ IoResult FileServicesLayer::CreateWholeFile(const std::string& path, std::uint64
                                             bool& nameTaken) {
     return below_->CreateWholeFile(path, size, nameTaken);
 }
-int FileServicesLayer::WritePart(int handle, const void* bytes, std::size_t length) {
+HostError FileServicesLayer::WritePart(int handle, const void* bytes, std::size_t length) {
     return below_->WritePart(handle, bytes, length);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_error.h"
 
 namespace dos {
 
@@ -111,9 +112,8 @@ class FileServices {
     // (platform/new_file.h); nameTaken when another entry has the name.
     virtual IoResult CreateWholeFile(const std::string& path, std::uint64_t size,
                                      bool& nameTaken) = 0;
-    // A part of such a file: all of length bytes to handle; the host errno
-    // of a failure, else 0.
-    virtual int WritePart(int handle, const void* bytes, std::size_t length) = 0;
+    // A part of such a file: all of length bytes to handle.
+    virtual HostError WritePart(int handle, const void* bytes, std::size_t length) = 0;
 };
 
 // A layer over the file services below it: every operation it does not
@@ -140,7 +140,7 @@ class FileServicesLayer : public FileServices {
                     const std::string& from, const std::string& to) override;
     IoResult FindFirst(const FindRequest& request, SearchRec* found) override;
     IoResult CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) override;
-    int WritePart(int handle, const void* bytes, std::size_t length) override;
+    HostError WritePart(int handle, const void* bytes, std::size_t length) override;
 
     FileServices& Below() { return *below_; }
 

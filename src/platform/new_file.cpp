@@ -28,18 +28,18 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes size zero bytes; the errno of a failure, else 0.
-int WriteZeros(int handle, std::uint64_t size) {
+// Writes size zero bytes and flushes them to the disk.
+HostError WriteZeros(int handle, std::uint64_t size) {
     static const std::array<char, kChunk> zeros{};
     std::uint64_t left = size;
     while (left > 0) {
         std::size_t part = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
-        if (int failure = ActiveFileServices().WritePart(handle, zeros.data(), part)) {
-            return failure;
+        if (HostError failed = ActiveFileServices().WritePart(handle, zeros.data(), part)) {
+            return failed;
         }
         left -= part;
     }
-    return ::fsync(handle) == 0 ? 0 : errno;
+    return ::fsync(handle) == 0 ? HostError{} : HostError::FromErrno();
 }
 
 // A nameless file in the directory, or -1 with errno set.
@@ -106,7 +106,7 @@ IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool
     if (handle < 0) {
         return IoResultOfErrno(errno, path);
     }
-    int failure = WriteZeros(handle, size);
+    int failure = WriteZeros(handle, size).hostErrno;
     if (failure == 0) {
         int linked = standIn.empty()
                          ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(handle)).c_str(),

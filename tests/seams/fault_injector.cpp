@@ -136,9 +136,9 @@ class FaultInjector final : public dos::FileServicesLayer {
         }
         return Below().CreateWholeFile(path, size, nameTaken);
     }
-    int WritePart(int handle, const void* bytes, std::size_t length) override {
+    dos::HostError WritePart(int handle, const void* bytes, std::size_t length) override {
         int injected = Due(FileOp::write);
-        return injected != 0 ? injected : Below().WritePart(handle, bytes, length);
+        return injected != 0 ? dos::HostError{injected} : Below().WritePart(handle, bytes, length);
     }
 
   private:
