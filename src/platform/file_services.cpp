@@ -17,7 +17,9 @@ struct FileServicesStack {
 };
 
 namespace {
-FileServicesStack stack;
+// Never destroyed: an operation on the way out of the process (an exit
+// step, a handler) still finds the services.
+FileServicesStack& stack = *new FileServicesStack;
 } // namespace
 
 FileServices& ActiveFileServices() {
