@@ -18,7 +18,7 @@ struct HostError {
     explicit operator bool() const { return hostErrno != 0; }
     // The failure the last host call left in errno.
     static HostError FromErrno() { return HostError{errno}; }
-    friend bool operator==(HostError error, int hostErrno) { return error.hostErrno == hostErrno; }
+    friend bool operator==(HostError error, int code) { return error.hostErrno == code; }
 };
 
 } // namespace dos
