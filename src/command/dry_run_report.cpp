@@ -1,13 +1,11 @@
 // The dry run of a GIVE and its account of what the GIVE would have done.
 #include "command/dry_run_report.h"
 
-#include <array>
-#include <limits>
 #include <string>
 
 #include "command/file_list_entry.h"
+#include "command/placement.h"
 #include "command/run_state.h"
-#include "command/slot_choice.h"
 #include "command/view_texts.h"
 #include "common/text.h"
 #include "config/config_loader.h"
@@ -22,23 +20,13 @@ namespace {
 
 using dos::dry_run::Change;
 
-constexpr std::uint64_t kNoSlot = std::numeric_limits<std::uint64_t>::max();
-
-// What the account keeps: the changes told so far, and the slot whose entry
-// an eviction emptied.
+// What the account keeps: the changes told so far, and whether the eviction
+// has been told.
 struct AccountState {
     std::size_t told = 0;
-    std::uint64_t evictedSlot = kNoSlot;
+    bool evictionTold = false;
 };
 AccountState accountState;
-
-// A record as the list holds it now: the dry run has changed nothing.
-RecordBytes ListRecord(std::uint64_t slot) {
-    RecordBytes bytes{};
-    dos::Seek(runState.fileList, slot - 1, dos::Trap::on);
-    dos::Read(runState.fileList, bytes.data(), dos::Trap::on);
-    return bytes;
-}
 
 Text SlotText(std::uint64_t slot) {
     return Text(std::to_string(slot));
@@ -51,48 +39,51 @@ void Tell(const Text& line) {
 }
 
 // The entry that gives up its slot or is renewed, in two lines.
-void TellOldEntry(const char* what, std::uint64_t slot, const RecordBytes& bytes, bool withRate) {
-    FileListEntry entry = DecodeEntry(bytes.data());
+void TellOldEntry(const char* what, std::uint64_t slot, const FileListEntry& entry,
+                  const std::uint32_t* usageRate) {
     Tell("  " + Text(what) + " slot " + SlotText(slot) + ": " + EntryFileName(entry) + ", added " +
          IsoDateText(entry.dateAdded) + " by " + entry.uploader);
     Text usage = "    " + NumberText(entry.downloadCount) +
                  (entry.downloadCount == 1 ? " download" : " downloads") + ", last download " +
                  LastDownloadText(entry.lastDownload);
-    if (withRate) {
-        usage = usage + ", usage rate " +
-                NumberText(static_cast<std::int32_t>(
-                    UsageRate(entry_bytes::UsageOf(bytes.data()), entryState.today)));
+    if (usageRate != nullptr) {
+        usage = usage + ", usage rate " + NumberText(static_cast<std::int32_t>(*usageRate));
     }
     Tell(usage);
 }
 
-// A record the GIVE would have written to the list. An emptied record is the
-// eviction; a live one the new entry, into the slot it took.
+// A record the GIVE would have written to the list, told from what the
+// placement did: the eviction, which empties its slot before anything else,
+// then the entry written, into the slot it took.
 void TellListWrite(const Change& change) {
+    const PlacementAccount& placed = placementAccount;
     std::uint64_t slot = change.record + 1;
-    RecordBytes before = ListRecord(slot);
-    if (!entry_bytes::IsLive(change.bytes.data())) {
-        TellOldEntry("evicted", slot, before, true);
-        accountState.evictedSlot = slot;
+    if (placed.evicted && !accountState.evictionTold) {
+        TellOldEntry("evicted", slot, placed.oldEntry, &placed.usageRate);
+        accountState.evictionTold = true;
         return;
     }
-    FileListEntry written = DecodeEntry(change.bytes.data());
-    if (slot != accountState.evictedSlot) {
-        if (!entry_bytes::IsLive(before.data())) {
-            Tell("  taken free slot " + SlotText(slot));
-        } else {
-            TellOldEntry("renewed", slot, before, false);
-        }
+    if (placed.kind == PlacementAccount::Kind::renewed) {
+        TellOldEntry("renewed", slot, placed.oldEntry, nullptr);
+    } else if (!placed.evicted) {
+        Tell("  taken free slot " + SlotText(slot));
     }
+    const FileListEntry& written = placed.written;
     Tell("  written slot " + SlotText(slot) + ": " + EntryFileName(written) + ", level " +
          LevelText(written.level, GuestLevel(configState.configRecord)) + ", area " +
          CharText(written.area) + ", added " + IsoDateText(written.dateAdded));
 }
 
+// The placement has told what it wrote to the list.
+bool PlacementTold() {
+    return placementAccount.evicted || placementAccount.kind == PlacementAccount::Kind::renewed ||
+           placementAccount.kind == PlacementAccount::Kind::placed;
+}
+
 void TellChange(const Change& change) {
     switch (change.kind) {
     case Change::Kind::writeRecord:
-        if (change.name == FileListPath().view() && change.bytes.size() == kEntrySize) {
+        if (change.name == FileListPath().view() && PlacementTold()) {
             TellListWrite(change);
         } else {
             Tell("  written record " + SlotText(change.record + 1) + " of " + Text(change.name));
@@ -143,7 +134,7 @@ void TellWhatTheGiveWouldHaveDone() {
     if (changes.empty()) {
         WriteLineColoured(kLightCyan,
                           "Dry run: nothing was written or deleted; a GIVE would change nothing.");
-        accountState.told = 0;
+        accountState = AccountState{};
         return;
     }
     if (accountState.told == 0) {

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
+#include "platform/cp437.h"
 
 Text LeftAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill);
 Text RightAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill);
 // a to z as A to Z; every other byte as it is, those above 127 included.
 constexpr std::uint8_t UpperLetter(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
+    return dos::UpperAscii(c);
 }
 // Only a to z change; bytes above 127 stay as they are.
 Text UpperText(const Text& text);

@@ -137,11 +137,17 @@ void DropMouseReports();
 long MonotonicMillis();
 void SleepMillis(unsigned milliseconds);
 
-void RecordTime(bool on);
-unsigned RecordedClock();
-struct RecordedTone {
-    unsigned hertz, atMillis;
+// Where the speaker's tones and the delays go: the host's own rings the
+// terminal's bell for a tone that starts from silence and sleeps through a
+// pause; a test puts its own in place to record both on a clock of its own.
+class SoundHost {
+  public:
+    virtual ~SoundHost() = default;
+    // A tone of hertz starts (0: silence), fromSilence when none sounded.
+    virtual void Tone(unsigned hertz, bool fromSilence) = 0;
+    virtual void Pause(unsigned milliseconds) = 0;
 };
-std::vector<RecordedTone> Tones();
+// From now on (nullptr: the host's own); the speaker is silent again.
+void UseSoundHost(SoundHost* host);
 
 } // namespace pc::internal

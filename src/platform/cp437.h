@@ -24,6 +24,15 @@ char32_t Cp437Glyph(std::uint8_t byte);
 // glyphs set, the glyphs of the control bytes map back to those bytes too.
 int Cp437OfCodePoint(char32_t codePoint, bool glyphs = false);
 
+// a to z as A to Z; every other byte as it is, those from 80h on included:
+// the one case folding of names, patterns, keys and texts.
+constexpr std::uint8_t UpperAscii(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - ('a' - 'A')) : c;
+}
+constexpr char UpperAscii(char c) {
+    return static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
+}
+
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Decodes one character of text at position: returns the number of bytes it

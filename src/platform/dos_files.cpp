@@ -1,7 +1,9 @@
-// The DOS file services on the host: files of fixed-size records with a
-// read-ahead buffer, text files written line by line, the locks that the
-// board's runs share, erase, make and change directory, find-first, and the
-// pending result of untrapped operations.
+// The DOS file services: each operation of dos.h checks its name and its
+// file, hands the work to the file services in use (platform/file_services.h)
+// and leaves or traps the result. Here too the host's own services: files
+// of fixed-size records with a read-ahead buffer, text files written line by
+// line, the locks that the board's runs share, erase, make and change
+// directory, find-first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -21,34 +23,10 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
-#include "platform/dry_run.h"
-#include "platform/overrides.h"
+#include "platform/file_services.h"
 #include "platform/write_all.h"
 
 namespace dos {
-
-// ---- the host's side of files and locks -------------------------------------------
-
-struct RecordFileHost {
-    std::string name; // the DOS name given to Assign
-    std::size_t recordSize = 0;
-    int handle = -1;            // host descriptor; -1 while closed
-    std::uint64_t position = 0; // current record, counted from 0
-    std::uint64_t sizeBytes = 0;
-    std::vector<std::uint8_t> buffer; // read-ahead of whole records
-    std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
-    std::size_t bufferLength = 0;
-    bool shared = false; // the open-file-description read lock on the whole file is held
-};
-
-struct TextFileHost {
-    std::string name;
-    int handle = -1;
-};
-
-struct DirectoryLockHost {
-    int handle = -1;
-};
 
 namespace {
 
@@ -83,8 +61,6 @@ void HostRelease::operator()(DirectoryLockHost* host) const {
 }
 
 namespace {
-
-using seam::FileOp;
 
 // The read-ahead: about 32 KiB of whole records a host read.
 constexpr std::size_t kBufferBytes = 32 * 1024;
@@ -257,45 +233,10 @@ int CreateAfresh(const std::string& path, IoResult& refused) {
     return -1;
 }
 
-// Opens a record file with the given host flags (Reset and Rewrite).
-void OpenRecordFile(RecordFileHost& file, int flags, FileOp op, Trap trap) {
-    CloseHandle(file.handle);
-    file.shared = false;
-    file.position = 0;
-    file.sizeBytes = 0;
-    DropBuffer(file);
-    std::string path = HostPathOf(file.name);
-    if (path.empty()) {
-        Finish(NoHostPath(file.name), trap);
-        return;
-    }
-    if (int injected = overrides::InjectedErrno(op)) {
-        Finish(Failure(injected, path), trap);
-        return;
-    }
-    const std::string named = path;
-    if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
-        Finish(refused, trap);
-        return;
-    }
-    // The dry run's stand-in for a file it would create is no board file.
-    IoResult refused = kOk;
-    int openErrno = 0;
-    int handle =
-        path == named ? OpenBoardFile(path, flags, refused, openErrno) : OpenHandle(path, flags);
-    if (handle < 0) {
-        Finish(refused != kOk ? refused : OpenFailure(errno, flags, path), trap);
-        return;
-    }
-    file.handle = handle;
-    file.sizeBytes = CurrentSize(handle);
-    Finish(kOk, trap);
-}
-
-// Reads up to length bytes at offset; false with the host errno. got tells
-// how many came (fewer only at the end of the file).
-bool ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t offset,
-            int& hostErrno, std::size_t& got) {
+// Reads up to length bytes at offset. got tells how many came (fewer only
+// at the end of the file).
+HostError ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t offset,
+                 std::size_t& got) {
     got = 0;
     while (got < length) {
         ssize_t part = pread(handle, bytes + got, length - got, static_cast<off_t>(offset + got));
@@ -303,15 +244,14 @@ bool ReadAt(int handle, std::uint8_t* bytes, std::size_t length, std::uint64_t o
             continue;
         }
         if (part < 0) {
-            hostErrno = errno;
-            return false;
+            return HostError::FromErrno();
         }
         if (part == 0) {
             break;
         }
         got += static_cast<std::size_t>(part);
     }
-    return true;
+    return {};
 }
 
 // Board's own: the file has its whole records only; a partial record at the
@@ -320,17 +260,16 @@ std::uint64_t WholeRecords(const RecordFileHost& file) {
     return file.recordSize == 0 ? 0 : file.sizeBytes / file.recordSize;
 }
 
-// Fills the buffer with the records from the position on; false with the
-// host errno when the read fails.
-bool FillBuffer(RecordFileHost& file, int& hostErrno) {
+// Fills the buffer with the records from the position on.
+HostError FillBuffer(RecordFileHost& file) {
     file.buffer.resize(RecordsPerBuffer(file) * file.recordSize);
     file.bufferStart = file.position * file.recordSize;
-    if (!ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.bufferStart, hostErrno,
-                file.bufferLength)) {
+    HostError failed = ReadAt(file.handle, file.buffer.data(), file.buffer.size(), file.bufferStart,
+                              file.bufferLength);
+    if (failed) {
         DropBuffer(file);
-        return false;
     }
-    return true;
+    return failed;
 }
 
 bool InBuffer(const RecordFileHost& file, std::uint64_t offset, std::size_t length) {
@@ -349,11 +288,11 @@ void UpdateBuffer(RecordFileHost& file, std::uint64_t offset, const std::uint8_t
     }
 }
 
-// Writes all of bytes at offset; false with the host errno, ENOSPC for a
-// write the host cut short. done tells how many bytes went out. (Writes at
-// a descriptor's own position go through dos::WriteAll.)
-bool WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t offset,
-                int& hostErrno, std::size_t& done) {
+// Writes all of bytes at offset; ENOSPC for a write the host cut short.
+// done tells how many bytes went out. (Writes at a descriptor's own
+// position go through dos::WriteAll.)
+HostError WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t offset,
+                     std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     done = 0;
     while (done < length) {
@@ -363,16 +302,14 @@ bool WriteAllAt(int handle, const void* data, std::size_t length, std::uint64_t 
             continue;
         }
         if (put < 0) {
-            hostErrno = errno;
-            return false;
+            return HostError::FromErrno();
         }
         if (put == 0) {
-            hostErrno = ENOSPC;
-            return false;
+            return HostError{ENOSPC};
         }
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return {};
 }
 
 // ---- find-first ----------------------------------------------------------------
@@ -401,7 +338,7 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
             star = p++;
             starName = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+                   (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -480,62 +417,56 @@ void Report(SearchRec* found, const struct stat& info, std::uint8_t attr,
 // them back needs no more of it.
 void PutBack(int handle, const std::uint8_t* old, std::size_t length, std::uint64_t offset,
              bool recordWasWhole, std::uint64_t oldSize) {
-    int ignored = 0;
     std::size_t done = 0;
-    WriteAllAt(handle, old, length, offset, ignored, done);
+    (void)WriteAllAt(handle, old, length, offset, done);
     if (!recordWasWhole && CurrentSize(handle) > oldSize) {
         while (ftruncate(handle, static_cast<off_t>(oldSize)) != 0 && errno == EINTR) {
         }
     }
 }
 
-// Takes the lock on handle when it is free: false with hostErrno 0 while
-// another holder has it, false with the host errno when it cannot be had.
-bool TakeLock(int handle, int& hostErrno) {
-    hostErrno = 0;
+// Takes the lock on handle when it is free: held tells whether it was;
+// another holder's lock is no failure.
+HostError TakeLock(int handle, bool& held) {
     int result;
     do {
         result = flock(handle, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        return true;
+    held = result == 0;
+    if (held || errno == EWOULDBLOCK) {
+        return {};
     }
-    if (errno != EWOULDBLOCK) {
-        hostErrno = errno;
-    }
-    return false;
+    return HostError::FromErrno();
 }
 
 // An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
 // length bytes at start (0: to the end of the file), as dosemu2 takes a DOS
 // program's record locks and as POSIX locks of Samba's clients meet it.
-// wait: until it can be had; else false with hostErrno 0 while another
-// program's lock is in the way.
-bool TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length, bool wait,
-                    int& hostErrno) {
+// wait: until it can be had; else held tells whether it was (another
+// program's lock in the way is no failure).
+HostError TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length,
+                         bool wait, bool& held) {
     struct flock lock {};
     lock.l_type = kind;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(start);
     lock.l_len = static_cast<off_t>(length);
-    hostErrno = 0;
     int result;
     do {
         result = fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
     } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        return true;
+    held = result == 0;
+    if (held || errno == EAGAIN || errno == EACCES) {
+        return {};
     }
-    if (errno != EAGAIN && errno != EACCES) {
-        hostErrno = errno;
-    }
-    return false;
+    return HostError::FromErrno();
 }
 
 // Chosen: a file system that keeps no such locks (some network and FUSE
 // file systems) has no program of the DOS side that could take them
 // either: the list is used without them, as before.
-bool LocksUnsupported(int hostErrno) {
+bool LocksUnsupported(HostError error) {
+    int hostErrno = error.hostErrno;
     return hostErrno == ENOLCK || hostErrno == EINVAL || hostErrno == EOPNOTSUPP ||
            hostErrno == ENOSYS;
 }
@@ -566,21 +497,9 @@ void Assign(RecordFile& recordFile, std::string_view dosName, std::size_t record
     DropBuffer(file);
 }
 
-namespace {
+// ---- the host's file services ------------------------------------------------------
 
-// A record operation may go on: the file is open and no fault is injected
-// for it; otherwise the operation has finished with its failure.
-bool ReadyFor(RecordFileHost& file, FileOp op, Trap trap) {
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
-        return false;
-    }
-    if (int injected = overrides::InjectedErrno(op)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
-        return false;
-    }
-    return true;
-}
+namespace {
 
 // The open file is still the one that its name stands for on the host.
 bool StillNamed(const RecordFileHost& file) {
@@ -590,19 +509,361 @@ bool StillNamed(const RecordFileHost& file) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+// Opens a record file with the given host flags (Reset, Rewrite, CreateNew),
+// through the file services in use.
+IoResult OpenRecordFile(RecordFileHost& file, int flags) {
+    CloseHandle(file.handle);
+    file.shared = false;
+    file.position = 0;
+    file.sizeBytes = 0;
+    DropBuffer(file);
+    std::string path = HostPathOf(file.name);
+    if (path.empty()) {
+        return NoHostPath(file.name);
+    }
+    return ActiveFileServices().Open(file, path, flags);
+}
+
+// Entries of directory that match the request, the first in byte order.
+IoResult FindInDirectory(const FindRequest& request, SearchRec* found);
+
+bool PassedOver(const FindRequest& request, const std::string& path) {
+    return request.passOver != nullptr && request.passOver->count(path) != 0;
+}
+
+class HostFiles final : public FileServices {
+  public:
+    IoResult Open(RecordFileHost& file, const std::string& path, int flags) override {
+        IoResult refused = kOk;
+        int openErrno = 0;
+        int handle = OpenBoardFile(path, flags, refused, openErrno);
+        if (handle < 0) {
+            return refused;
+        }
+        file.handle = handle;
+        file.sizeBytes = CurrentSize(handle);
+        return kOk;
+    }
+
+    IoResult Seek(RecordFileHost& file, std::uint64_t record) override {
+        file.position = record;
+        return kOk;
+    }
+
+    IoResult Read(RecordFileHost& file, void* record) override {
+        if (file.recordSize == 0 || file.position >= WholeRecords(file)) {
+            return kReadPastEnd;
+        }
+        std::uint64_t offset = file.position * file.recordSize;
+        if (!InBuffer(file, offset, file.recordSize)) {
+            if (HostError failed = FillBuffer(file)) {
+                return Failure(failed.hostErrno, HostPathOf(file.name));
+            }
+            if (!InBuffer(file, offset, file.recordSize)) {
+                return kReadPastEnd; // the file became shorter under us
+            }
+        }
+        std::memcpy(record, file.buffer.data() + (offset - file.bufferStart), file.recordSize);
+        ++file.position;
+        return kOk;
+    }
+
+    IoResult BlockRead(RecordFileHost& file, void* records, std::size_t count,
+                       std::size_t& got) override {
+        std::uint64_t whole = WholeRecords(file);
+        std::uint64_t available = file.position < whole ? whole - file.position : 0;
+        std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
+        std::size_t done = 0;
+        if (HostError failed =
+                ReadAt(file.handle, static_cast<std::uint8_t*>(records), wanted * file.recordSize,
+                       file.position * file.recordSize, done)) {
+            return Failure(failed.hostErrno, HostPathOf(file.name));
+        }
+        got = done / file.recordSize; // fewer when the file became shorter under us
+        file.position += got;
+        return got == wanted ? kOk : kReadPastEnd;
+    }
+
+    IoResult Write(RecordFileHost& file, const void* record) override {
+        std::uint64_t offset = file.position * file.recordSize;
+        // The record is written under a write lock of the DOS side's kind, so
+        // never under another program's lock; back to the read lock after.
+        bool held = true;
+        if (file.shared) {
+            if (HostError failed =
+                    TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, held);
+                failed || !held) {
+                return Failure(failed.hostErrno, HostPathOf(file.name));
+            }
+        }
+        struct Shared {
+            RecordFileHost& file;
+            std::uint64_t offset;
+            ~Shared() {
+                bool ignored = false;
+                if (file.shared && file.handle >= 0) {
+                    (void)TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false,
+                                         ignored);
+                }
+            }
+        } backToShared{file, offset};
+        std::vector<std::uint8_t> old(file.recordSize);
+        std::size_t oldLength = 0;
+        if (HostError failed = ReadAt(file.handle, old.data(), old.size(), offset, oldLength)) {
+            return Failure(failed.hostErrno, HostPathOf(file.name)); // nothing written
+        }
+        std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(file.handle);
+        std::size_t done = 0;
+        if (HostError failed = WriteAllAt(file.handle, record, file.recordSize, offset, done)) {
+            PutBack(file.handle, old.data(), std::min(done, oldLength), offset,
+                    oldLength == old.size(), oldSize);
+            DropBuffer(file);
+            file.sizeBytes = CurrentSize(file.handle);
+            return Failure(failed.hostErrno, HostPathOf(file.name));
+        }
+        NoteBoardChanged();
+        UpdateBuffer(file, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
+        file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
+        ++file.position;
+        return kOk;
+    }
+
+    IoResult Commit(RecordFileHost& file) override {
+        return fsync(file.handle) == 0 ? kOk : Failure(errno, HostPathOf(file.name));
+    }
+
+    IoResult Lock(RecordFileHost& file, bool& held) override {
+        held = false;
+        for (;;) {
+            bool taken = false;
+            if (HostError failed = TakeLock(file.handle, taken); failed || !taken) {
+                return failed ? Failure(failed.hostErrno, HostPathOf(file.name)) : kOk;
+            }
+            if (StillNamed(file)) {
+                break;
+            }
+            // Chosen: the lock is on a file that the name no longer stands for
+            // (another program put a new one in its place); the file now named
+            // is opened and locked instead.
+            if (IoResult reopened = OpenRecordFile(file, O_RDWR); file.handle < 0) {
+                return reopened;
+            }
+        }
+        // Chosen: besides the runs' own lock, a read lock of the kind the DOS
+        // side takes, on the whole list until it is closed: no record is read
+        // while another program changes it under its lock, and DOS readers are
+        // not held up. Another program's write lock is waited for as another run.
+        bool shared = false;
+        HostError failed = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, shared);
+        if (!shared && !LocksUnsupported(failed)) {
+            while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
+            }
+            return failed ? Failure(failed.hostErrno, HostPathOf(file.name)) : kOk;
+        }
+        file.shared = shared;
+        // Another program may have changed the file before the lock was ours.
+        DropBuffer(file);
+        file.sizeBytes = CurrentSize(file.handle);
+        held = true;
+        return kOk;
+    }
+
+    IoResult Close(RecordFileHost& file) override {
+        DropBuffer(file);
+        file.shared = false;
+        int hostErrno = close(file.handle) != 0 ? errno : 0;
+        file.handle = -1;
+        if (hostErrno == EINTR) {
+            hostErrno = 0; // the descriptor is released all the same
+        }
+        return hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name));
+    }
+
+    IoResult Lock(DirectoryLockHost& lock, const std::string& path, bool& held) override {
+        held = false;
+        if (lock.handle < 0) {
+            lock.handle = OpenHandle(path, O_RDONLY | O_DIRECTORY);
+            if (lock.handle < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+                // No directory there: no file of it can be made or read, so there
+                // is nothing to take turns for, and what follows fails on its own.
+                held = true;
+                return kOk;
+            }
+            if (lock.handle < 0) {
+                return Failure(errno, path);
+            }
+        }
+        HostError failed = TakeLock(lock.handle, held);
+        return failed ? Failure(failed.hostErrno, path) : kOk;
+    }
+
+    IoResult Create(TextFileHost& file, const std::string& path) override {
+        IoResult refused = kOk;
+        int handle = CreateAfresh(path, refused);
+        if (handle < 0) {
+            return refused;
+        }
+        file.handle = handle;
+        return kOk;
+    }
+
+    IoResult WriteLine(TextFileHost& file, std::string_view line) override {
+        std::string bytes(line);
+        bytes += "\r\n";
+        if (HostError failed = WriteAll(file.handle, bytes.data(), bytes.size())) {
+            return Failure(failed.hostErrno, HostPathOf(file.name));
+        }
+        return kOk;
+    }
+
+    // Lines are written straight through, so nothing waits to be flushed.
+    IoResult Flush(TextFileHost&) override { return kOk; }
+
+    IoResult Close(TextFileHost& file) override {
+        int hostErrno = close(file.handle) != 0 && errno != EINTR ? errno : 0;
+        file.handle = -1;
+        return hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name));
+    }
+
+    IoResult Erase(std::string_view, const std::string& path) override {
+        if (NamesDirectory(path)) {
+            return kAccessDenied; // a directory is no file to erase
+        }
+        HostEntry entry = EntryOf(path);
+        if (unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
+            return Failure(errno, path);
+        }
+        NoteBoardChanged();
+        return kOk;
+    }
+
+    IoResult MakeDirectory(std::string_view, const std::string& path) override {
+        HostEntry entry = EntryOf(path);
+        return mkdirat(entry.directory, entry.name.c_str(), 0777) == 0 ? kOk : Failure(errno, path);
+    }
+
+    IoResult Rename(std::string_view, std::string_view, const std::string& from,
+                    const std::string& to) override {
+        HostEntry fromEntry = EntryOf(from);
+        HostEntry toEntry = EntryOf(to);
+        if (renameat(fromEntry.directory, fromEntry.name.c_str(), toEntry.directory,
+                     toEntry.name.c_str()) == 0) {
+            NoteBoardChanged();
+            return kOk;
+        }
+        int hostErrno = errno;
+        // A missing entry is the new name's directory when the file is there.
+        struct stat info;
+        bool fromThere = StatEntry(from, info, false) == 0;
+        return Failure(hostErrno, hostErrno == ENOENT && fromThere ? to : from);
+    }
+
+    IoResult FindFirst(const FindRequest& request, SearchRec* found) override {
+        if (request.exactPath.empty()) {
+            return FindInDirectory(request, found);
+        }
+        const std::string& path = request.exactPath;
+        struct stat info;
+        if (StatEntry(path, info, true) != 0) {
+            return Failure(errno, path);
+        }
+        if (PassedOver(request, path)) {
+            return kFileNotFound;
+        }
+        std::size_t slash = path.rfind('/');
+        std::string hostName = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::uint8_t attr = AttributesOf(info, hostName);
+        if (!MaskAdmits(request.attrMask, attr)) {
+            return kFileNotFound;
+        }
+        Report(found, info, attr, hostName);
+        return kOk;
+    }
+
+    IoResult CreateWholeFile(const std::string& path, std::uint64_t size,
+                             bool& nameTaken) override {
+        return CreateWholeFileOnHost(path, size, nameTaken);
+    }
+
+    HostError WritePart(int handle, const void* bytes, std::size_t length) override {
+        return WriteAll(handle, bytes, length);
+    }
+};
+
+IoResult FindInDirectory(const FindRequest& request, SearchRec* found) {
+    const std::string& directory = request.directory;
+    HostEntry held = EntryOf(JoinPath(directory, "."));
+    DIR* listing = nullptr;
+    if (held.directory != AT_FDCWD) {
+        int again = openat(held.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        listing = again < 0 ? nullptr : fdopendir(again);
+        if (listing == nullptr && again >= 0) {
+            close(again);
+        }
+    } else {
+        listing = opendir(directory.empty() ? "." : directory.c_str());
+    }
+    if (listing == nullptr) {
+        return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : Failure(errno, directory);
+    }
+    // Chosen: of the entries that match, the first in byte order, so that the
+    // answer does not depend on the order in which the host lists them.
+    IoResult result = kFileNotFound;
+    std::string best;
+    while (const dirent* entry = readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || !MatchesPattern(request.pattern, Utf8ToCp437(name)) ||
+            (result == kOk && name >= best)) {
+            continue;
+        }
+        struct stat info;
+        if (StatEntry(JoinPath(directory, name), info, true) != 0 ||
+            PassedOver(request, JoinPath(directory, name))) {
+            continue;
+        }
+        std::uint8_t attr = AttributesOf(info, name);
+        if (MaskAdmits(request.attrMask, attr)) {
+            Report(found, info, attr, name);
+            best = name;
+            result = kOk;
+        }
+    }
+    closedir(listing);
+    return result;
+}
+
+// The file is open; else the operation has finished with 103.
+template <typename Host> bool OpenFor(const Host& file, Trap trap) {
+    if (file.handle < 0) {
+        Finish(kFileNotOpen, trap);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
+FileServices& HostFileServices() {
+    static HostFiles host;
+    return host;
+}
+
+bool NamesDirectory(const std::string& hostPath) {
+    struct stat info;
+    return StatEntry(hostPath, info, false) == 0 && S_ISDIR(info.st_mode);
+}
+
 void Reset(RecordFile& file, Trap trap) {
-    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR, FileOp::open, trap);
+    Finish(OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR), trap);
 }
 
 void Rewrite(RecordFile& file, Trap trap) {
-    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW,
-                   FileOp::create, trap);
+    Finish(OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW),
+           trap);
 }
 
 void CreateNew(RecordFile& file, Trap trap) {
-    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_EXCL, FileOp::create, trap);
+    Finish(OpenRecordFile(HostOf<RecordFileHost>(file), O_RDWR | O_CREAT | O_EXCL), trap);
 }
 
 void TakeOwnerAndMode(RecordFile& recordFile, std::string_view fromDosName) {
@@ -626,131 +887,49 @@ void TakeOwnerAndMode(RecordFile& recordFile, std::string_view fromDosName) {
 }
 
 void ResetForReading(RecordFile& file, Trap trap) {
-    OpenRecordFile(HostOf<RecordFileHost>(file), O_RDONLY, FileOp::open, trap);
+    Finish(OpenRecordFile(HostOf<RecordFileHost>(file), O_RDONLY), trap);
 }
 
 void Seek(RecordFile& recordFile, std::uint64_t record, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (!ReadyFor(file, FileOp::seek, trap)) {
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Seek(file, record), trap);
     }
-    file.position = record;
-    Finish(kOk, trap);
 }
 
 void Read(RecordFile& recordFile, void* record, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (!ReadyFor(file, FileOp::read, trap)) {
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Read(file, record), trap);
     }
-    if (file.recordSize == 0 || file.position >= WholeRecords(file)) {
-        Finish(kReadPastEnd, trap);
-        return;
-    }
-    std::uint64_t offset = file.position * file.recordSize;
-    if (!InBuffer(file, offset, file.recordSize)) {
-        int hostErrno = 0;
-        if (!FillBuffer(file, hostErrno)) {
-            Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
-            return;
-        }
-        if (!InBuffer(file, offset, file.recordSize)) {
-            Finish(kReadPastEnd, trap); // the file became shorter under us
-            return;
-        }
-    }
-    std::memcpy(record, file.buffer.data() + (offset - file.bufferStart), file.recordSize);
-    ++file.position;
-    Finish(kOk, trap);
 }
 
 void BlockRead(RecordFile& recordFile, void* records, std::size_t count, std::size_t& got,
                Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
     got = 0;
-    if (!ReadyFor(file, FileOp::read, trap)) {
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().BlockRead(file, records, count, got), trap);
     }
-    std::uint64_t whole = WholeRecords(file);
-    std::uint64_t available = file.position < whole ? whole - file.position : 0;
-    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
-    int hostErrno = 0;
-    std::size_t done = 0;
-    if (!ReadAt(file.handle, static_cast<std::uint8_t*>(records), wanted * file.recordSize,
-                file.position * file.recordSize, hostErrno, done)) {
-        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
-        return;
-    }
-    got = done / file.recordSize; // fewer when the file became shorter under us
-    file.position += got;
-    Finish(got == wanted ? kOk : kReadPastEnd, trap);
 }
 
 void Write(RecordFile& recordFile, const void* record, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (!ReadyFor(file, FileOp::write, trap)) {
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Write(file, record), trap);
     }
-    if (dry_run::Active()) {
-        dry_run::NoteRecordWrite(file.name, file.position, record, file.recordSize);
-        ++file.position;
-        Finish(kOk, trap);
-        return;
-    }
-    std::uint64_t offset = file.position * file.recordSize;
-    int hostErrno = 0;
-    // The record is written under a write lock of the DOS side's kind, so
-    // never under another program's lock; back to the read lock after.
-    if (file.shared &&
-        !TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, hostErrno)) {
-        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
-        return;
-    }
-    struct Shared {
-        RecordFileHost& file;
-        std::uint64_t offset;
-        ~Shared() {
-            int ignored = 0;
-            if (file.shared && file.handle >= 0) {
-                TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false, ignored);
-            }
-        }
-    } backToShared{file, offset};
-    std::vector<std::uint8_t> old(file.recordSize);
-    std::size_t oldLength = 0;
-    if (!ReadAt(file.handle, old.data(), old.size(), offset, hostErrno, oldLength)) {
-        Finish(Failure(hostErrno, HostPathOf(file.name)), trap); // nothing written
-        return;
-    }
-    std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(file.handle);
-    std::size_t done = 0;
-    if (!WriteAllAt(file.handle, record, file.recordSize, offset, hostErrno, done)) {
-        PutBack(file.handle, old.data(), std::min(done, oldLength), offset, oldLength == old.size(),
-                oldSize);
-        DropBuffer(file);
-        file.sizeBytes = CurrentSize(file.handle);
-        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
-        return;
-    }
-    NoteBoardChanged();
-    UpdateBuffer(file, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
-    file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
-    ++file.position;
-    Finish(kOk, trap);
 }
 
 void Commit(RecordFile& recordFile, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (!ReadyFor(file, FileOp::commit, trap)) {
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Commit(file), trap);
     }
-    Finish(fsync(file.handle) == 0 ? kOk : Failure(errno, HostPathOf(file.name)), trap);
 }
 
 bool Eof(RecordFile& recordFile, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
+    if (!OpenFor(file, trap)) {
         return true;
     }
     Finish(kOk, trap);
@@ -759,8 +938,7 @@ bool Eof(RecordFile& recordFile, Trap trap) {
 
 std::uint64_t RecordCount(RecordFile& recordFile, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
+    if (!OpenFor(file, trap)) {
         return 0;
     }
     Finish(kOk, trap);
@@ -769,62 +947,19 @@ std::uint64_t RecordCount(RecordFile& recordFile, Trap trap) {
 
 bool TryLock(RecordFile& recordFile, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (!ReadyFor(file, FileOp::lock, trap)) {
+    if (!OpenFor(file, trap)) {
         return false;
     }
-    for (;;) {
-        int hostErrno = 0;
-        if (!TakeLock(file.handle, hostErrno)) {
-            Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
-            return false;
-        }
-        if (StillNamed(file)) {
-            break;
-        }
-        // Chosen: the lock is on a file that the name no longer stands for
-        // (another program put a new one in its place); the file now named
-        // is opened and locked instead.
-        OpenRecordFile(file, O_RDWR, FileOp::open, trap);
-        if (file.handle < 0) {
-            return false;
-        }
-    }
-    // Chosen: besides the runs' own lock, a read lock of the kind the DOS
-    // side takes, on the whole list until it is closed: no record is read
-    // while another program changes it under its lock, and DOS readers are
-    // not held up. Another program's write lock is waited for as another run.
-    int hostErrno = 0;
-    bool shared = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, hostErrno);
-    if (!shared && !LocksUnsupported(hostErrno)) {
-        while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
-        }
-        Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
-        return false;
-    }
-    file.shared = shared;
-    // Another program may have changed the file before the lock was ours.
-    DropBuffer(file);
-    file.sizeBytes = CurrentSize(file.handle);
-    Finish(kOk, trap);
-    return true;
+    bool held = false;
+    Finish(ActiveFileServices().Lock(file, held), trap);
+    return held;
 }
 
 void Close(RecordFile& recordFile, Trap trap) {
     RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Close(file), trap);
     }
-    DropBuffer(file);
-    file.shared = false;
-    int injected = overrides::InjectedErrno(FileOp::close);
-    int result = close(file.handle);
-    int hostErrno = injected != 0 ? injected : (result != 0 ? errno : 0);
-    file.handle = -1;
-    if (hostErrno == EINTR) {
-        hostErrno = 0; // the descriptor is released all the same
-    }
-    Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
 }
 
 bool IsOpen(const RecordFile& file) {
@@ -844,26 +979,8 @@ bool TryLock(DirectoryLock& directoryLock, std::string_view dosDirectory, Trap t
         Finish(kPathNotFound, trap);
         return false;
     }
-    if (int injected = overrides::InjectedErrno(FileOp::lock)) {
-        Finish(Failure(injected, path), trap);
-        return false;
-    }
-    if (lock.handle < 0) {
-        lock.handle = OpenHandle(path, O_RDONLY | O_DIRECTORY);
-        if (lock.handle < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-            // No directory there: no file of it can be made or read, so there
-            // is nothing to take turns for, and what follows fails on its own.
-            Finish(kOk, trap);
-            return true;
-        }
-        if (lock.handle < 0) {
-            Finish(Failure(errno, path), trap);
-            return false;
-        }
-    }
-    int hostErrno = 0;
-    bool held = TakeLock(lock.handle, hostErrno);
-    Finish(hostErrno == 0 ? kOk : Failure(hostErrno, path), trap);
+    bool held = false;
+    Finish(ActiveFileServices().Lock(lock, path, held), trap);
     return held;
 }
 
@@ -889,138 +1006,42 @@ void Rewrite(TextFile& textFile, Trap trap) {
         Finish(NoHostPath(file.name), trap);
         return;
     }
-    if (int injected = overrides::InjectedErrno(FileOp::create)) {
-        Finish(Failure(injected, path), trap);
-        return;
-    }
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
-    const std::string named = path;
-    if (IoResult refused = dry_run::BeforeOpen(file.name, path, flags)) {
-        Finish(refused, trap);
-        return;
-    }
-    IoResult refused = kOk;
-    int handle = path == named ? CreateAfresh(path, refused) : OpenHandle(path, flags);
-    if (handle < 0) {
-        Finish(refused != kOk ? refused : OpenFailure(errno, flags, path), trap);
-        return;
-    }
-    file.handle = handle;
-    Finish(kOk, trap);
+    Finish(ActiveFileServices().Create(file, path), trap);
 }
-
-namespace {
-
-// A text file operation may go on: the file is open and no fault is
-// injected for it; otherwise the operation has finished with its failure.
-bool TextReadyFor(TextFileHost& file, FileOp op, Trap trap) {
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
-        return false;
-    }
-    if (int injected = overrides::InjectedErrno(op)) {
-        Finish(Failure(injected, HostPathOf(file.name)), trap);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void WriteLine(TextFile& textFile, std::string_view line, Trap trap) {
     TextFileHost& file = HostOf<TextFileHost>(textFile);
-    if (!TextReadyFor(file, FileOp::write, trap)) {
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().WriteLine(file, line), trap);
     }
-    std::string bytes(line);
-    bytes += "\r\n";
-    if (int hostErrno = WriteAll(file.handle, bytes.data(), bytes.size())) {
-        Finish(Failure(hostErrno, HostPathOf(file.name)), trap);
-        return;
-    }
-    Finish(kOk, trap);
 }
 
 // Lines are written straight through, so nothing waits to be flushed; the
-// flush is still an operation that can fail (a fault a test sets).
+// flush is still an operation that can fail.
 void Flush(TextFile& textFile, Trap trap) {
     TextFileHost& file = HostOf<TextFileHost>(textFile);
-    if (TextReadyFor(file, FileOp::flush, trap)) {
-        Finish(kOk, trap);
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Flush(file), trap);
     }
 }
 
 void Close(TextFile& textFile, Trap trap) {
     TextFileHost& file = HostOf<TextFileHost>(textFile);
-    if (file.handle < 0) {
-        Finish(kFileNotOpen, trap);
-        return;
+    if (OpenFor(file, trap)) {
+        Finish(ActiveFileServices().Close(file), trap);
     }
-    int injected = overrides::InjectedErrno(FileOp::close);
-    int hostErrno = close(file.handle) != 0 && errno != EINTR ? errno : 0;
-    file.handle = -1;
-    if (injected != 0) {
-        hostErrno = injected;
-    }
-    Finish(hostErrno == 0 ? kOk : Failure(hostErrno, HostPathOf(file.name)), trap);
 }
 
 // ---- directory services ------------------------------------------------------
 
-namespace {
-
-// The host path for a directory service on dosName; empty when the service
-// has already finished with a failure (no host name can stand for it, or an
-// injected fault).
-std::string ServicePath(std::string_view dosName, FileOp op, Trap trap) {
-    std::string path = HostPathOf(dosName);
-    if (path.empty()) {
-        Finish(NoHostPath(dosName), trap);
-        return {};
-    }
-    if (int injected = overrides::InjectedErrno(op)) {
-        Finish(Failure(injected, path), trap);
-        return {};
-    }
-    return path;
-}
-
-} // namespace
-
 void Erase(std::string_view dosName, Trap trap) {
-    std::string path = ServicePath(dosName, FileOp::erase, trap);
-    if (path.empty()) {
-        return;
-    }
-    struct stat info;
-    if (StatEntry(path, info, false) == 0 && S_ISDIR(info.st_mode)) {
-        Finish(kAccessDenied, trap); // a directory is no file to erase
-        return;
-    }
-    if (dry_run::Active()) {
-        Finish(dry_run::Erase(dosName, path), trap);
-        return;
-    }
-    HostEntry entry = EntryOf(path);
-    if (unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
-        Finish(Failure(errno, path), trap);
-        return;
-    }
-    NoteBoardChanged();
-    Finish(kOk, trap);
+    std::string path = HostPathOf(dosName);
+    Finish(path.empty() ? NoHostPath(dosName) : ActiveFileServices().Erase(dosName, path), trap);
 }
 
 void MkDir(std::string_view dosName, Trap trap) {
-    std::string path = ServicePath(dosName, FileOp::mkdir, trap);
-    if (path.empty()) {
-        return;
-    }
-    if (dry_run::Active()) {
-        Finish(dry_run::MakeDirectory(dosName, path), trap);
-        return;
-    }
-    HostEntry entry = EntryOf(path);
-    Finish(mkdirat(entry.directory, entry.name.c_str(), 0777) == 0 ? kOk : Failure(errno, path),
+    std::string path = HostPathOf(dosName);
+    Finish(path.empty() ? NoHostPath(dosName) : ActiveFileServices().MakeDirectory(dosName, path),
            trap);
 }
 
@@ -1044,27 +1065,12 @@ void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap)
         Finish(NoHostPath(toDosName), trap);
         return;
     }
-    std::string from = ServicePath(fromDosName, FileOp::rename, trap);
+    std::string from = HostPathOf(fromDosName);
     if (from.empty()) {
+        Finish(NoHostPath(fromDosName), trap);
         return;
     }
-    if (dry_run::Active()) {
-        Finish(dry_run::Rename(fromDosName, toDosName, from), trap);
-        return;
-    }
-    HostEntry fromEntry = EntryOf(from);
-    HostEntry toEntry = EntryOf(to);
-    if (renameat(fromEntry.directory, fromEntry.name.c_str(), toEntry.directory,
-                 toEntry.name.c_str()) == 0) {
-        NoteBoardChanged();
-        Finish(kOk, trap);
-        return;
-    }
-    int hostErrno = errno;
-    // A missing entry is the new name's directory when the file is there.
-    struct stat info;
-    bool fromThere = StatEntry(from, info, false) == 0;
-    Finish(Failure(hostErrno, hostErrno == ENOENT && fromThere ? to : from), trap);
+    Finish(ActiveFileServices().Rename(fromDosName, toDosName, from, to), trap);
 }
 
 IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found) {
@@ -1077,73 +1083,17 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     std::size_t cut = dosPattern.find_last_of("\\/:");
     std::string_view directoryPart =
         cut == std::string_view::npos ? std::string_view() : dosPattern.substr(0, cut + 1);
-    std::string_view lastPart =
-        cut == std::string_view::npos ? dosPattern : dosPattern.substr(cut + 1);
-    if (lastPart.empty()) {
+    FindRequest request;
+    request.pattern = cut == std::string_view::npos ? dosPattern : dosPattern.substr(cut + 1);
+    if (request.pattern.empty()) {
         return kPathNotFound;
     }
-    std::string directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
-    if (int injected = overrides::InjectedErrno(FileOp::find)) {
-        return Failure(injected, JoinPath(directory, lastPart));
+    request.directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
+    if (request.pattern.find_first_of("*?") == std::string_view::npos) {
+        request.exactPath = HostPath(dosPattern);
     }
-
-    if (lastPart.find_first_of("*?") == std::string_view::npos) {
-        std::string path = HostPath(dosPattern);
-        struct stat info;
-        if (StatEntry(path, info, true) != 0) {
-            return Failure(errno, path);
-        }
-        if (dry_run::Erased(path)) {
-            return kFileNotFound;
-        }
-        std::size_t slash = path.rfind('/');
-        std::string hostName = slash == std::string::npos ? path : path.substr(slash + 1);
-        std::uint8_t attr = AttributesOf(info, hostName);
-        if (!MaskAdmits(attrMask, attr)) {
-            return kFileNotFound;
-        }
-        Report(found, info, attr, hostName);
-        return kOk;
-    }
-
-    HostEntry held = EntryOf(JoinPath(directory, "."));
-    DIR* listing = nullptr;
-    if (held.directory != AT_FDCWD) {
-        int again = openat(held.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        listing = again < 0 ? nullptr : fdopendir(again);
-        if (listing == nullptr && again >= 0) {
-            close(again);
-        }
-    } else {
-        listing = opendir(directory.empty() ? "." : directory.c_str());
-    }
-    if (listing == nullptr) {
-        return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : Failure(errno, directory);
-    }
-    // Chosen: of the entries that match, the first in byte order, so that the
-    // answer does not depend on the order in which the host lists them.
-    IoResult result = kFileNotFound;
-    std::string best;
-    while (const dirent* entry = readdir(listing)) {
-        std::string_view name(entry->d_name);
-        if (name == "." || name == ".." || !MatchesPattern(lastPart, Utf8ToCp437(name)) ||
-            (result == kOk && name >= best)) {
-            continue;
-        }
-        struct stat info;
-        if (StatEntry(JoinPath(directory, name), info, true) != 0 ||
-            dry_run::Erased(JoinPath(directory, name))) {
-            continue;
-        }
-        std::uint8_t attr = AttributesOf(info, name);
-        if (MaskAdmits(attrMask, attr)) {
-            Report(found, info, attr, name);
-            best = name;
-            result = kOk;
-        }
-    }
-    closedir(listing);
-    return result;
+    request.attrMask = attrMask;
+    return ActiveFileServices().FindFirst(request, found);
 }
 
 void HoldFileDirectory(std::string_view dosDirectory) {

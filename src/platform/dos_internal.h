@@ -35,16 +35,20 @@ void NoteBoardChanged();
 // EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
 void StandardOutputFailed(int hostErrno);
 
+// The entry at the host path is a directory (a link to one is not).
+bool NamesDirectory(const std::string& hostPath);
+// The host's part of CreateWholeFile (platform/new_file.h), once the name is
+// known to be free: the new file at path.
+IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool& nameTaken);
+
 // A name against a DOS wildcard pattern, as FindFirst matches entries.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-// a to z as A to Z; every other byte as it is.
-inline char FoldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The host path of name in directory: name alone for the empty directory.
 std::string JoinPath(const std::string& directory, std::string_view name);
+// The directory that holds the entry at path: "." for a bare name, "/" for
+// an entry of the root.
+std::string ParentDirectory(const std::string& path);
 
 // ---- the drive map and the board directory ------------------------------------
 

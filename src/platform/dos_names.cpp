@@ -30,7 +30,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
             return false;
         }
     }
@@ -140,6 +140,18 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
     return path;
 }
 
+std::string ParentDirectory(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : trimmed.substr(0, slash);
+}
+
 namespace {
 
 bool IsDriveLetter(char c) {
@@ -161,7 +173,7 @@ BoardPlace board;
 
 const DriveMapping* MappingOf(char letter) {
     for (const DriveMapping& mapping : driveMap) {
-        if (mapping.letter == FoldCase(letter)) {
+        if (mapping.letter == UpperAscii(letter)) {
             return &mapping;
         }
     }
@@ -211,7 +223,7 @@ std::string WithBackslashes(std::string path) {
 std::string FoldedDosName(std::string_view name) {
     std::string folded;
     for (char c : name) {
-        folded += IsSeparator(c) ? '\\' : FoldCase(c);
+        folded += IsSeparator(c) ? '\\' : UpperAscii(c);
     }
     return folded;
 }
@@ -285,7 +297,7 @@ std::string TakeMapLine(const std::string& line) {
     if (line.size() < 2 || line[1] != ':') {
         return "no colon after the drive letter";
     }
-    char letter = FoldCase(line[0]);
+    char letter = UpperAscii(line[0]);
     if (MappingOf(letter) != nullptr) {
         return std::string("drive ") + letter + ": is named twice";
     }
@@ -324,7 +336,7 @@ std::string HostPath(std::string_view dosName) {
     std::string_view rest = dosName;
     char drive = 0;
     if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
-        drive = FoldCase(rest[0]);
+        drive = UpperAscii(rest[0]);
         rest.remove_prefix(2);
     }
     if (!DriveKnown(dosName)) {

@@ -20,7 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
-#include "platform/overrides.h"
+#include "platform/process_values.h"
 #include "platform/write_all.h"
 
 namespace dos {
@@ -72,6 +72,8 @@ const char* RunTimeErrorWords(IoResult code) {
 
 } // namespace
 
+ProcessValues processValues;
+
 // ---- drives, date, command line ----------------------------------------------
 
 std::uint8_t CurrentDrive() {
@@ -81,7 +83,7 @@ std::uint8_t CurrentDrive() {
 // Chosen: the host has no drive letters and answers 26 drives, so the
 // default data directories lie beneath the board directory.
 std::uint8_t SelectDrive(std::uint8_t) {
-    return overrides::driveCount.value_or(26);
+    return processValues.driveCount.value_or(26);
 }
 
 namespace {
@@ -90,8 +92,8 @@ std::optional<Date> dateSet; // by SetDate
 
 // Chosen: the local date.
 Date GetDate() {
-    if (overrides::date) {
-        return *overrides::date;
+    if (processValues.date) {
+        return *processValues.date;
     }
     if (dateSet) {
         return *dateSet;
@@ -246,21 +248,13 @@ std::string ShortNameProblem(const std::string& hostDirectory, const std::string
     return {};
 }
 
-std::string ParentOf(const std::string& path) {
-    std::size_t last = path.rfind('/');
-    if (last == std::string::npos) {
-        return ".";
-    }
-    return path.substr(0, last == 0 ? 1 : last);
-}
-
 } // namespace
 
 std::string SettleBoard() {
     ForgetBoardDirectory();
-    if (overrides::programPath) {
+    if (processValues.programPath) {
         // The test's program path is a DOS name: its directory, as found.
-        const std::string& dosPath = *overrides::programPath;
+        const std::string& dosPath = *processValues.programPath;
         std::size_t last = dosPath.find_last_of("\\:");
         std::string dosDirectory = last == std::string::npos ? "" : dosPath.substr(0, last + 1);
         std::string host = dosDirectory.empty() ? "." : HostPath(dosDirectory);
@@ -276,7 +270,7 @@ std::string SettleBoard() {
         // Chosen: the current directory never stands in for the board.
         return "Can not tell the program's own directory: its real path can not be read";
     }
-    std::string directory = ParentOf(program);
+    std::string directory = ParentDirectory(program);
     std::string problem = ReadDriveMap(directory);
     if (!problem.empty()) {
         return problem;
@@ -312,14 +306,14 @@ void Refuse(std::string_view line) {
 }
 
 std::string ProgramPath() {
-    if (overrides::programPath) {
-        return *overrides::programPath;
+    if (processValues.programPath) {
+        return *processValues.programPath;
     }
     return DosFormOf(RealProgramPath());
 }
 
 bool ProgramPathIsExact() {
-    if (overrides::programPath) {
+    if (processValues.programPath) {
         return true;
     }
     std::string real = RealProgramPath();
@@ -327,15 +321,15 @@ bool ProgramPathIsExact() {
 }
 
 void ChDirToProgram() {
-    if (overrides::programPath) {
-        const std::string& dosPath = *overrides::programPath;
+    if (processValues.programPath) {
+        const std::string& dosPath = *processValues.programPath;
         std::size_t last = dosPath.find_last_of("\\:");
         ChDir(last == std::string::npos ? "." : dosPath.substr(0, last == 0 ? 1 : last), Trap::on);
         return;
     }
     std::string directory = BoardHostDirectory();
     if (directory.empty()) {
-        directory = ParentOf(RealProgramPath());
+        directory = ParentDirectory(RealProgramPath());
     }
     if (chdir(directory.c_str()) != 0) {
         RunTimeError(IoResultOfErrno(errno, directory));
@@ -365,8 +359,8 @@ void EndProgram(std::uint8_t exitCode) {
     }
     pendingReports.clear();
     std::fflush(stderr);
-    if (overrides::exitHandler != nullptr) {
-        overrides::exitHandler(exitCode);
+    if (processValues.exitHandler != nullptr) {
+        processValues.exitHandler(exitCode);
     }
     std::exit(exitCode);
 }
@@ -416,7 +410,7 @@ void RunTimeError(IoResult code) {
     EndProgram(code >= 1 && code <= 255 ? static_cast<std::uint8_t>(code) : 255);
 }
 
-void overrides::ForgetExitSteps() {
+void ForgetExitSteps() {
     exitSteps.clear();
     pendingReports.clear();
     outputFailure = OutputFailureState{};

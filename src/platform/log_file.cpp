@@ -18,14 +18,6 @@ namespace {
 
 constexpr int kLockTries = 100; // 10 ms apart: another run holds it only for its write
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The mode, owner and group a new log is given.
 struct NewFileLook {
     mode_t mode = 0644;
@@ -45,7 +37,7 @@ NewFileLook LookOfNewFile(const std::string& path, std::string_view modelDosName
         look.mode = model.st_mode & 0666;
         look.owner = model.st_uid;
         look.group = model.st_gid;
-    } else if (::stat(DirectoryOf(path).c_str(), &model) == 0) {
+    } else if (::stat(ParentDirectory(path).c_str(), &model) == 0) {
         look.mode = model.st_mode & 0666;
         look.owner = model.st_uid;
         look.group = model.st_gid;

@@ -16,42 +16,30 @@
 #include <string>
 
 #include "platform/dos_internal.h"
-#include "platform/overrides.h"
-#include "platform/write_all.h"
+#include "platform/file_services.h"
 
 namespace dos {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes size zero bytes; the errno of a failure, else 0.
-int WriteZeros(int handle, std::uint64_t size) {
+// Writes size zero bytes and flushes them to the disk.
+HostError WriteZeros(int handle, std::uint64_t size) {
     static const std::array<char, kChunk> zeros{};
     std::uint64_t left = size;
     while (left > 0) {
-        if (int injected = overrides::InjectedErrno(seam::FileOp::write)) {
-            return injected;
-        }
         std::size_t part = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
-        if (int failure = WriteAll(handle, zeros.data(), part)) {
-            return failure;
+        if (HostError failed = ActiveFileServices().WritePart(handle, zeros.data(), part)) {
+            return failed;
         }
         left -= part;
     }
-    return ::fsync(handle) == 0 ? 0 : errno;
+    return ::fsync(handle) == 0 ? HostError{} : HostError::FromErrno();
 }
 
 // A nameless file in the directory, or -1 with errno set.
@@ -68,8 +56,8 @@ int OpenNameless(const std::string& directory) {
 // A new hidden file beside the target, created exclusively; -1 with errno.
 int OpenStandIn(const std::string& path, std::string& standIn) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        standIn = DirectoryOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + "." +
-                  std::to_string(attempt);
+        standIn = ParentDirectory(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) +
+                  "." + std::to_string(attempt);
         int handle =
             ::open(standIn.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (handle >= 0 || errno != EEXIST) {
@@ -101,14 +89,15 @@ IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nam
         nameTaken = true;
         return kAccessDenied;
     }
-    if (int injected = overrides::InjectedErrno(seam::FileOp::create)) {
-        return IoResultOfErrno(injected, path);
-    }
+    return ActiveFileServices().CreateWholeFile(path, size, nameTaken);
+}
+
+IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool& nameTaken) {
     // Chosen: a file size limit below the list's size is the failure of a
     // write, reported as such, not an end by SIGXFSZ that would leave the
     // stand-in file behind.
     IgnoreFileSizeSignal();
-    std::string directory = DirectoryOf(path);
+    std::string directory = ParentDirectory(path);
     std::string standIn;
     int handle = OpenNameless(directory);
     if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -117,7 +106,7 @@ IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nam
     if (handle < 0) {
         return IoResultOfErrno(errno, path);
     }
-    int failure = WriteZeros(handle, size);
+    int failure = WriteZeros(handle, size).hostErrno;
     if (failure == 0) {
         int linked = standIn.empty()
                          ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(handle)).c_str(),

@@ -139,11 +139,11 @@ void Flush() {
         writer.out.clear();
         return;
     }
-    int failure = dos::WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
+    dos::HostError failure = dos::WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
     writer.out.clear();
-    if (failure != 0) {
+    if (failure) {
         writer.failed = true; // what follows is dropped
-        dos::StandardOutputFailed(failure);
+        dos::StandardOutputFailed(failure.hostErrno);
     }
 }
 

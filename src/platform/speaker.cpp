@@ -1,11 +1,10 @@
 // The PC speaker, the millisecond delay and the host's clock. A tone that
-// starts from silence rings the terminal's bell; a test records tones and
-// pauses on a clock of its own instead.
+// starts from silence rings the terminal's bell; the tones and the pauses go
+// to the sound host in use (console_internal.h).
 
 #include <time.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/console_internal.h"
 #include "platform/pc.h"
@@ -13,19 +12,28 @@
 namespace pc {
 namespace {
 
+// Chosen: a tone that starts from silence rings the terminal's bell.
+class HostSound final : public internal::SoundHost {
+  public:
+    void Tone(unsigned, bool fromSilence) override {
+        if (fromSilence) {
+            internal::NoteBell();
+            internal::ShowScreen();
+        }
+    }
+    void Pause(unsigned milliseconds) override { internal::SleepMillis(milliseconds); }
+};
+
 struct Speaker {
     unsigned hertz = 0; // 0 while silent
-    bool recording = false;
-    unsigned clock = 0;
-    std::vector<internal::RecordedTone> tones;
+    internal::SoundHost* host = nullptr;
 };
 
 Speaker speaker;
 
-void Record(unsigned hertz) {
-    if (speaker.recording) {
-        speaker.tones.push_back({hertz, speaker.clock});
-    }
+internal::SoundHost& Host() {
+    static HostSound hostSound;
+    return speaker.host != nullptr ? *speaker.host : hostSound;
 }
 
 } // namespace
@@ -43,35 +51,23 @@ void internal::SleepMillis(unsigned milliseconds) {
     }
 }
 
-void internal::RecordTime(bool on) {
+void internal::UseSoundHost(SoundHost* host) {
     speaker = Speaker{};
-    speaker.recording = on;
+    speaker.host = host;
 }
 
-unsigned internal::RecordedClock() {
-    return speaker.clock;
-}
-std::vector<internal::RecordedTone> internal::Tones() {
-    return speaker.tones;
-}
-
-// Chosen: a tone that starts from silence rings the terminal's bell.
 void Sound(unsigned hertz) {
     if (hertz == 0) {
         NoSound();
         return;
     }
-    Record(hertz);
     bool fromSilence = speaker.hertz == 0;
     speaker.hertz = hertz;
-    if (fromSilence && !speaker.recording) {
-        internal::NoteBell();
-        internal::ShowScreen();
-    }
+    Host().Tone(hertz, fromSilence);
 }
 
 void NoSound() {
-    Record(0);
+    Host().Tone(0, false);
     speaker.hertz = 0;
 }
 
@@ -79,11 +75,7 @@ void NoSound() {
 // typed meanwhile waits unechoed for the keyboard to read or drop it.
 void Delay(unsigned milliseconds) {
     internal::ShowScreen();
-    if (speaker.recording) {
-        speaker.clock += milliseconds;
-        return;
-    }
-    internal::SleepMillis(milliseconds);
+    Host().Pause(milliseconds);
 }
 
 } // namespace pc

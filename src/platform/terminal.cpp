@@ -93,7 +93,7 @@ std::size_t ReadInputWithin(char* buffer, std::size_t size, long waitMillis) {
 // For the signal handlers and the hand-back: a write whose failure changes
 // nothing.
 bool WriteQuietly(const char* text, std::size_t length) {
-    return dos::WriteAll(STDOUT_FILENO, text, length) == 0;
+    return !dos::WriteAll(STDOUT_FILENO, text, length);
 }
 
 // The stop and end signals wait while the main flow changes the terminal, so
@@ -124,17 +124,18 @@ void Flush() {
         if (hold) {
             HoldSignals(previous);
         }
-        int error = dos::WriteAll(STDOUT_FILENO, terminal.out.data(), terminal.out.size());
+        dos::HostError error =
+            dos::WriteAll(STDOUT_FILENO, terminal.out.data(), terminal.out.size());
         if (hold) {
             ReleaseSignals(previous);
         }
-        if (error != 0) {
+        if (error) {
             // A console write is trapped, until the run has changed the
             // board. The writes that follow (the report's own way out, the
             // rest of a run that goes on) are dropped.
             terminal.failed = true;
             terminal.out.clear();
-            dos::StandardOutputFailed(error);
+            dos::StandardOutputFailed(error.hostErrno);
         }
     }
     terminal.out.clear();

@@ -12,7 +12,7 @@
 
 namespace dos {
 
-int WriteAll(int descriptor, const void* data, std::size_t length) {
+HostError WriteAll(int descriptor, const void* data, std::size_t length) {
     const auto* bytes = static_cast<const char*>(data);
     while (length > 0) {
         ssize_t written = ::write(descriptor, bytes, length);
@@ -26,15 +26,15 @@ int WriteAll(int descriptor, const void* data, std::size_t length) {
             continue;
         }
         if (written < 0) {
-            return errno;
+            return HostError::FromErrno();
         }
         if (written == 0) {
-            return ENOSPC;
+            return HostError{ENOSPC};
         }
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
-    return 0;
+    return {};
 }
 
 void WriteStandardErrorLine(std::string_view cp437) {
@@ -44,7 +44,7 @@ void WriteStandardErrorLine(std::string_view cp437) {
         AppendUtf8(line, Cp437Glyph(static_cast<std::uint8_t>(c)));
     }
     line += '\n';
-    WriteAll(STDERR_FILENO, line.data(), line.size());
+    (void)WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 } // namespace dos

@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/host_error.h"
+
 namespace dos {
 
 // Writes all of the bytes, again after an interruption, and waiting while a
-// descriptor made non-blocking is full; answers 0, or the errno of the write
+// descriptor made non-blocking is full; a failure is the errno of the write
 // that failed (ENOSPC for a write the host cut to none). A signal handler
 // may call it.
-int WriteAll(int descriptor, const void* data, std::size_t length);
+HostError WriteAll(int descriptor, const void* data, std::size_t length);
 
 // One line of CP437 text on standard error at once, each byte as its glyph
 // on the PC's screen (control bytes included). A line that cannot be

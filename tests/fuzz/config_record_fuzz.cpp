@@ -10,8 +10,8 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "fuzz_support.h"
-#include "platform/seam.h"
 #include "run/startup.h"
+#include "seams/seam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartFuzzHost();

@@ -12,9 +12,9 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
-#include "platform/seam.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
+#include "seams/seam.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "config/config_record.h"
 #include "console/screen.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
 #include "run/fatal_report.h"
 #include "run/startup.h"
+#include "seams/seam.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "support/console_screen.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "support/scratch_directory.h"
@@ -178,7 +179,7 @@ TEST_F(DosNames, WithoutAMapTheBoardIsItsHostPathExactly) {
     dos::SetBoardDirectory(top + "/my board", form, 0);
     std::string upper;
     for (char c : DosForm(top)) {
-        upper += dos::FoldCase(c);
+        upper += dos::UpperAscii(c);
     }
     EXPECT_EQ(dos::HostPath("C:" + upper + "\\MY BOARD\\FILES\\X"), top + "/my board/files/X");
     EXPECT_EQ(dos::HostPath(upper + "\\MY BOARD\\FILES\\X"), top + "/my board/files/X");

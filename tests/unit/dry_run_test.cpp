@@ -10,7 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/dry_run.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
 #include "platform/dos.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace {
 

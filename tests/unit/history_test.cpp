@@ -15,8 +15,8 @@
 #include "platform/dos.h"
 #include "platform/dry_run.h"
 #include "platform/log_file.h"
-#include "platform/seam.h"
 #include "run/startup.h"
+#include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"
 

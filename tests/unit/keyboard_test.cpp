@@ -12,7 +12,7 @@
 #include "platform/console_internal.h"
 #include "platform/key_decoder.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/console_internal.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/new_file.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "support/scratch_directory.h"
 
 namespace {

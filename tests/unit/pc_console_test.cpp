@@ -9,7 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace {
 

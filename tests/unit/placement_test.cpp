@@ -25,7 +25,7 @@
 #include "command/run_state.h"
 #include "config/config_record.h"
 #include "platform/dos.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"
 

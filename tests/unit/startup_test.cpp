@@ -11,8 +11,8 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
 #include "run/fatal_report.h"
+#include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"
 

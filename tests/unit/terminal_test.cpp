@@ -15,8 +15,8 @@
 
 #include "platform/console_internal.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
 #include "platform/terminal_render.h"
+#include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/terminal_model.h"
 

@@ -37,7 +37,7 @@ TEST(WriteAll, WaitsWhileANonBlockingPipeIsFull) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    int failure = dos::WriteAll(ends[1], bytes.data(), bytes.size());
+    int failure = dos::WriteAll(ends[1], bytes.data(), bytes.size()).hostErrno;
     ::close(ends[1]);
     reader.join();
     ::close(ends[0]);

@@ -7,7 +7,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "platform/pc.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
 
 namespace console_test {
 

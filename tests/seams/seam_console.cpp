@@ -2,7 +2,23 @@
 // keys and mouse, and recorded tones and pauses.
 
 #include "platform/console_internal.h"
-#include "platform/seam.h"
+#include "seams/seam.h"
+
+namespace {
+
+// Tones and pauses on a clock of its own: nothing sounds, nothing waits.
+class SoundRecorder final : public pc::internal::SoundHost {
+  public:
+    unsigned clock = 0;
+    std::vector<seam::Tone> tones;
+
+    void Tone(unsigned hertz, bool) override { tones.push_back({hertz, clock}); }
+    void Pause(unsigned milliseconds) override { clock += milliseconds; }
+};
+
+SoundRecorder soundRecorder;
+
+} // namespace
 
 namespace seam {
 
@@ -38,19 +54,16 @@ void UseScriptedMouse(std::vector<MouseReport> reports) {
 }
 
 void RecordSoundAndTime() {
-    pc::internal::RecordTime(true);
+    soundRecorder = SoundRecorder{};
+    pc::internal::UseSoundHost(&soundRecorder);
 }
 
 std::vector<Tone> RecordedTones() {
-    std::vector<Tone> tones;
-    for (const pc::internal::RecordedTone& tone : pc::internal::Tones()) {
-        tones.push_back({tone.hertz, tone.atMillis});
-    }
-    return tones;
+    return soundRecorder.tones;
 }
 
 unsigned RecordedMillis() {
-    return pc::internal::RecordedClock();
+    return soundRecorder.clock;
 }
 
 } // namespace seam

@@ -1,6 +1,7 @@
 // What tests replace in the platform layer: the date, the drive count, the
 // process end, keys, the mouse, tones and pauses, the terminal, and failures
-// of single file operations. Nothing in the program itself calls these.
+// of single file operations. The library of these seams is linked by the
+// tests only, never by the program.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/file_services.h"
 
 namespace seam {
 
@@ -58,21 +60,7 @@ void RecordSoundAndTime();
 std::vector<Tone> RecordedTones();
 unsigned RecordedMillis();
 
-enum class FileOp {
-    open,
-    create,
-    read,
-    write,
-    seek,
-    close,
-    erase,
-    mkdir,
-    find,
-    flush,
-    lock,
-    rename,
-    commit
-};
+using FileOp = dos::FileOp;
 // The occurrence-th operation of that kind (from 1, counted from this call)
 // fails as if the host had answered errno. Reads and writes count records and
 // lines, not host calls; open is Reset, create is Rewrite or CreateNew, flush
