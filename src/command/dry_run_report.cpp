@@ -12,9 +12,9 @@
 #include "config/config_record.h"
 #include "console/colours.h"
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/dry_run.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "dos/dry_run.h"
+#include "pc/pc.h"
 
 namespace {
 

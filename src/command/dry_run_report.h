@@ -1,6 +1,6 @@
 // The dry run of a GIVE (--dry-run FILE LEVEL AREA): the GIVE itself, with
 // every check, line and exit code of its own, while the file services
-// record what it would change instead of changing it (platform/dry_run.h);
+// record what it would change instead of changing it (dos/dry_run.h);
 // then an account of what it would have done.
 #pragma once
 

@@ -6,8 +6,8 @@
 
 #include "command/run_state.h"
 #include "config/config_record.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 #include "run/startup.h"
 
 EntryState entryState;

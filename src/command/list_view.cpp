@@ -25,10 +25,10 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "console/colours.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/file_listing.h"
-#include "platform/report_writer.h"
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "host/file_listing.h"
+#include "host/report_writer.h"
 #include "run/startup.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "common/file_errors.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "platform/dos.h"
-#include "platform/new_file.h"
-#include "platform/report_writer.h"
+#include "dos/dos.h"
+#include "host/new_file.h"
+#include "host/report_writer.h"
 #include "run/history.h"
 #include "run/startup.h"
 

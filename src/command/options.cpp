@@ -12,9 +12,9 @@
 #include "common/text.h"
 #include "console/colours.h"
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/dry_run.h"
-#include "platform/report_writer.h"
+#include "dos/dos.h"
+#include "dos/dry_run.h"
+#include "host/report_writer.h"
 #include "run/startup.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "config/config_record.h"
 #include "console/colours.h"
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 
 PlacementState placementState;
 PlacementAccount placementAccount;

@@ -1,8 +1,8 @@
 // How the sysop's options say no.
 #include "command/refusals.h"
 
-#include "platform/dos.h"
-#include "platform/report_writer.h"
+#include "dos/dos.h"
+#include "host/report_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 struct RunState {
     CountedString<1> levelLetter;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/text.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 PathsState pathsState;
 

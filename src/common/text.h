@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
-#include "platform/cp437.h"
+#include "dos/cp437.h"
 
 Text LeftAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill);
 Text RightAlignedText(const Text& text, std::uint8_t width, std::uint8_t fill);

@@ -4,7 +4,7 @@
 #include "console/dialogs.h"
 
 #include "common/text.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 DialogState dialogState;
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 VideoState videoState;
 

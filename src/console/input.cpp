@@ -6,7 +6,7 @@
 // sources share the codes from 128 up.
 #include "console/input.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 InputState inputState;
 

@@ -5,7 +5,7 @@
 
 #include "console/colours.h"
 #include "console/direct_video.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

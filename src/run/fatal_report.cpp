@@ -13,8 +13,8 @@
 #include "console/colours.h"
 #include "console/direct_video.h"
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 #include "run/startup.h"
 
 DebugLogState debugLogState;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 [[noreturn]] void ReportFatal(std::uint8_t errorLevel, const CountedString<80>& title,
                               const CountedString<255>& detail, bool clearFirst);

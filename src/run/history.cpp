@@ -6,11 +6,11 @@
 
 #include "common/file_errors.h"
 #include "common/text.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/dry_run.h"
-#include "platform/log_file.h"
-#include "platform/pc.h"
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "dos/dry_run.h"
+#include "host/log_file.h"
+#include "pc/pc.h"
 #include "run/startup.h"
 
 HistoryState historyState;

@@ -6,8 +6,8 @@
 
 #include "console/colours.h"
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 
 namespace {} // namespace
 

@@ -12,8 +12,8 @@
 #include "console/direct_video.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 #include "run/fatal_report.h"
 
 StartupState startupState;

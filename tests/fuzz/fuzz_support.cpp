@@ -11,7 +11,7 @@
 #include "command/run_state.h"
 #include "config/config_loader.h"
 #include "config/config_record.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
 #include "seams/seam.h"

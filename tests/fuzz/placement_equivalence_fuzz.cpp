@@ -51,10 +51,10 @@
 #include "common/text.h"
 #include "config/config_record.h"
 #include "console/screen.h"
+#include "dos/cp437.h"
+#include "dos/dos.h"
 #include "fuzz_support.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace reference {
 

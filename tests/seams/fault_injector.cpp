@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/dos_internal.h"
-#include "platform/file_services.h"
+#include "dos/dos_internal.h"
+#include "dos/file_services.h"
 #include "seams/seam.h"
 
 namespace {

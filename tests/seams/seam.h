@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/file_services.h"
+#include "dos/dos.h"
+#include "dos/file_services.h"
 
 namespace seam {
 

@@ -1,7 +1,7 @@
 // The console half of the test seam: a console without a terminal, scripted
 // keys and mouse, and recorded tones and pauses.
 
-#include "platform/console_internal.h"
+#include "pc/console_internal.h"
 #include "seams/seam.h"
 
 namespace {

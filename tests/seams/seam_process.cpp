@@ -2,7 +2,7 @@
 // and the end of the process, as the platform's process values.
 #include <utility>
 
-#include "platform/process_values.h"
+#include "dos/process_values.h"
 #include "seams/seam.h"
 
 namespace seam {

@@ -18,7 +18,7 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "console/screen.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "run/fatal_report.h"
 #include "run/startup.h"
 #include "seams/seam.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/pc.h"
+#include "dos/cp437.h"
+#include "pc/pc.h"
 #include "support/console_screen.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
 #include "seams/seam.h"
 #include "support/scratch_directory.h"
 

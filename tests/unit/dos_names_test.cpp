@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
 #include "support/scratch_directory.h"
 
 namespace {

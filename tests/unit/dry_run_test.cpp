@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/dry_run.h"
+#include "dos/dos.h"
+#include "dos/dry_run.h"
 #include "seams/seam.h"
 #include "support/scratch_directory.h"
 

@@ -33,7 +33,7 @@
 
 #include "command/command_line.h"
 #include "command/file_list_entry.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "seams/seam.h"
 
 namespace {

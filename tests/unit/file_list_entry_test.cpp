@@ -10,7 +10,7 @@
 
 #include "command/run_state.h"
 #include "config/config_record.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "seams/seam.h"
 
 namespace {

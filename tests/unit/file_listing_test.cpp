@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_listing.h"
+#include "host/file_listing.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/dry_run.h"
-#include "platform/log_file.h"
+#include "dos/dos.h"
+#include "dos/dry_run.h"
+#include "host/log_file.h"
 #include "run/startup.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "platform/console_internal.h"
-#include "platform/key_decoder.h"
-#include "platform/pc.h"
+#include "pc/console_internal.h"
+#include "pc/key_decoder.h"
+#include "pc/pc.h"
 #include "seams/seam.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_internal.h"
-#include "platform/mouse_driver.h"
-#include "platform/pc.h"
+#include "pc/console_internal.h"
+#include "pc/mouse_driver.h"
+#include "pc/pc.h"
 #include "seams/seam.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/new_file.h"
+#include "host/new_file.h"
 #include "seams/seam.h"
 #include "support/scratch_directory.h"
 

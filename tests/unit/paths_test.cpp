@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "seams/seam.h"
 #include "support/scratch_directory.h"
 

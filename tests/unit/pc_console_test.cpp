@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 #include "seams/seam.h"
 
 namespace {

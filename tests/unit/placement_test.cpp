@@ -24,7 +24,7 @@
 #include "command/placement_for_tests.h"
 #include "command/run_state.h"
 #include "config/config_record.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/scratch_directory.h"

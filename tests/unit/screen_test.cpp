@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/direct_video.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "run/startup.h"
 #include "support/console_screen.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "dos/dos.h"
+#include "pc/pc.h"
 #include "run/fatal_report.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"

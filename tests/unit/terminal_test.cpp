@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_internal.h"
-#include "platform/pc.h"
-#include "platform/terminal_render.h"
+#include "pc/console_internal.h"
+#include "pc/pc.h"
+#include "pc/terminal_render.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/terminal_model.h"

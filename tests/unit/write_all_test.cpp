@@ -1,7 +1,7 @@
 // Writing every byte of a buffer to a descriptor: all of it arrives, also
 // through a pipe that another program has made non-blocking and that its
 // reader empties slowly; a failure answers its errno.
-#include "platform/write_all.h"
+#include "dos/write_all.h"
 
 #include <fcntl.h>
 #include <signal.h>

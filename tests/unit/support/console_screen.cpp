@@ -6,7 +6,7 @@
 #include "console/direct_video.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "seams/seam.h"
 
 namespace console_test {

@@ -1,0 +1,89 @@
+// How the DOS stand-ins of dos.h share their work with each other and with
+// the rest of the platform layer: the host path a DOS name stands for, the
+// DOS error of a host errno, and the small helpers of names. Only the
+// platform layer and its unit tests include this header.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos.h"
+
+namespace dos {
+
+// The host path a DOS name stands for (existing components found without
+// regard to case, new ones as written).
+std::string HostPath(std::string_view dosName);
+// The DOS error for a host errno; ENOENT is 3 when a directory on the way is
+// missing, so the host path is needed.
+IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
+
+// Before a file is opened for writing: a write beyond the file size limit
+// fails (EFBIG) instead of ending the process by SIGXFSZ.
+void IgnoreFileSizeSignal();
+
+// The run has changed a file of the board (a record written, a file deleted,
+// renamed or made): from now on a failed write to standard output no longer
+// changes the run's outcome.
+void NoteBoardChanged();
+// A write to standard output failed with hostErrno; the writer drops what it
+// has and writes nothing more. Before any change of the board this ends the
+// program with the run-time error of hostErrno; after one it tells the
+// failure in one line on standard error and returns, so the run goes on to
+// its own exit code. For a run that only shows the board (see
+// EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
+void StandardOutputFailed(int hostErrno);
+
+// The entry at the host path is a directory (a link to one is not).
+bool NamesDirectory(const std::string& hostPath);
+// The host's part of CreateWholeFile (host/new_file.h), once the name is
+// known to be free: the new file at path.
+IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool& nameTaken);
+
+// A name against a DOS wildcard pattern, as FindFirst matches entries.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// The host path of name in directory: name alone for the empty directory.
+std::string JoinPath(const std::string& directory, std::string_view name);
+// The directory that holds the entry at path: "." for a bare name, "/" for
+// an entry of the root.
+std::string ParentDirectory(const std::string& path);
+
+// ---- the drive map and the board directory ------------------------------------
+
+inline constexpr std::string_view kDriveMapName = "BRIMFOLD.DRV";
+
+// Reads BRIMFOLD.DRV in the host directory boardHost (found whatever its
+// case) into the map; without the file the map is empty. Answers the line
+// that tells what is wrong, "" when nothing is.
+std::string ReadDriveMap(const std::string& boardHost);
+// The DOS form of a host path: through the mapped drive whose directory
+// holds it (the longest such), drive set to its letter; else the host path
+// with "" for "/", drive 0. CP437.
+std::string DosFormOf(const std::string& hostPath, char* drive = nullptr);
+// From now on a DOS name under dosForm (on drive, 0 for none) lies under
+// hostDirectory, and a relative name is relative to it.
+void SetBoardDirectory(const std::string& hostDirectory, const std::string& dosForm, char drive);
+// The board, the drive map and the held directory forgotten (for tests).
+void ForgetBoardDirectory();
+char BoardDrive();
+// Another entry of directory whose name differs from name only in case, or "".
+std::string CaseSiblingOf(const std::string& directory, const std::string& name);
+
+// The file directory held open: entries directly in it are reached through
+// its handle, whatever becomes of its path meanwhile.
+bool HoldDirectoryAt(const std::string& hostDirectory);
+void ReleaseFileDirectory();
+
+// An entry as the host calls take it: directory is the held directory's
+// handle and name the entry's name in it when the entry lies directly in
+// the held directory; otherwise directory is AT_FDCWD and name the path.
+struct HostEntry {
+    int directory = -100; // AT_FDCWD
+    std::string name;
+    std::string path; // the whole host path, for messages and errors
+};
+HostEntry EntryOf(const std::string& hostPath);
+
+} // namespace dos

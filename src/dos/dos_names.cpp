@@ -1,0 +1,573 @@
+// DOS names on the host: drives, both separators, names found without regard
+// to case, CP437 inside and UTF-8 outside; and the DOS error for a host errno.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+
+namespace dos {
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file directory, once held: its handle, opened once, and the host path
+// that led to it.
+struct HeldDirectory {
+    std::string path;
+    int handle = -1;
+};
+HeldDirectory held;
+
+// The handle that entries of directory are reached through: the held one
+// when directory is the held directory's path, else none (AT_FDCWD, with
+// the whole path).
+int HandleFor(const std::string& directory) {
+    return held.handle >= 0 && directory == held.path ? held.handle : AT_FDCWD;
+}
+
+bool EntryExists(const std::string& directory, const std::string& name) {
+    struct stat info;
+    int handle = HandleFor(directory);
+    if (handle != AT_FDCWD) {
+        return fstatat(handle, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    std::string path = JoinPath(directory, name);
+    return lstat(path.empty() ? "." : path.c_str(), &info) == 0;
+}
+
+// Lists a directory: through the held handle when it is the held one.
+DIR* OpenListing(const std::string& directory) {
+    int handle = HandleFor(directory);
+    if (handle != AT_FDCWD) {
+        int again = openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* listing = again < 0 ? nullptr : fdopendir(again);
+        if (listing == nullptr && again >= 0) {
+            close(again);
+        }
+        return listing;
+    }
+    return opendir(directory.empty() ? "." : directory.c_str());
+}
+
+// The first in byte order of the entries of directory equal to component
+// without regard to case; empty when there is none.
+std::string SearchDirectory(const std::string& directory, const std::string& component) {
+    DIR* listing = OpenListing(directory);
+    if (listing == nullptr) {
+        return {};
+    }
+    std::string best;
+    while (const dirent* entry = readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (SameIgnoringCase(name, component) && (best.empty() || name < best)) {
+            best = name;
+        }
+    }
+    closedir(listing);
+    return best;
+}
+
+// Entries found by a search of their directory, kept for the run: the
+// board's directory is named in upper case, so every data file's name would
+// otherwise read the directories above it again.
+struct FoundEntry {
+    std::string directory;
+    std::string component;
+    std::string entry;
+};
+std::vector<FoundEntry> foundEntries;
+
+// The entry of directory that component names: as written when it exists so,
+// else the first in byte order of the entries equal to it without regard to
+// case; empty when there is none.
+// Chosen: names are found whatever their case, as on DOS; an exact match
+// wins, so of two directories that differ in case the one written is taken.
+std::string FindEntry(const std::string& directory, const std::string& component) {
+    if (EntryExists(directory, component)) {
+        return component;
+    }
+    for (const FoundEntry& found : foundEntries) {
+        if (found.directory == directory && found.component == component &&
+            EntryExists(directory, found.entry)) {
+            return found.entry;
+        }
+    }
+    std::string best = SearchDirectory(directory, component);
+    if (!best.empty()) {
+        foundEntries.push_back({directory, component, best});
+    }
+    return best;
+}
+
+} // namespace
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+    if (directory.empty()) {
+        return std::string(name);
+    }
+    std::string path = directory;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+std::string ParentDirectory(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : trimmed.substr(0, slash);
+}
+
+namespace {
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The drives of BRIMFOLD.DRV, letters upper case, directories real paths.
+std::vector<DriveMapping> driveMap;
+
+// The board directory: the host directory the program lies in, exactly, and
+// how the board's programs name it.
+struct BoardPlace {
+    bool known = false;
+    std::string host; // real host path, no final "/" (but "/" itself)
+    std::string dos;  // DOS form, CP437, ending in "\": "C:\BBS\", "\srv\bbs\"
+    char drive = 0;   // its mapped drive, or 0
+};
+BoardPlace board;
+
+const DriveMapping* MappingOf(char letter) {
+    for (const DriveMapping& mapping : driveMap) {
+        if (mapping.letter == UpperAscii(letter)) {
+            return &mapping;
+        }
+    }
+    return nullptr;
+}
+
+// The part of path below directory, "" for directory itself; false when path
+// does not lie in it.
+bool Below(const std::string& path, const std::string& directory, std::string& rest) {
+    if (directory == "/") {
+        rest = path.empty() ? path : path.substr(1);
+        return !path.empty() && path.front() == '/';
+    }
+    if (path.compare(0, directory.size(), directory) != 0 ||
+        (path.size() > directory.size() && path[directory.size()] != '/')) {
+        return false;
+    }
+    rest = path.size() > directory.size() ? path.substr(directory.size() + 1) : std::string();
+    return true;
+}
+
+// The mapped drive whose directory holds path (the longest such), or none.
+const DriveMapping* DriveHolding(const std::string& path, std::string& rest) {
+    const DriveMapping* best = nullptr;
+    for (const DriveMapping& mapping : driveMap) {
+        std::string below;
+        if (Below(path, mapping.hostDirectory, below) &&
+            (best == nullptr || mapping.hostDirectory.size() > best->hostDirectory.size())) {
+            best = &mapping;
+            rest = below;
+        }
+    }
+    return best;
+}
+
+std::string WithBackslashes(std::string path) {
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
+
+// The name with its separators all "\" and its letters upper case, for
+// comparing.
+std::string FoldedDosName(std::string_view name) {
+    std::string folded;
+    for (char c : name) {
+        folded += IsSeparator(c) ? '\\' : UpperAscii(c);
+    }
+    return folded;
+}
+
+// The components of rest, separators of either kind, empty ones skipped.
+std::vector<std::string_view> ComponentsOf(std::string_view rest) {
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || IsSeparator(rest[i])) {
+            if (i > start) {
+                components.push_back(rest.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return components;
+}
+
+// The host path of the DOS components of rest below the host directory
+// base, each existing one found whatever its case.
+std::string ResolveBelow(std::string path, std::string_view rest) {
+    bool endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
+    std::vector<std::string_view> components = ComponentsOf(rest);
+    bool lookingUp = true; // false once a component does not exist
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        std::string_view component = components[i];
+        bool last = i + 1 == components.size();
+        if (last && !endsWithSeparator &&
+            component.find_first_not_of('.') != std::string_view::npos) {
+            // A final dot means no extension: README. is the file README.
+            while (component.back() == '.') {
+                component.remove_suffix(1);
+            }
+        }
+        std::string hostName = Cp437ToUtf8(component);
+        if (lookingUp) {
+            std::string found = FindEntry(path, hostName);
+            if (found.empty()) {
+                lookingUp = false;
+            } else {
+                hostName = found;
+            }
+        }
+        path = JoinPath(path, hostName);
+    }
+    if (endsWithSeparator && !path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+std::string TrimmedRight(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// What is wrong with one line of the map, "" when it is good; a good line
+// is added to the map.
+std::string TakeMapLine(const std::string& line) {
+    if (!IsDriveLetter(line[0])) {
+        return "no drive letter at its start";
+    }
+    if (line.size() < 2 || line[1] != ':') {
+        return "no colon after the drive letter";
+    }
+    char letter = UpperAscii(line[0]);
+    if (MappingOf(letter) != nullptr) {
+        return std::string("drive ") + letter + ": is named twice";
+    }
+    std::size_t at = line.find_first_not_of(" \t", 2);
+    if (at == std::string::npos) {
+        return std::string("no directory for drive ") + letter + ":";
+    }
+    std::string directory = line.substr(at);
+    if (directory.front() != '/') {
+        return "the directory " + directory + " is not an absolute path";
+    }
+    char real[PATH_MAX];
+    if (realpath(directory.c_str(), real) == nullptr || !IsDirectory(real)) {
+        return "the directory " + directory + " does not exist or is no directory";
+    }
+    driveMap.push_back({letter, real, directory});
+    return {};
+}
+
+} // namespace
+
+bool DriveKnown(std::string_view dosName) {
+    return driveMap.empty() || dosName.size() < 2 || dosName[1] != ':' ||
+           !IsDriveLetter(dosName[0]) || MappingOf(dosName[0]) != nullptr;
+}
+
+// Chosen: "\" and "/" both separate directories, a drive stands for its
+// directory in BRIMFOLD.DRV (for the host's root without one), a final dot
+// means no extension, and new components are made as written, CP437 turned
+// into UTF-8. A name under the board directory's DOS form is found under
+// the board directory itself, and a relative name is relative to it.
+// Chosen: the board directory is never looked up again from its DOS form,
+// so neither a blank, a letter's case, a "\" in a host name nor a planted
+// directory whose name differs only in case can stand in for it.
+std::string HostPath(std::string_view dosName) {
+    std::string_view rest = dosName;
+    char drive = 0;
+    if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
+        drive = UpperAscii(rest[0]);
+        rest.remove_prefix(2);
+    }
+    if (!DriveKnown(dosName)) {
+        return {};
+    }
+    bool absolute = !rest.empty() && IsSeparator(rest.front());
+    if (!board.known) {
+        return ResolveBelow(absolute ? "/" : "", rest);
+    }
+    // Without a map every drive is the one root, so the drive does not count.
+    char onDrive = driveMap.empty() ? 0 : (drive != 0 ? drive : board.drive);
+    if (absolute && onDrive == board.drive) {
+        std::string_view boardForm(board.dos);
+        if (boardForm.size() >= 2 && boardForm[1] == ':') {
+            boardForm.remove_prefix(2);
+        }
+        std::vector<std::string_view> boardParts = ComponentsOf(boardForm);
+        std::vector<std::string_view> parts = ComponentsOf(rest);
+        bool under = parts.size() >= boardParts.size();
+        for (std::size_t i = 0; under && i < boardParts.size(); ++i) {
+            under = FoldedDosName(parts[i]) == FoldedDosName(boardParts[i]);
+        }
+        if (under) {
+            std::string below;
+            for (std::size_t i = boardParts.size(); i < parts.size(); ++i) {
+                below += std::string(parts[i]) + '\\';
+            }
+            if (!IsSeparator(rest.back()) && !below.empty()) {
+                below.pop_back();
+            }
+            std::string path = ResolveBelow(board.host, below);
+            if (below.empty() && IsSeparator(rest.back()) && path.back() != '/') {
+                path += '/';
+            }
+            return path;
+        }
+    }
+    if (onDrive != 0 && onDrive != board.drive && !absolute) {
+        // Chosen: a relative name on another drive is relative to its top.
+        return ResolveBelow(MappingOf(onDrive)->hostDirectory, rest);
+    }
+    if (absolute) {
+        const DriveMapping* mapping = onDrive != 0 ? MappingOf(onDrive) : nullptr;
+        return ResolveBelow(mapping != nullptr ? mapping->hostDirectory : "/", rest);
+    }
+    // Chosen: a relative name is relative to the board directory, whatever
+    // the current directory of the caller.
+    return ResolveBelow(board.host, rest);
+}
+
+const std::vector<DriveMapping>& DriveMap() {
+    return driveMap;
+}
+
+std::string ReadDriveMap(const std::string& boardHost) {
+    driveMap.clear();
+    std::string name = FindEntry(boardHost, std::string(kDriveMapName));
+    if (name.empty()) {
+        return {};
+    }
+    // A FIFO or a device there is never waited on.
+    struct stat info;
+    if (stat(JoinPath(boardHost, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::string(kDriveMapName) + " is no regular file";
+    }
+    std::ifstream file(JoinPath(boardHost, name), std::ios::binary);
+    if (!file) {
+        return std::string(kDriveMapName) + " can not be read";
+    }
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        line = TrimmedRight(line);
+        if (line.find_first_not_of(" \t") == std::string::npos || line.front() == '#') {
+            continue;
+        }
+        std::string problem = TakeMapLine(line);
+        if (!problem.empty()) {
+            driveMap.clear();
+            return std::string(kDriveMapName) + " line " + std::to_string(number) + ": " + problem;
+        }
+    }
+    if (file.bad()) {
+        driveMap.clear();
+        return std::string(kDriveMapName) + " can not be read";
+    }
+    return {};
+}
+
+std::string DosFormOf(const std::string& hostPath, char* drive) {
+    std::string rest;
+    const DriveMapping* mapping = DriveHolding(hostPath, rest);
+    if (drive != nullptr) {
+        *drive = mapping != nullptr ? mapping->letter : 0;
+    }
+    if (mapping != nullptr) {
+        return Utf8ToCp437(std::string(1, mapping->letter) + ":\\" + WithBackslashes(rest));
+    }
+    return Utf8ToCp437(WithBackslashes(hostPath));
+}
+
+void SetBoardDirectory(const std::string& hostDirectory, const std::string& dosForm, char drive) {
+    board.known = true;
+    board.host = hostDirectory;
+    board.dos = dosForm;
+    if (board.dos.empty() || board.dos.back() != '\\') {
+        board.dos += '\\';
+    }
+    board.drive = drive;
+}
+
+void ForgetBoardDirectory() {
+    board = BoardPlace{};
+    driveMap.clear();
+    foundEntries.clear();
+    ReleaseFileDirectory();
+}
+
+std::string BoardHostDirectory() {
+    return board.known ? board.host : std::string();
+}
+
+std::string BoardDosDirectory() {
+    return board.known ? board.dos : std::string();
+}
+
+char BoardDrive() {
+    return board.known ? board.drive : 0;
+}
+
+std::string CaseSiblingOf(const std::string& directory, const std::string& name) {
+    DIR* listing = OpenListing(directory);
+    std::string other;
+    while (listing != nullptr) {
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->d_name != name && SameIgnoringCase(entry->d_name, name)) {
+            other = entry->d_name;
+            break;
+        }
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return other;
+}
+
+bool HoldDirectoryAt(const std::string& hostDirectory) {
+    ReleaseFileDirectory();
+    std::string path = hostDirectory;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    int handle = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        return false;
+    }
+    held.path = path;
+    held.handle = handle;
+    return true;
+}
+
+void ReleaseFileDirectory() {
+    if (held.handle >= 0) {
+        close(held.handle);
+    }
+    held = HeldDirectory{};
+}
+
+HostEntry EntryOf(const std::string& hostPath) {
+    HostEntry entry;
+    entry.path = hostPath;
+    entry.name = hostPath;
+    std::string trimmed = hostPath;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos || slash + 1 == trimmed.size()) {
+        return entry;
+    }
+    int handle = HandleFor(trimmed.substr(0, slash == 0 ? 1 : slash));
+    if (handle != AT_FDCWD) {
+        entry.directory = handle;
+        entry.name = trimmed.substr(slash + 1);
+    }
+    return entry;
+}
+
+IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath) {
+    switch (hostErrno) {
+    case 0:
+        return kOk;
+    case ENOENT: {
+        // 2 when the directory that should hold the entry is there, else 3.
+        std::string path = hostPath;
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        std::size_t slash = path.rfind('/');
+        std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+        if (slash == 0) {
+            directory = "/";
+        }
+        struct stat info;
+        if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            return kFileNotFound;
+        }
+        return kPathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+        return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return kDiskFull;
+    default:
+        return kHardwareFailure;
+    }
+}
+
+} // namespace dos

@@ -1,0 +1,419 @@
+// The process as DOS shows it to the program: the command line, the
+// program's own path, the date, the drives, and the end of the program with
+// its exit steps and the run-time error report.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+#include "dos/process_values.h"
+#include "dos/write_all.h"
+
+namespace dos {
+namespace {
+
+std::vector<std::string> parameters;     // CP437, without the program name
+std::vector<std::string> hostParameters; // the same as the host gave them (UTF-8)
+
+std::vector<ExitStep> exitSteps;
+// Run-time error reports waiting for the end of the program, when the
+// terminal is back as it was found.
+std::vector<std::string> pendingReports;
+
+// What a failed write to standard output does: it depends on what the run
+// has done to the board so far, and on what kind of run it is.
+struct OutputFailureState {
+    bool boardChanged = false;      // a file of the board was written, deleted or renamed
+    bool quietOnClosedPipe = false; // the run only shows the board (--list, --help, --version)
+    bool told = false;              // the failure has had its line on standard error
+};
+OutputFailureState outputFailure;
+
+// Chosen: the words of the run-time error report are those a DOS run-time
+// library gives for an error number. Only the numbers that a host error or a
+// record operation can come to (IoResultOfErrno, a short read, a file not
+// open) have words here; any other number is reported by its number alone.
+const char* RunTimeErrorWords(IoResult code) {
+    switch (code) {
+    case kFileNotFound:
+        return "File not found";
+    case kPathNotFound:
+        return "Path not found";
+    case kTooManyOpenFiles:
+        return "Too many open files";
+    case kAccessDenied:
+        return "File access denied";
+    case kReadPastEnd:
+        return "Disk read error";
+    case kDiskFull:
+        return "Disk write error";
+    case kFileNotOpen:
+        return "File not open";
+    case kHardwareFailure:
+        return "Hardware failure";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ProcessValues processValues;
+
+// ---- drives, date, command line ----------------------------------------------
+
+std::uint8_t CurrentDrive() {
+    return 2;
+}
+
+// Chosen: the host has no drive letters and answers 26 drives, so the
+// default data directories lie beneath the board directory.
+std::uint8_t SelectDrive(std::uint8_t) {
+    return processValues.driveCount.value_or(26);
+}
+
+namespace {
+std::optional<Date> dateSet; // by SetDate
+} // namespace
+
+// Chosen: the local date.
+Date GetDate() {
+    if (processValues.date) {
+        return *processValues.date;
+    }
+    if (dateSet) {
+        return *dateSet;
+    }
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return Date{static_cast<std::uint16_t>(local.tm_year + 1900),
+                static_cast<std::uint8_t>(local.tm_mon + 1),
+                static_cast<std::uint8_t>(local.tm_mday)};
+}
+
+void SetDate(Date date) {
+    dateSet = date;
+}
+
+bool DateWasSet() {
+    return dateSet.has_value();
+}
+
+// Chosen: a closed standard stream would be taken by the first file the
+// program opens, and the screen would land in a board file; a closed pipe
+// would end the run half-way by SIGPIPE instead of as a failed write.
+void PrepareStandardStreams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is this one: those below it are open.
+        int opened = ::open("/dev/null", O_RDWR);
+        if (opened != descriptor) {
+            RunTimeError(IoResultOfErrno(opened < 0 ? errno : EBADF, "/dev/null"));
+        }
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+void SetCommandLine(int argc, char** argv) {
+    parameters.clear();
+    hostParameters.clear();
+    for (int i = 1; i < argc; ++i) {
+        parameters.push_back(Utf8ToCp437(argv[i]));
+        hostParameters.push_back(argv[i]);
+    }
+}
+
+int ParamCount() {
+    return static_cast<int>(parameters.size());
+}
+
+std::string ParamStr(int index) {
+    if (index == 0) {
+        return ProgramPath();
+    }
+    if (index < 0 || index > ParamCount()) {
+        return {};
+    }
+    return parameters[static_cast<std::size_t>(index - 1)];
+}
+
+bool ParamCharIsExact(int index, std::size_t position) {
+    if (index < 1 || index > ParamCount() || position < 1) {
+        return false;
+    }
+    // The characters are counted as Utf8ToCp437 counts them.
+    const std::string& host = hostParameters[static_cast<std::size_t>(index - 1)];
+    std::size_t at = 0;
+    for (std::size_t character = 1; at < host.size(); ++character) {
+        char32_t codePoint = 0;
+        std::size_t used = DecodeUtf8(host, at, codePoint);
+        if (used == 0) {
+            return false; // a sequence cut off at the end
+        }
+        if (character == position) {
+            return Cp437OfCodePoint(codePoint) >= 0; // a malformed byte decodes as U+FFFD
+        }
+        at += used;
+    }
+    return false;
+}
+
+namespace {
+
+// Chosen: the running program's real path on the host, links followed, so a
+// link to the program from elsewhere still works on its board.
+std::string RealProgramPath() {
+    char resolved[PATH_MAX];
+    if (realpath("/proc/self/exe", resolved) == nullptr) {
+        return {};
+    }
+    return resolved;
+}
+
+// A name the DOS side can use for a directory: 1 to 8 characters, then
+// perhaps a dot and 1 to 3 more, of letters, digits and the marks DOS takes.
+bool IsShortName(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+        (dot != std::string_view::npos && extension.empty())) {
+        return false;
+    }
+    for (std::string_view part : {base, extension}) {
+        for (char c : part) {
+            bool letterOrDigit =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            if (!letterOrDigit &&
+                std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// What keeps the DOS side from naming the board directory through its
+// drive: a directory on the way without a DOS name, or one that differs from
+// a sibling only in case (the DOS side cannot tell them apart); "" when
+// nothing does.
+std::string ShortNameProblem(const std::string& hostDirectory, const std::string& dosForm) {
+    std::string mapped;
+    for (const DriveMapping& mapping : DriveMap()) {
+        if (mapping.letter == dosForm[0]) {
+            mapped = mapping.hostDirectory;
+        }
+    }
+    std::string rest = hostDirectory.substr(mapped == "/" ? 1 : mapped.size());
+    std::string directory = mapped;
+    std::size_t start = 0;
+    std::string shown = Cp437ToUtf8(dosForm) + "\\";
+    while (start < rest.size()) {
+        if (rest[start] == '/') {
+            ++start;
+            continue;
+        }
+        std::size_t end = rest.find('/', start);
+        std::string name = rest.substr(start, end == std::string::npos ? end : end - start);
+        if (!IsShortName(name)) {
+            return "The board directory " + shown + " has no DOS name: \"" + name +
+                   "\" is no 8.3 name";
+        }
+        std::string sibling = CaseSiblingOf(directory, name);
+        if (!sibling.empty()) {
+            return "The board directory " + shown + " has no DOS name: \"" + name +
+                   "\" differs from \"" + sibling + "\" only in case";
+        }
+        directory = JoinPath(directory, name);
+        start = end == std::string::npos ? rest.size() : end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string SettleBoard() {
+    ForgetBoardDirectory();
+    if (processValues.programPath) {
+        // The test's program path is a DOS name: its directory, as found.
+        const std::string& dosPath = *processValues.programPath;
+        std::size_t last = dosPath.find_last_of("\\:");
+        std::string dosDirectory = last == std::string::npos ? "" : dosPath.substr(0, last + 1);
+        std::string host = dosDirectory.empty() ? "." : HostPath(dosDirectory);
+        char real[PATH_MAX];
+        if (realpath(host.c_str(), real) != nullptr) {
+            host = real;
+        }
+        SetBoardDirectory(host, dosDirectory, 0);
+        return {};
+    }
+    std::string program = RealProgramPath();
+    if (program.empty()) {
+        // Chosen: the current directory never stands in for the board.
+        return "Can not tell the program's own directory: its real path can not be read";
+    }
+    std::string directory = ParentDirectory(program);
+    std::string problem = ReadDriveMap(directory);
+    if (!problem.empty()) {
+        return problem;
+    }
+    char drive = 0;
+    std::string dosForm = DosFormOf(directory, &drive);
+    if (drive != 0) {
+        if (dosForm.size() > 3 && dosForm.back() == '\\') {
+            dosForm.pop_back();
+        }
+        problem = ShortNameProblem(directory, dosForm);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    SetBoardDirectory(directory, dosForm, drive);
+    return {};
+}
+
+void TakeCurrentDirectoryAsBoard() {
+    char real[PATH_MAX];
+    if (getcwd(real, sizeof real) == nullptr) {
+        Refuse("Can not tell the current directory");
+    }
+    char drive = 0;
+    std::string dosForm = DosFormOf(real, &drive);
+    SetBoardDirectory(real, dosForm, drive);
+}
+
+void Refuse(std::string_view line) {
+    pendingReports.push_back(std::string(line) + "\n");
+    EndProgram(255);
+}
+
+std::string ProgramPath() {
+    if (processValues.programPath) {
+        return *processValues.programPath;
+    }
+    return DosFormOf(RealProgramPath());
+}
+
+bool ProgramPathIsExact() {
+    if (processValues.programPath) {
+        return true;
+    }
+    std::string real = RealProgramPath();
+    return !real.empty() && Cp437ToUtf8(Utf8ToCp437(real)) == real;
+}
+
+void ChDirToProgram() {
+    if (processValues.programPath) {
+        const std::string& dosPath = *processValues.programPath;
+        std::size_t last = dosPath.find_last_of("\\:");
+        ChDir(last == std::string::npos ? "." : dosPath.substr(0, last == 0 ? 1 : last), Trap::on);
+        return;
+    }
+    std::string directory = BoardHostDirectory();
+    if (directory.empty()) {
+        directory = ParentDirectory(RealProgramPath());
+    }
+    if (chdir(directory.c_str()) != 0) {
+        RunTimeError(IoResultOfErrno(errno, directory));
+    }
+}
+
+// ---- the end of the program --------------------------------------------------------
+
+void AddExitStep(ExitStep step) {
+    if (step != nullptr) {
+        exitSteps.push_back(step);
+    }
+}
+
+void EndProgram(std::uint8_t exitCode) {
+    // Each step is taken off before it runs, so a step that ends the program
+    // itself only passes the rest on and runs nowhere twice.
+    while (!exitSteps.empty()) {
+        ExitStep step = exitSteps.back();
+        exitSteps.pop_back();
+        step();
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    for (const std::string& report : pendingReports) {
+        std::fputs(report.c_str(), stderr);
+    }
+    pendingReports.clear();
+    std::fflush(stderr);
+    if (processValues.exitHandler != nullptr) {
+        processValues.exitHandler(exitCode);
+    }
+    std::exit(exitCode);
+}
+
+void NoteBoardChanged() {
+    outputFailure.boardChanged = true;
+}
+
+void EndQuietlyOnClosedPipe() {
+    outputFailure.quietOnClosedPipe = true;
+}
+
+// Chosen: a view that only shows the board ends at once when its reader
+// goes away, by SIGPIPE and without a message, as cat and git do.
+// Chosen: once the run has changed the board, its outcome stands: a screen
+// that can no longer be written is told in one line on standard error (where
+// that still works), and the run goes on to the exit code of what it did, so
+// that a script never takes a done change for a failure and does it again.
+// Before any change the failure ends the run as a trapped write does.
+void StandardOutputFailed(int hostErrno) {
+    if (hostErrno == EPIPE && outputFailure.quietOnClosedPipe) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::raise(SIGPIPE);
+        ::_exit(128 + SIGPIPE); // only where SIGPIPE is held back
+    }
+    IoResult code = IoResultOfErrno(hostErrno, "");
+    if (!outputFailure.boardChanged) {
+        RunTimeError(code);
+    }
+    if (!outputFailure.told) {
+        outputFailure.told = true;
+        std::string line = "brimfold: standard output could not be written (" +
+                           std::string(std::strerror(hostErrno)) +
+                           "); the board was changed, so the exit code is the run's own";
+        WriteStandardErrorLine(line);
+    }
+}
+
+void RunTimeError(IoResult code) {
+    std::string report = "Runtime error " + std::to_string(code);
+    if (const char* words = RunTimeErrorWords(code)) {
+        report += ": ";
+        report += words;
+    }
+    report += ".\n";
+    pendingReports.push_back(Cp437ToUtf8(report));
+    EndProgram(code >= 1 && code <= 255 ? static_cast<std::uint8_t>(code) : 255);
+}
+
+void ForgetExitSteps() {
+    exitSteps.clear();
+    pendingReports.clear();
+    outputFailure = OutputFailureState{};
+}
+
+} // namespace dos

@@ -1,0 +1,130 @@
+// Making a new file whole or not at all.
+//
+// The bytes are written to a file without a name (O_TMPFILE) in the target's
+// directory, flushed to the disk, and then linked under the name: link()
+// never replaces an existing entry and never follows a link at the new
+// name. Where the file system has no nameless files, a hidden file of a
+// unique name, created exclusively, stands in for it and is removed again.
+#include "host/new_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "dos/dos_internal.h"
+#include "dos/file_services.h"
+
+namespace dos {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string NameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes size zero bytes and flushes them to the disk.
+HostError WriteZeros(int handle, std::uint64_t size) {
+    static const std::array<char, kChunk> zeros{};
+    std::uint64_t left = size;
+    while (left > 0) {
+        std::size_t part = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
+        if (HostError failed = ActiveFileServices().WritePart(handle, zeros.data(), part)) {
+            return failed;
+        }
+        left -= part;
+    }
+    return ::fsync(handle) == 0 ? HostError{} : HostError::FromErrno();
+}
+
+// A nameless file in the directory, or -1 with errno set.
+int OpenNameless(const std::string& directory) {
+#ifdef O_TMPFILE
+    return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#else
+    (void)directory;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+// A new hidden file beside the target, created exclusively; -1 with errno.
+int OpenStandIn(const std::string& path, std::string& standIn) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        standIn = ParentDirectory(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) +
+                  "." + std::to_string(attempt);
+        int handle =
+            ::open(standIn.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (handle >= 0 || errno != EEXIST) {
+            return handle;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void FlushDirectory(const std::string& directory) {
+    int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+}
+
+} // namespace
+
+IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nameTaken) {
+    nameTaken = false;
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return kPathNotFound;
+    }
+    std::string path = HostPath(dosName);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0) {
+        nameTaken = true;
+        return kAccessDenied;
+    }
+    return ActiveFileServices().CreateWholeFile(path, size, nameTaken);
+}
+
+IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool& nameTaken) {
+    // Chosen: a file size limit below the list's size is the failure of a
+    // write, reported as such, not an end by SIGXFSZ that would leave the
+    // stand-in file behind.
+    IgnoreFileSizeSignal();
+    std::string directory = ParentDirectory(path);
+    std::string standIn;
+    int handle = OpenNameless(directory);
+    if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        handle = OpenStandIn(path, standIn);
+    }
+    if (handle < 0) {
+        return IoResultOfErrno(errno, path);
+    }
+    int failure = WriteZeros(handle, size).hostErrno;
+    if (failure == 0) {
+        int linked = standIn.empty()
+                         ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(handle)).c_str(),
+                                    AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                         : ::link(standIn.c_str(), path.c_str());
+        failure = linked == 0 ? 0 : errno;
+    }
+    ::close(handle);
+    if (!standIn.empty()) {
+        ::unlink(standIn.c_str());
+    }
+    if (failure != 0) {
+        nameTaken = failure == EEXIST;
+        return IoResultOfErrno(failure, path);
+    }
+    NoteBoardChanged();
+    FlushDirectory(directory);
+    return kOk;
+}
+
+} // namespace dos

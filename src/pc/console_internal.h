@@ -1,0 +1,153 @@
+// How the console stand-ins of pc.h share their work: the video page and the
+// teletype (pc_video.cpp), the terminal and its output (terminal.cpp), the
+// keyboard (keyboard.cpp), the mouse driver (mouse.cpp) and the speaker
+// (speaker.cpp). Each piece of state belongs to one of those files; the others
+// reach it only through these functions. Only the platform layer and its unit
+// tests include this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/key_decoder.h"
+
+namespace pc::internal {
+
+// ---- the video page and the teletype (pc_video.cpp) ------------------------------
+
+const std::uint8_t* Page();
+int PageRows();            // the BIOS row byte + 1
+int CursorColumn();        // from 1
+int CursorRow();           // from 1
+bool CursorHidden();       // as set through the video service
+bool MouseDriverPresent(); // what the vector at 0000:00CC tells
+
+// Resets the page (all cells blank in 07h), the cursor to the given place,
+// the attribute to 07h, the cursor shape to visible, and the BIOS values.
+void ResetVideo(int rows, std::uint8_t videoMode, int column, int row);
+// A scripted console stands in for the terminal: StartConsole does nothing.
+void MarkConsoleStarted();
+// Writes through the teletype without looking at the break key.
+void PutText(std::string_view cp437);
+// The row being written when standard output is plain text goes out as a line.
+void EndPlainLine();
+// Before a wait for a key: what the row being written holds so far goes out
+// (without a line end), so that a prompt is read before its answer.
+void ShowWaitingRow();
+
+// ---- the terminal (terminal.cpp) ----------------------------------------------------
+
+enum class OutputKind {
+    none,      // nothing is written (scripted console, or before start)
+    plainText, // standard output is no terminal: one line of text per row written
+    terminal,  // the terminal shows the video page
+};
+
+OutputKind Output();
+// Works out the kind of standard output, its size and colours, where the
+// terminal's cursor stands (column and row of the page), whether the mouse is
+// reported, and installs the signal handlers.
+struct TerminalStart {
+    int pageRows;
+    int column;
+    int row;
+    std::uint8_t videoMode;
+    bool mouse; // the terminal speaks xterm mouse reporting
+};
+TerminalStart StartTerminal();
+// Leaves the terminal as it was found (the console's exit step).
+void FinishTerminal();
+
+void NoteClear();  // the whole page was cleared
+void NoteScroll(); // the page moved up one row
+void NoteBell();   // a bell was written or a tone started
+// Text of the line being written, and its end.
+void AddPlainText(std::string_view cp437, bool lineEnd);
+// Renders what changed since the last time and writes it, with whatever else
+// is pending, in one write.
+void ShowScreen();
+// The page row that a terminal row shows (for mouse reports), as last drawn.
+int PageRowOfTerminalRow(int row);
+
+// Raw mode and mouse reporting: on from the first key read of a box until the
+// terminal is handed back (the box's end, the exit). Handing it back reads and
+// drops what has been typed or reported meanwhile; a break key among it stays
+// pending.
+void BeginKeyMode();
+// For a wait that is no box (another run's turn): no echo, but the
+// terminal's own Ctrl+C and Ctrl+Z, and no mouse reporting. A box's key mode
+// takes its place; EndKeyMode ends it as it ends that.
+void BeginQuietMode();
+void EndKeyMode();
+bool InputIsTerminal();
+bool KeyModeOn(); // raw mode is on
+
+// For unit tests: a terminal (or plain text) of the given size whose writes
+// are collected, one entry per write, instead of going to standard output.
+void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
+                   std::vector<std::string>* writes, bool monochrome = false);
+// For unit tests: the captured terminal takes a new size, as a resize does.
+void ResizeCapturedTerminal(int terminalRows, int terminalColumns);
+// Back to no output at all.
+void StopOutput();
+
+// ---- the keyboard (keyboard.cpp) ----------------------------------------------------
+
+// Keys come from standard input (a terminal or a pipe) or from a script.
+void UseInputFromStdin();
+void UseScriptedInput();
+void PushScriptedKeys(std::string_view bytes);
+void EndScriptedKeys();
+// Bytes that arrived before the keyboard was read (typed ahead).
+void FeedInput(std::string_view bytes);
+// Reads what has arrived, waiting up to waitMillis for the first byte. While
+// the key buffer is full nothing more is read: input waits where it is.
+void PumpInput(int waitMillis);
+// Before the program waits for input: key mode on, the screen and the row
+// being written shown.
+void PrepareKeyRead();
+// Keys, mouse reports and the start of a sequence that came in are dropped.
+void DropTypedAhead();
+// A scripted keyboard stands for a terminal unless told it is a pipe.
+void SetScriptedInputIsTerminal(bool terminal);
+// Honours a break key that is pending: empties the key buffer, writes "^C"
+// and a new line, ends the program with 255.
+void HonourPendingBreak();
+// The break key as the SIGINT handler sees it.
+void SetBreakFromSignal();
+
+// ---- the mouse driver (mouse.cpp) ---------------------------------------------------
+
+struct ScriptedReport {
+    std::uint16_t buttons, x, y;
+};
+void ResetMouse(bool present, bool scripted);
+void UseScriptedReports(const std::vector<ScriptedReport>& reports);
+void QueueMouseReport(const SgrMouseReport& report);
+bool MouseReportsQueued();
+void DropMouseReports();
+
+// ---- the speaker and the clock (speaker.cpp) ---------------------------------------
+
+// The host's clock: milliseconds that only go forward (for the waits of the
+// keyboard and the terminal; a signal handler may ask it), and a sleep that
+// an interruption does not cut short.
+long MonotonicMillis();
+void SleepMillis(unsigned milliseconds);
+
+// Where the speaker's tones and the delays go: the host's own rings the
+// terminal's bell for a tone that starts from silence and sleeps through a
+// pause; a test puts its own in place to record both on a clock of its own.
+class SoundHost {
+  public:
+    virtual ~SoundHost() = default;
+    // A tone of hertz starts (0: silence), fromSilence when none sounded.
+    virtual void Tone(unsigned hertz, bool fromSilence) = 0;
+    virtual void Pause(unsigned milliseconds) = 0;
+};
+// From now on (nullptr: the host's own); the speaker is silent again.
+void UseSoundHost(SoundHost* host);
+
+} // namespace pc::internal
