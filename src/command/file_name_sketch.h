@@ -158,8 +158,13 @@ class Sketch {
         return {words_.data() + (region << regionLog_), 64 - regionLog_};
     }
 
-    static void Add(const Region& region, std::uint64_t word) {
-        const std::uint64_t hash = HashOf(word);
+    // The high bits of one multiplication depend on every bit of the word:
+    // the highest choose the word in the region, ten below them its two bits.
+    static std::uint64_t HashOf(std::uint64_t word) { return word * 0x9E3779B97F4A7C15; }
+
+    static void Add(const Region& region, std::uint64_t word) { AddHash(region, HashOf(word)); }
+    // Add for a word whose HashOf the caller has worked out already.
+    static void AddHash(const Region& region, std::uint64_t hash) {
         region.words[hash >> region.shift] |= BitsOf(hash);
     }
 
@@ -180,13 +185,19 @@ class Sketch {
     }
 
   private:
-    // The high bits of one multiplication depend on every bit of the word:
-    // the highest choose the word in the region, the next twelve its two bits.
-    static std::uint64_t HashOf(std::uint64_t word) { return word * 0x9E3779B97F4A7C15; }
-    static std::uint64_t BitsOf(std::uint64_t hash) {
-        return (std::uint64_t{1} << ((hash >> 40) & 63)) |
-               (std::uint64_t{1} << ((hash >> 34) & 63));
-    }
+    // Two bits of a 64-bit word for each of 1,024 numbers, all 1,024 pairs
+    // apart: looked up, they cost a pass over a million records less than
+    // two shifts of a word would.
+    static constexpr std::array<std::uint64_t, 1024> kTwoBits = [] {
+        std::array<std::uint64_t, 1024> bits{};
+        for (std::size_t n = 0; n < bits.size(); ++n) {
+            const std::size_t first = n & 63;
+            const std::size_t second = (first + 1 + 3 * (n >> 6)) & 63;
+            bits[n] = (std::uint64_t{1} << first) | (std::uint64_t{1} << second);
+        }
+        return bits;
+    }();
+    static std::uint64_t BitsOf(std::uint64_t hash) { return kTwoBits[(hash >> 42) & 1023]; }
 
     std::array<std::uint64_t, std::size_t{1} << kWordsLog> words_{};
     std::uint64_t blocks_ = 1;
