@@ -442,10 +442,10 @@ void CompareTheRest(Records records, std::size_t from, const WantedFiles& wanted
 struct EvictionWatch {
     bool active = false;
     WantedFiles wanted;
-    // Of each word of wanted.anyWords the bit numbered by the six highest
-    // bits of its file_names::Sketch::HashOf: a record's field whose bit is
-    // not among them holds none of the words, and is not compared.
-    std::uint64_t signature = 0;
+    // The bits that the words of wanted.anyWords set in the sketch, all
+    // together, turned round: a record's field that sets one of these
+    // (outside theirs) holds none of the words, and is not compared.
+    std::uint64_t outside = ~std::uint64_t{0};
     Sharers after; // what the records after it name
     PlacementState::Sharers known;
 };
@@ -459,10 +459,11 @@ struct EvictionWatch {
     const std::array<std::string, 2> files = FilesOfRecord(chosen);
     watch.wanted = Wanted(files[0], files[1]);
     const file_names::Words& words = watch.wanted.anyWords;
-    watch.signature = 0;
+    std::uint64_t theirs = 0;
     for (std::size_t i = 0; i < words.count; ++i) {
-        watch.signature |= std::uint64_t{1} << (file_names::Sketch::HashOf(words.word[i]) >> 58);
+        theirs |= file_names::Sketch::BitsOf(file_names::Sketch::HashOf(words.word[i]));
     }
+    watch.outside = ~theirs;
     watch.after = {};
     watch.known.fileMaybeInItsRegion =
         file_names::Sketch::MaybeHoldsAny(region, watch.wanted.fileWords);
@@ -491,26 +492,32 @@ std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t e
         if (nameWord == givenWord || nameWord == 0) {
             break;
         }
+        // Most entries were downloaded lately, or added lately: the day of
+        // the last download is looked at first.
         const entry_bytes::Usage usage = entry_bytes::UsageOf(record);
         const std::int16_t days = DaysSince(usage.lastDownload, onDay);
-        if (DaysSince(usage.dateAdded, onDay) > kEvictionAge && days > kEvictionAge &&
-            std::uint64_t{usage.downloadCount} * kRateFactor <
-                bestRate * static_cast<std::uint64_t>(days)) {
-            break;
+        if (days > kEvictionAge) {
+            if (DaysSince(usage.dateAdded, onDay) > kEvictionAge &&
+                std::uint64_t{usage.downloadCount} * kRateFactor <
+                    bestRate * static_cast<std::uint64_t>(days)) {
+                break;
+            }
         }
         const std::uint64_t rootWord =
             file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
         const std::uint64_t nameHash = file_names::Sketch::HashOf(nameWord);
-        file_names::Sketch::AddHash(region, nameHash);
-        std::uint64_t alike = watch.signature >> (nameHash >> 58);
+        const std::uint64_t nameBits = file_names::Sketch::BitsOf(nameHash);
+        file_names::Sketch::AddBits(region, nameHash, nameBits);
+        bool alike = (nameBits & watch.outside) == 0;
         // Most records name their own description file (a GIVE makes them so).
         if (rootWord != nameWord) {
             const std::uint64_t rootHash = file_names::Sketch::HashOf(rootWord);
-            file_names::Sketch::AddHash(region, rootHash);
-            alike |= watch.signature >> (rootHash >> 58);
+            const std::uint64_t rootBits = file_names::Sketch::BitsOf(rootHash);
+            file_names::Sketch::AddBits(region, rootHash, rootBits);
+            alike = alike || (rootBits & watch.outside) == 0;
         }
         if constexpr (kWatching) {
-            if ((alike & 1) != 0) {
+            if (alike) {
                 CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
             }
         }
