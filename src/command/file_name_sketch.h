@@ -142,10 +142,12 @@ class Sketch {
   public:
     static constexpr unsigned kWordsLog = 16; // 65,536 words: 512 KiB in all
     static constexpr std::size_t kMaxRegions = 1024;
-    // 4,096 words (256 Ki bits) a region at most: some 12 bits for each of
-    // the two fields of a block's records. A short list needs no more, and
-    // leaves the rest of the sketch untouched.
-    static constexpr unsigned kMaxRegionLog = 12;
+    // 2,048 words (128 Ki bits, 16 KiB) a region at most: some 12 bits for
+    // each name of a block's records (most description roots are their
+    // record's name, and go in once). A short list needs no more, and
+    // leaves the rest of the sketch untouched: each page the sketch touches
+    // costs a run more than a few thousand records do.
+    static constexpr unsigned kMaxRegionLog = 11;
 
     // Forgets every word and lays the sketch out for a list of that many
     // blocks. Only the words used before are cleared, so a run's first pass
