@@ -38,24 +38,44 @@
 
 namespace file_names {
 
-// The bytes of a field's characters, for its length byte: a length beyond
-// the field of 8 counts as the field's 8.
-inline constexpr std::array<std::uint64_t, 256> kCharacterMask = [] {
-    std::array<std::uint64_t, 256> masks{};
-    for (std::size_t length = 0; length < masks.size(); ++length) {
-        masks[length] = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-    }
-    return masks;
-}();
-
 inline constexpr std::uint64_t kBit20 = 0x2020202020202020;
 
+// The tables of the words and of the sketch, in one object, so that a loop
+// over a block's records reaches them all from one address.
+struct Tables {
+    // For each length byte, the bytes of a field's characters (a length
+    // beyond the field of 8 counts as the field's 8), and bit 20h of each.
+    std::array<std::uint64_t, 256> characters;
+    std::array<std::uint64_t, 256> bit20;
+    // Two bits of a 64-bit word for each of 1,024 numbers, all 1,024 pairs
+    // apart: looked up, they cost a pass over a million records less than
+    // two shifts of a word would.
+    std::array<std::uint64_t, 1024> twoBits;
+};
+inline constexpr Tables kTables = [] {
+    Tables tables{};
+    for (std::size_t length = 0; length < tables.characters.size(); ++length) {
+        const std::uint64_t characters =
+            length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+        tables.characters[length] = characters;
+        tables.bit20[length] = characters & kBit20;
+    }
+    for (std::size_t n = 0; n < tables.twoBits.size(); ++n) {
+        const std::size_t first = n & 63;
+        const std::size_t second = (first + 1 + 3 * (n >> 6)) & 63;
+        tables.twoBits[n] = (std::uint64_t{1} << first) | (std::uint64_t{1} << second);
+    }
+    return tables;
+}();
+
 // The word of the field of 8 characters at offset at of record (its length
-// byte there, its characters after it).
+// byte there, its characters after it): (characters | 20h each) & mask,
+// worked out as (characters & mask) | (20h each & mask).
 inline std::uint64_t FieldWord(const std::uint8_t* record, std::size_t at) {
     std::uint64_t word;
     std::memcpy(&word, record + at + 1, sizeof word);
-    return (word | kBit20) & kCharacterMask[record[at]];
+    const std::uint8_t length = record[at];
+    return (word & kTables.characters[length]) | kTables.bit20[length];
 }
 
 // The word of a text of at most 8 characters, as a field holding it gives.
@@ -64,7 +84,7 @@ inline std::uint64_t TextWord(std::string_view text) {
     std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 8));
     std::uint64_t word;
     std::memcpy(&word, bytes.data(), sizeof word);
-    return (word | kBit20) & kCharacterMask[text.size()];
+    return (word | kBit20) & kTables.characters[text.size()];
 }
 
 // A few words, each once.
@@ -122,10 +142,12 @@ class Sketch {
   public:
     static constexpr unsigned kWordsLog = 16; // 65,536 words: 512 KiB in all
     static constexpr std::size_t kMaxRegions = 1024;
-    // 4,096 words (256 Ki bits) a region at most: some 12 bits for each of
-    // the two fields of a block's records. A short list needs no more, and
-    // leaves the rest of the sketch untouched.
-    static constexpr unsigned kMaxRegionLog = 12;
+    // 2,048 words (128 Ki bits, 16 KiB) a region at most: some 12 bits for
+    // each name of a block's records (most description roots are their
+    // record's name, and go in once). A short list needs no more, and
+    // leaves the rest of the sketch untouched: each page the sketch touches
+    // costs a run more than a few thousand records do.
+    static constexpr unsigned kMaxRegionLog = 11;
 
     // Forgets every word and lays the sketch out for a list of that many
     // blocks. Only the words used before are cleared, so a run's first pass
@@ -166,9 +188,21 @@ class Sketch {
         return {words_.data() + (region << regionLog_), 64 - regionLog_};
     }
 
+    // One multiplication: its highest bits depend on every bit of the word
+    // and choose the word in the region; ten below them (bits 42 to 51,
+    // which depend on all but the last character) choose its two bits.
+    static std::uint64_t HashOf(std::uint64_t word) { return word * 0x9E3779B97F4A7C15; }
+
+    // The two bits that a word of that HashOf sets in its word of a region.
+    static std::uint64_t BitsOf(std::uint64_t hash) { return kTables.twoBits[(hash >> 42) & 1023]; }
+
     static void Add(const Region& region, std::uint64_t word) {
         const std::uint64_t hash = HashOf(word);
-        region.words[hash >> region.shift] |= BitsOf(hash);
+        AddBits(region, hash, BitsOf(hash));
+    }
+    // Add for a word whose HashOf and BitsOf the caller has worked out.
+    static void AddBits(const Region& region, std::uint64_t hash, std::uint64_t bits) {
+        region.words[hash >> region.shift] |= bits;
     }
 
     // False only when no word put in the region since the start is this one.
@@ -188,14 +222,6 @@ class Sketch {
     }
 
   private:
-    // The high bits of one multiplication depend on every bit of the word:
-    // the highest choose the word in the region, the next twelve its two bits.
-    static std::uint64_t HashOf(std::uint64_t word) { return word * 0x9E3779B97F4A7C15; }
-    static std::uint64_t BitsOf(std::uint64_t hash) {
-        return (std::uint64_t{1} << ((hash >> 40) & 63)) |
-               (std::uint64_t{1} << ((hash >> 34) & 63));
-    }
-
     std::array<std::uint64_t, std::size_t{1} << kWordsLog> words_{};
     std::uint64_t blocks_ = 1;
     std::size_t regions_ = 0; // 0: never started

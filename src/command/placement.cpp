@@ -373,16 +373,14 @@ Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
         }
         const std::size_t regionIndex = scanBuffers.sketch.RegionOf(block);
         const file_names::Sketch::Region region = scanBuffers.sketch.RegionAt(regionIndex);
-        const bool unknown = block < known.firstSketched;
         const bool own = regionIndex == ownRegion;
         const bool fileMaybe =
-            !found.file &&
-            (unknown || (own ? known.fileMaybeInItsRegion
-                             : file_names::Sketch::MaybeHoldsAny(region, wanted.fileWords)));
+            !found.file && (own ? known.fileMaybeInItsRegion
+                                : file_names::Sketch::MaybeHoldsAny(region, wanted.fileWords));
         const bool descriptionMaybe =
             !found.description &&
-            (unknown || (own ? known.descriptionMaybeInItsRegion
-                             : file_names::Sketch::MaybeHoldsAny(region, wanted.descriptionWords)));
+            (own ? known.descriptionMaybeInItsRegion
+                 : file_names::Sketch::MaybeHoldsAny(region, wanted.descriptionWords));
         if (!fileMaybe && !descriptionMaybe) {
             continue;
         }
@@ -423,61 +421,87 @@ void CompareTheRest(Records records, std::size_t from, const WantedFiles& wanted
 struct EvictionWatch {
     bool active = false;
     WantedFiles wanted;
+    // The bits that the words of wanted.anyWords set in the sketch, all
+    // together, turned round: a record's field that sets one of these
+    // (outside theirs) holds none of the words, and is not compared.
+    std::uint64_t outside = ~std::uint64_t{0};
     Sharers after; // what the records after it name
     PlacementState::Sharers known;
 };
 
-// The record at chosen has just been chosen as the entry to evict: it is
-// watched from then on, and the sketch's region tells whether the records
-// before it there may name its files.
+// The record at chosen has just been chosen as the
+// entry to evict: it is watched from then on, and the sketch's region, which
+// holds the records before it there, tells whether they may name its files.
 [[gnu::noinline]] void StartWatching(const std::uint8_t* chosen, std::uint64_t block,
                                      const file_names::Sketch::Region& region,
                                      EvictionWatch& watch) {
     const std::array<std::string, 2> files = FilesOfRecord(chosen);
     watch.wanted = Wanted(files[0], files[1]);
+    const file_names::Words& words = watch.wanted.anyWords;
+    std::uint64_t theirs = 0;
+    for (std::size_t i = 0; i < words.count; ++i) {
+        theirs |= file_names::Sketch::BitsOf(file_names::Sketch::HashOf(words.word[i]));
+    }
+    watch.outside = ~theirs;
     watch.after = {};
     watch.known.fileMaybeInItsRegion =
         file_names::Sketch::MaybeHoldsAny(region, watch.wanted.fileWords);
     watch.known.descriptionMaybeInItsRegion =
         file_names::Sketch::MaybeHoldsAny(region, watch.wanted.descriptionWords);
-    if (!watch.active) {
-        watch.known.firstSketched = block;
-    }
     watch.known.block = block;
     watch.active = true;
 }
 
-// Puts the first count records of a block (block, from 0), judged by the
-// pass with no empty record among them, in the block's region of the
-// sketch, in a loop of its own (cheaper than the same work in the pass's
-// loop). The record at chosenAt (none when it is count or more) is the last
-// of the block chosen as the entry to evict: it is watched from then on,
-// and while one is watched, each record after it is compared with it.
-[[gnu::noinline]] void TakeIntoSketch(const Records& records, std::size_t count,
-                                      std::size_t chosenAt, std::uint64_t block,
-                                      const file_names::Sketch::Region& region,
-                                      EvictionWatch& watch) {
-    std::size_t i = 0;
-    if (chosenAt < count) {
-        for (; i < chosenAt; ++i) {
-            file_names::Sketch::Add(region,
-                                    file_names::FieldWord(records[i], entry_bytes::kNameAt));
-            file_names::Sketch::Add(
-                region, file_names::FieldWord(records[i], entry_bytes::kDescriptionRootAt));
-        }
-        StartWatching(records[chosenAt], block, region, watch);
-    }
-    for (; i < count; ++i) {
-        const std::uint8_t* record = records[i];
+// The pass's loop over the records from to end of a block, with nothing
+// settled: it puts each live record's two words in the block's region of
+// the sketch and, while an entry is watched, compares them with that
+// entry's (kWatching). It stops at a record that needs more than that: one
+// whose name may be the given one, an empty record, or a candidate that
+// beats the choice so far (rates are compared as ConsiderSlot compares
+// them); PassOverList then takes that record step by step.
+template <bool kWatching>
+std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t end,
+                         std::uint64_t givenWord, DayNumber onDay, std::uint64_t bestRate,
+                         const file_names::Sketch::Region& region, EvictionWatch& watch) {
+    const std::uint8_t* record = records[from];
+    const std::uint8_t* const last = records[end];
+    for (; record != last; record += kEntrySize) {
         const std::uint64_t nameWord = file_names::FieldWord(record, entry_bytes::kNameAt);
+        // An empty record's name word is 0, and the given name's is not.
+        if (nameWord == givenWord || nameWord == 0) {
+            break;
+        }
+        // Most entries were downloaded lately, or added lately: the day of
+        // the last download is looked at first.
+        const entry_bytes::Usage usage = entry_bytes::UsageOf(record);
+        const std::int16_t days = DaysSince(usage.lastDownload, onDay);
+        if (days > kEvictionAge) {
+            if (DaysSince(usage.dateAdded, onDay) > kEvictionAge &&
+                std::uint64_t{usage.downloadCount} * kRateFactor <
+                    bestRate * static_cast<std::uint64_t>(days)) {
+                break;
+            }
+        }
         const std::uint64_t rootWord =
             file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
-        if (watch.active && i != chosenAt) {
-            CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+        const std::uint64_t nameHash = file_names::Sketch::HashOf(nameWord);
+        const std::uint64_t nameBits = file_names::Sketch::BitsOf(nameHash);
+        file_names::Sketch::AddBits(region, nameHash, nameBits);
+        bool alike = (nameBits & watch.outside) == 0;
+        // Most records name their own description file (a GIVE makes them so).
+        if (rootWord != nameWord) {
+            const std::uint64_t rootHash = file_names::Sketch::HashOf(rootWord);
+            const std::uint64_t rootBits = file_names::Sketch::BitsOf(rootHash);
+            file_names::Sketch::AddBits(region, rootHash, rootBits);
+            alike = alike || (rootBits & watch.outside) == 0;
         }
-        file_names::Sketch::Add(region, nameWord);
-        file_names::Sketch::Add(region, rootWord);
+        if constexpr (kWatching) {
+            if (alike) {
+                CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+            }
+        }
     }
+    return static_cast<std::size_t>(record - records.first) / kEntrySize;
 }
 
 // FindOnList and ChooseSlot share this one pass over the list. While it
@@ -495,17 +519,17 @@ struct EvictionWatch {
 // names a file of the entry it would evict (placementState.sharers): the
 // records after that entry are compared with it as they are read, those
 // beyond the limit too (the pass then reads on to the end of the file), and
-// those before it have gone into the sketch, which tells the eviction which
-// blocks before it may hold one. The sketch begins with the block of the
-// first entry old enough to be evicted, since a pass that never meets one
-// (no room, a renewal or a free slot among young entries) needs none: the
-// blocks before it, read while no eviction was in sight, are read again if
-// an eviction must know of them. Once an empty record is there to take,
-// none of this is done.
+// every live record goes into the sketch from record 1 on, so that the
+// sketch tells the eviction which blocks before the entry may hold one
+// (the entry may be the last record of the list, and the pass cannot know
+// before it has read them all which one it is). All of this is done in one
+// loop over a block's records, which stops only at a record that needs more
+// (RunOfRecords). Once an empty record is there to take, none of it is done.
 //
 // Returns the record that holds the name, or 0.
 std::uint32_t PassOverList() {
     const RootText root = RootTextOf(placementState.givenRoot, entry_bytes::Letters::exact);
+    const std::uint64_t givenWord = file_names::TextWord(placementState.givenRoot.view());
     const std::int32_t limit = MaxListEntries(configState.configRecord);
     const DayNumber onDay = entryState.today;
     SlotChoice choice;
@@ -525,8 +549,20 @@ std::uint32_t PassOverList() {
     while (more) {
         records = NextRecords();
         looked = RecordsWithinLimit(k, records.count, limit);
-        std::size_t chosenAt = looked; // the last record of the block chosen to evict
-        for (std::size_t i = 0; i < looked; ++i) {
+        const file_names::Sketch::Region region =
+            scanBuffers.sketch.RegionAt(scanBuffers.sketch.RegionOf(blockIndex));
+        std::size_t i = 0;
+        while (i < looked) {
+            if (!choice.settled) {
+                i = watch.active ? RunOfRecords<true>(records, i, looked, givenWord, onDay,
+                                                      choice.bestRate, region, watch)
+                                 : RunOfRecords<false>(records, i, looked, givenWord, onDay,
+                                                       choice.bestRate, region, watch);
+                if (i == looked) {
+                    break;
+                }
+            }
+            // The record at i, step by step.
             const std::uint8_t* record = records[i];
             const std::uint32_t number = k + static_cast<std::uint32_t>(i) + 1;
             if (FieldIs<entry_bytes::Letters::exact>(record, entry_bytes::kNameAt, root)) {
@@ -539,15 +575,22 @@ std::uint32_t PassOverList() {
                 ConsiderSlot(choice, number, record, onDay);
                 if (choice.settled) {
                     KeepAsLastRead(record);
-                } else if (choice.slot != chosen) {
-                    chosenAt = i;
+                    watch.active = false;
+                } else {
+                    const std::uint64_t nameWord =
+                        file_names::FieldWord(record, entry_bytes::kNameAt);
+                    const std::uint64_t rootWord =
+                        file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
+                    if (choice.slot != chosen) {
+                        StartWatching(record, blockIndex, region, watch);
+                    } else if (watch.active) {
+                        CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+                    }
+                    file_names::Sketch::Add(region, nameWord);
+                    file_names::Sketch::Add(region, rootWord);
                 }
             }
-        }
-        if (choice.evict) {
-            TakeIntoSketch(records, looked, chosenAt, blockIndex,
-                           scanBuffers.sketch.RegionAt(scanBuffers.sketch.RegionOf(blockIndex)),
-                           watch);
+            ++i;
         }
         k += static_cast<std::uint32_t>(looked);
         blockIndex += 1;

@@ -34,9 +34,9 @@ struct PlacementState {
     // it chose to evict: those after it are compared exactly as the pass
     // reads them, those before it go into a sketch of their names
     // (file_name_sketch.h), whose regions the eviction asks at the end.
-    // The sketch begins with the block of the first entry old enough to be
-    // evicted: a pass that never meets one (no room, a renewal or a free
-    // slot among young entries) costs no more than the reading of the list.
+    // Every live record read before an empty one goes into the sketch, from
+    // record 1 on, so that an eviction reads the list again only where the
+    // sketch cannot rule a sharer out.
     struct Sharers {
         bool fileAfter = false;        // a live record after it names its own file
         bool descriptionAfter = false; // ... or its description file
@@ -45,10 +45,6 @@ struct PlacementState {
         bool fileMaybeInItsRegion = true;
         bool descriptionMaybeInItsRegion = true;
         std::uint64_t block = 0; // the block of the pass that holds it, from 0
-        // The first block in the sketch: the one of the first entry old
-        // enough to be evicted. The blocks before it were read while no
-        // eviction was in sight, and are not in the sketch.
-        std::uint64_t firstSketched = 0;
     };
     Sharers sharers;
     // The blocks of the list that the eviction read again to make sure.

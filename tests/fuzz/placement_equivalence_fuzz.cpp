@@ -567,12 +567,29 @@ void CheckTheSketchMissesNoName(std::string_view list) {
             std::fputs("the sketch lost a word put in\n", stderr);
             std::abort();
         }
-        if (!file_names::WordsNaming(reference::OwnFile(entry)).Holds(nameWord) ||
-            !file_names::WordsNaming(reference::DescriptionFile(entry)).Holds(rootWord)) {
+        const file_names::Words ownWords = file_names::WordsNaming(reference::OwnFile(entry));
+        const file_names::Words descriptionWords =
+            file_names::WordsNaming(reference::DescriptionFile(entry));
+        if (!ownWords.Holds(nameWord) || !descriptionWords.Holds(rootWord)) {
             std::fprintf(stderr, "the words asked about for %s or %s miss their record\n",
                          reference::OwnFile(entry).c_str(),
                          reference::DescriptionFile(entry).c_str());
             std::abort();
+        }
+        // The pass, watching an entry, compares a record with it only when a
+        // field's bits lie within those of the entry's words: a field that
+        // holds one of the words always does.
+        std::uint64_t theirs = 0;
+        for (const file_names::Words* words : {&ownWords, &descriptionWords}) {
+            for (std::size_t i = 0; i < words->count; ++i) {
+                theirs |= file_names::Sketch::BitsOf(file_names::Sketch::HashOf(words->word[i]));
+            }
+        }
+        for (const std::uint64_t word : {nameWord, rootWord}) {
+            if ((file_names::Sketch::BitsOf(file_names::Sketch::HashOf(word)) & ~theirs) != 0) {
+                std::fputs("the watch would not compare a record that names its files\n", stderr);
+                std::abort();
+            }
         }
     }
 }

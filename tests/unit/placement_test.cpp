@@ -377,9 +377,9 @@ TEST_F(PlaceFileOnListTest, MendedTheAccountTellsOfAFileKeptForAnotherEntry) {
 // The pass itself tells an eviction whether another entry names the evicted
 // entry's files: the records after it it compares as it reads them (beyond
 // the limit too), those before it it keeps in a sketch of their names, from
-// the block of the first entry old enough to be evicted on. The list is read
-// again only where the sketch cannot rule a sharer out (or holds nothing),
-// and then only those blocks; the outcome is the same.
+// record 1 on, whether or not an entry old enough to be evicted came before.
+// The list is read again only where the sketch cannot rule a sharer out, and
+// then only those blocks; the outcome is the same.
 TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer) {
     struct Case {
         const char* what;
@@ -398,7 +398,7 @@ TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer)
     const std::uint32_t evicted = kBlockEnd + 5; // in the second block
     const Case cases[] = {
         {"nobody else", {busy}, false, 0},
-        {"nobody else, and nothing old before it", {}, false, 1},
+        {"nobody else, and nothing old before it", {}, false, 0},
         {"a sharer after it, beyond the limit",
          {busy, {2 * kBlockEnd + 3, named("dup", "zip", "X")}},
          true,
