@@ -40,7 +40,8 @@ pid_t StartLocker(const Board& board, const char* seconds) {
         execlp("python3", "python3", "-c", kLocker, board.directory.c_str(), seconds, nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 500 && !board.Exists("locked"); ++i) {
+    // Python can take seconds to start on a loaded machine: a generous bound.
+    for (int i = 0; i < 6000 && !board.Exists("locked"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(board.Exists("locked"));

@@ -63,7 +63,7 @@ TEST_F(LockWaitScreen, ChosenWaitingForTheListShowsALineAndTheBreakKeyEndsTheRun
     ASSERT_TRUE(session.WaitForText("Waiting for the file list...")) << session.Capture().AllText();
     session.SendText("abc"); // typed while it waits: not echoed, and not the shell's
     session.SendKeys({"C-c"});
-    ASSERT_TRUE(session.WaitForText("shell: 255", 3000)) << session.Capture().AllText();
+    ASSERT_TRUE(session.WaitForText("shell: 255")) << session.Capture().AllText();
 
     Screen screen = session.Capture();
     EXPECT_EQ(screen.Text(1), "before");
@@ -82,7 +82,7 @@ TEST_F(LockWaitScreen, ChosenWaitingForTheConfigurationGoesOnOnceItsTurnComes) {
     ASSERT_TRUE(session.WaitForText("Waiting for the configuration..."))
         << session.Capture().AllText();
     other.Release();
-    ASSERT_TRUE(session.WaitForText("shell: 0", 3000)) << session.Capture().AllText();
+    ASSERT_TRUE(session.WaitForText("shell: 0")) << session.Capture().AllText();
 
     Screen screen = session.Capture();
     EXPECT_EQ(screen.Text(2), "Waiting for the configuration...") << screen.AllText();
@@ -105,10 +105,10 @@ TEST_F(LockWaitScreen, ChosenCtrlZStopsAWaitingRunAndNoMouseIsReported) {
     ASSERT_TRUE(session.WaitForText("Waiting for the file list...")) << session.Capture().AllText();
     EXPECT_EQ(session.Format("#{mouse_any_flag}"), "0");
     session.SendKeys({"C-z"});
-    ASSERT_TRUE(session.WaitForText("shell: 148", 3000)) << session.Capture().AllText();
+    ASSERT_TRUE(session.WaitForText("shell: 148")) << session.Capture().AllText();
     EXPECT_EQ(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
     other.Release();
-    ASSERT_TRUE(session.WaitForText("after fg: 0", 5000)) << session.Capture().AllText();
+    ASSERT_TRUE(session.WaitForText("after fg: 0")) << session.Capture().AllText();
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW");
     EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
 }
@@ -132,7 +132,7 @@ TEST_F(LockWaitScreen, ChosenAQuestionThatWaitsForItsKeyHoldsUpNoOtherRun) {
     ASSERT_EQ(::stat(board.Path("VANTRELL.CFG").c_str(), &before), 0);
 
     session.SendKeys({"y"});
-    ASSERT_TRUE(session.WaitForText("shell: 0", 5000)) << session.Capture().AllText();
+    ASSERT_TRUE(session.WaitForText("shell: 0")) << session.Capture().AllText();
     EXPECT_NE(session.Capture().AllText().find("NEW is already on the list."), std::string::npos)
         << session.Capture().AllText();
     struct stat after;

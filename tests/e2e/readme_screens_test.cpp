@@ -114,7 +114,7 @@ TEST_P(ReadmeScreenTest, MatchesTheProgram) {
         ASSERT_TRUE(session.WaitForText(waitFor)) << session.Capture().AllText();
         // The program turns mouse reporting on only while it reads a key,
         // after all its output has been written.
-        ASSERT_TRUE(session.WaitForFormat("#{mouse_any_flag}", "1", 5000));
+        ASSERT_TRUE(session.WaitForFormat("#{mouse_any_flag}", "1"));
     }
     const std::vector<std::string> actual = BlockRows(session.Capture());
     const std::vector<std::string>& expected = block->second;

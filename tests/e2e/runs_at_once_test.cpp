@@ -2,8 +2,10 @@
 // sysops start them: they take turns with the configuration and with the
 // list, a new board is set up once, and no entry is lost, also when the
 // list is put in place anew while a run waits for it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,6 +27,41 @@ namespace {
 
 constexpr const char* kDate = "2026-12-20";
 const std::string kNoticeTitle = "Vantrell has not been fully configured";
+
+// Whether a process started from the board's copy of the program holds the
+// file open (as a run does while it waits for the file's lock).
+bool ProgramHoldsOpen(const Board& board, const struct stat& file) {
+    std::error_code ignored;
+    const fs::path program = fs::canonical(board.program, ignored);
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return false;
+    }
+    bool held = false;
+    while (!held) {
+        const dirent* process = ::readdir(processes);
+        if (process == nullptr) {
+            break;
+        }
+        const std::string id = process->d_name;
+        if (id.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        if (fs::read_symlink("/proc/" + id + "/exe", ignored) != program) {
+            continue; // not the program (a forked test thread not yet started, among others)
+        }
+        for (const auto& handle : fs::directory_iterator("/proc/" + id + "/fd", ignored)) {
+            struct stat open {};
+            if (::stat(handle.path().c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+                open.st_ino == file.st_ino) {
+                held = true;
+                break;
+            }
+        }
+    }
+    ::closedir(processes);
+    return held;
+}
 
 // The names of the live entries of the list, sorted.
 std::vector<std::string> Listed(const Board& board) {
@@ -105,7 +143,18 @@ TEST(RunsAtOnce, ChosenAListPutInPlaceWhileARunWaitsGetsTheEntry) {
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     RunResult run;
     std::thread waiting([&] { run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the run waits by now
+    // Once the run has the old list open it waits for that file's lock (it
+    // holds it open meanwhile): only then is the new one put in its place.
+    // A fixed pause was too short for a loaded machine, and the run then
+    // opened the new list without ever waiting.
+    struct stat old {};
+    ASSERT_EQ(::fstat(holder, &old), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool waits = false;
+    while (!(waits = ProgramHoldsOpen(board, old)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waits) << "the run never opened the list";
 
     board.WriteFile("VANTRELL.NEW", std::string(5 * kListRecordSize, '\0'));
     fs::rename(board.Path("VANTRELL.NEW"), board.Path("VANTRELL.SOF"));

@@ -280,7 +280,7 @@ TEST_P(SizesScreen, ChosenEveryMessageWholeInItsOrderAndACleanPromptAfter) {
             session.SendKeys({screenCase.answer});
         }
     }
-    ASSERT_TRUE(session.WaitForText("shell " + std::to_string(screenCase.exitCode), 8000));
+    ASSERT_TRUE(session.WaitForText("shell " + std::to_string(screenCase.exitCode)));
     Screen screen = session.Capture();
     std::vector<Message> after = Fitting(screenCase.after(board), size.rows);
     int last = ExpectMessages(screen, after, columns);

@@ -4,11 +4,17 @@
 // the shell until the program is continued.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,6 +41,39 @@ std::vector<std::string> InShell(const std::string& command) {
 
 void Pause(int millis) {
     std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+}
+
+// The process started from the board's copy of the program; 0 when none runs.
+pid_t ProgramProcess(const Board& board) {
+    std::error_code ignored;
+    const std::filesystem::path program = std::filesystem::canonical(board.program, ignored);
+    pid_t found = 0;
+    if (DIR* processes = ::opendir("/proc")) {
+        while (const dirent* process = ::readdir(processes)) {
+            const std::string id = process->d_name;
+            if (id.find_first_not_of("0123456789") == std::string::npos &&
+                std::filesystem::read_symlink("/proc/" + id + "/exe", ignored) == program) {
+                found = static_cast<pid_t>(std::stol(id));
+                break;
+            }
+        }
+        ::closedir(processes);
+    }
+    return found;
+}
+
+// The bytes waiting, unread, in the input of the terminal the process reads.
+int UnreadInput(pid_t process) {
+    int terminal = ::open(("/proc/" + std::to_string(process) + "/fd/0").c_str(),
+                          O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int unread = 0;
+    if (terminal < 0 || ::ioctl(terminal, FIONREAD, &unread) != 0) {
+        unread = -1;
+    }
+    if (terminal >= 0) {
+        ::close(terminal);
+    }
+    return unread;
 }
 
 // The prompt row of the question as it must stand: the prompt, then at most
@@ -99,8 +138,26 @@ TEST(TerminalModesScreen, ChosenMouseReportsDuringTheBoxsPausesNeitherShowNorRea
     session.SendBytes("\x1b[<0;40;13M"); // the left button at the rest cell
     Pause(60);
     session.SendBytes("\x1b[<0;40;13m"); // released within the 150 ms pause
-    Pause(200);
-    session.SendBytes("\x1b[<35;41;14M\x1b[<35;42;15M"); // moved while Y is echoed
+    // Moved while Y is echoed: once the echo shows, the program pauses 510 ms
+    // before it hands the terminal back. A loaded machine can take longer
+    // than that to send the reports, so the program is held (SIGSTOP) in
+    // its pause until they wait in the terminal's input, then let go.
+    ASSERT_TRUE(session.WaitForScreen(
+        [](const Screen& screen) { return screen.Text(15) == PromptRow("Y"); }, "Y echoed"));
+    const pid_t program = ProgramProcess(board);
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGSTOP), 0);
+    const std::string motion = "\x1b[<35;41;14M\x1b[<35;42;15M";
+    session.SendBytes(motion);
+    bool arrived = false;
+    for (int i = 0; i < 3000 && !arrived; ++i) {
+        arrived = UnreadInput(program) >= static_cast<int>(motion.size());
+        if (!arrived) {
+            Pause(20);
+        }
+    }
+    ASSERT_EQ(::kill(program, SIGCONT), 0);
+    EXPECT_TRUE(arrived) << "the reports never reached the terminal's input";
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitCode(), 0);
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG").size(), kConfigSize);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,9 +99,11 @@ class ConfigLoaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         startDirectory_ = fs::current_path();
-        board_ = fs::temp_directory_path() /
-                 ("brimfold-config-" + std::to_string(std::random_device{}()));
-        fs::create_directories(board_);
+        // Made exclusively: a name drawn at random could be another test's
+        // board, running at the same time.
+        std::string pattern = (fs::temp_directory_path() / "brimfold-config-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        board_ = pattern;
         fs::current_path(board_);
 
         seam::UseScriptedConsole(25);

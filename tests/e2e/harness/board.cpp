@@ -97,6 +97,37 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
     return environment;
 }
 
+// libfaketime keeps a semaphore and a shared memory object named after the
+// process id (/faketime_sem_<pid>, /faketime_shm_<pid> in /dev/shm), made
+// exclusively as the process starts and removed only when it exits
+// normally. A run that is killed (a timeout, the kill sweep, any killed
+// process on the host) leaves them behind, and a later process that gets the
+// same id finds a name already taken: with the semaphore gone but the memory
+// object left, libfaketime ends that process with exit code 1 before it
+// starts. The names of a process id belong to whoever holds the id now.
+// Only what is safe between fork and exec: no allocation.
+void RemoveFaketimeNamesOf(pid_t pid) {
+    char digits[24];
+    int length = 0;
+    for (unsigned long value = static_cast<unsigned long>(pid); length == 0 || value > 0;
+         value /= 10) {
+        digits[length++] = static_cast<char>('0' + value % 10);
+    }
+    const char* prefixes[] = {"/dev/shm/sem.faketime_sem_", "/dev/shm/faketime_shm_"};
+    for (const char* prefix : prefixes) {
+        char path[64];
+        std::size_t at = 0;
+        for (const char* c = prefix; *c != '\0'; ++c) {
+            path[at++] = *c;
+        }
+        for (int i = length - 1; i >= 0; --i) {
+            path[at++] = digits[i];
+        }
+        path[at] = '\0';
+        ::unlink(path);
+    }
+}
+
 void GiveToNobody(const std::string& top) {
     std::error_code ignored;
     lchown(top.c_str(), kNobody, kNobody);
@@ -226,6 +257,9 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
         if (chdir(workingDirectory.c_str()) != 0) {
             _exit(126);
         }
+        if (!faketime.empty()) {
+            RemoveFaketimeNamesOf(getpid()); // left by an earlier process of this id
+        }
         if (asNobody &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(125);
@@ -297,6 +331,18 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
     for (int handle : {inputHandle, outputHandle, errorHandle}) {
         if (handle >= 0) {
             close(handle);
+        }
+    }
+    // A killed run leaves its names behind: they are removed while its id
+    // is still held (ended but not yet collected), so that no other
+    // process can own them yet.
+    if (!faketime.empty()) {
+        siginfo_t ended{};
+        while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
+        }
+        if (ended.si_code != CLD_EXITED) {
+            RemoveFaketimeNamesOf(child);
         }
     }
     int status = 0;

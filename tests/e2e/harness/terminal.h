@@ -57,15 +57,19 @@ struct TerminalSession {
     void SendBytes(std::string_view bytes); // raw bytes, e.g. a mouse report
 
     // Bounded waits, polled every 20 ms; a failure, with what the screen
-    // showed, when the time ran out.
-    ::testing::AssertionResult WaitForText(std::string_view text, int timeoutMillis = 5000);
-    ::testing::AssertionResult WaitForExit(int timeoutMillis = 5000);
+    // showed, when the time ran out. The bound only ends a wait for what
+    // never comes: it is generous, since a loaded machine (a sanitizer
+    // build, every test at once on two cores) can take seconds to start a
+    // shell and the program in a terminal.
+    static constexpr int kWaitMillis = 60000;
+    ::testing::AssertionResult WaitForText(std::string_view text, int timeoutMillis = kWaitMillis);
+    ::testing::AssertionResult WaitForExit(int timeoutMillis = kWaitMillis);
     // Until a tmux format of the pane (see Format) reads value.
     ::testing::AssertionResult WaitForFormat(std::string_view format, std::string_view value,
-                                             int timeoutMillis = 3000);
+                                             int timeoutMillis = kWaitMillis);
     // Until the screen meets the condition; why is what the condition looks for.
     ::testing::AssertionResult WaitForScreen(const std::function<bool(const Screen&)>& condition,
-                                             std::string_view why, int timeoutMillis = 5000);
+                                             std::string_view why, int timeoutMillis = kWaitMillis);
     bool HasExited() const;
     std::optional<int> ExitCode() const; // once the command has ended
 
