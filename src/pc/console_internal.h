@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/key_decoder.h"
+#include "pc/mouse_driver.h"
 
 namespace pc::internal {
 
@@ -120,11 +121,24 @@ void SetBreakFromSignal();
 
 // ---- the mouse driver (mouse.cpp) ---------------------------------------------------
 
-struct ScriptedReport {
-    std::uint16_t buttons, x, y;
+// Where the driver's state comes from: the host's own takes the terminal's
+// SGR reports as they come with the keys; a test puts its own in place.
+class MouseReports {
+  public:
+    virtual ~MouseReports() = default;
+    // Function 3: the driver's state brought up to now.
+    virtual void Query(MouseDriver& driver) = 0;
+    // Function 4, before the pointer is put at its new place.
+    virtual void Place(MouseDriver& driver) = 0;
+    // A report that came from the terminal, and whether any waits.
+    virtual void Queue(const SgrMouseReport& report) = 0;
+    virtual bool Queued() const = 0;
+    virtual void Drop() = 0;
 };
-void ResetMouse(bool present, bool scripted);
-void UseScriptedReports(const std::vector<ScriptedReport>& reports);
+MouseReports& HostMouseReports();
+// A driver (or none) on those reports, from its start; what the terminal
+// had reported is dropped.
+void ResetMouse(bool present, MouseReports& reports);
 void QueueMouseReport(const SgrMouseReport& report);
 bool MouseReportsQueued();
 void DropMouseReports();

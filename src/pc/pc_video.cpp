@@ -259,7 +259,7 @@ void StartConsole() {
     internal::TerminalStart start = internal::StartTerminal();
     internal::ResetVideo(start.pageRows, start.videoMode, start.column, start.row);
     internal::UseInputFromStdin();
-    internal::ResetMouse(start.mouse, false);
+    internal::ResetMouse(start.mouse, internal::HostMouseReports());
     dos::AddExitStep(FinishConsole);
 }
 

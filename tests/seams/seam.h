@@ -70,3 +70,11 @@ void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();
 
 } // namespace seam
+
+namespace dos::dry_run {
+
+// Back to changing the host, with nothing recorded: the recorder is
+// unstacked from the file services.
+void Stop();
+
+} // namespace dos::dry_run

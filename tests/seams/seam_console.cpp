@@ -1,6 +1,8 @@
 // The console half of the test seam: a console without a terminal, scripted
 // keys and mouse, and recorded tones and pauses.
 
+#include <deque>
+
 #include "pc/console_internal.h"
 #include "seams/seam.h"
 
@@ -18,6 +20,30 @@ class SoundRecorder final : public pc::internal::SoundHost {
 
 SoundRecorder soundRecorder;
 
+// The mouse of a script: each query takes the next report; once they are
+// taken, the last position with no button. What the terminal would report
+// is not heard.
+class ScriptedReports final : public pc::internal::MouseReports {
+  public:
+    std::deque<seam::MouseReport> script;
+
+    void Query(pc::MouseDriver& driver) override {
+        if (!script.empty()) {
+            seam::MouseReport report = script.front();
+            script.pop_front();
+            driver = {report.buttons, report.x, report.y};
+        } else {
+            driver.buttons = 0;
+        }
+    }
+    void Place(pc::MouseDriver&) override {}
+    void Queue(const pc::SgrMouseReport&) override {}
+    bool Queued() const override { return !script.empty(); }
+    void Drop() override {}
+};
+
+ScriptedReports scriptedReports;
+
 } // namespace
 
 namespace seam {
@@ -27,7 +53,8 @@ void UseScriptedConsole(int rows, std::uint8_t videoMode) {
     pc::internal::StopOutput();
     pc::internal::ResetVideo(rows, videoMode, 1, 1);
     pc::internal::UseScriptedInput();
-    pc::internal::ResetMouse(false, true);
+    scriptedReports.script.clear();
+    pc::internal::ResetMouse(false, scriptedReports);
 }
 
 void UsePlainTextOutput(std::vector<std::string>* writes) {
@@ -45,12 +72,8 @@ void KeysFromPipe() {
 }
 
 void UseScriptedMouse(std::vector<MouseReport> reports) {
-    std::vector<pc::internal::ScriptedReport> script;
-    script.reserve(reports.size());
-    for (const MouseReport& report : reports) {
-        script.push_back({report.buttons, report.x, report.y});
-    }
-    pc::internal::UseScriptedReports(script);
+    scriptedReports.script.assign(reports.begin(), reports.end());
+    pc::internal::ResetMouse(true, scriptedReports);
 }
 
 void RecordSoundAndTime() {
