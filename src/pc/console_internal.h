@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/host_error.h"
 #include "pc/key_decoder.h"
 #include "pc/mouse_driver.h"
 
@@ -85,14 +86,31 @@ void EndKeyMode();
 bool InputIsTerminal();
 bool KeyModeOn(); // raw mode is on
 
-// For unit tests: a terminal (or plain text) of the given size whose writes
-// are collected, one entry per write, instead of going to standard output.
-void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
-                   std::vector<std::string>* writes, bool monochrome = false);
-// For unit tests: the captured terminal takes a new size, as a resize does.
-void ResizeCapturedTerminal(int terminalRows, int terminalColumns);
-// Back to no output at all.
-void StopOutput();
+// Where the terminal's writes go: the host's own sends them to standard
+// output and asks the terminal its size; a test puts its own in place to
+// collect the writes and to tell a size of its own.
+class OutputSink {
+  public:
+    virtual ~OutputSink() = default;
+    // One write: all that went out at once.
+    virtual dos::HostError Write(std::string_view bytes) = 0;
+    // The terminal's size now, when it tells one.
+    virtual bool Size(int& rows, int& columns) = 0;
+    // The terminal answers a query, so what it sent before can be fenced.
+    virtual bool AnswersQueries() const = 0;
+    // The colours (SGR state, an attribute byte) the terminal starts with,
+    // -1 when they are not known.
+    virtual int StartAttribute() const = 0;
+};
+OutputSink& HostOutput();
+// From now on, as from a fresh start (StartTerminal begins with it): output
+// of kind, to a terminal of the given size that shows nothing yet, going to
+// sink (nullptr: nothing is written).
+void UseOutput(OutputKind kind, int terminalRows, int terminalColumns, bool monochrome,
+               OutputSink* sink);
+// The terminal took a new size (SIGWINCH): the next screen asks it and is
+// drawn again whole.
+void NoteResized();
 
 // ---- the keyboard (keyboard.cpp) ----------------------------------------------------
 

@@ -49,7 +49,9 @@ TEST(ShippedProgram, HoldsNoTestSeamNorFaultInjector) {
         // The dry run lasts until the process ends; only the tests end it.
         "dry_run::Stop",
         // The console's scripted mouse is the tests' own source of reports.
-        "UseScriptedReports", "ScriptedReport"};
+        "UseScriptedReports", "ScriptedReport",
+        // The terminal's captured output is the tests' own sink.
+        "CaptureOutput", "ResizeCapturedTerminal", "StopOutput", "CapturedOutput"};
     for (const std::string& symbol : symbols) {
         for (const std::string& word : forbidden) {
             EXPECT_EQ(symbol.find(word), std::string::npos) << symbol;

@@ -44,7 +44,53 @@ class ScriptedReports final : public pc::internal::MouseReports {
 
 ScriptedReports scriptedReports;
 
+// A terminal of a size of its own whose writes are collected.
+class CapturedOutput final : public pc::internal::OutputSink {
+  public:
+    std::vector<std::string>* writes = nullptr;
+    int rows = 25;
+    int columns = 80;
+
+    dos::HostError Write(std::string_view bytes) override {
+        writes->emplace_back(bytes);
+        return {};
+    }
+    bool Size(int& terminalRows, int& terminalColumns) override {
+        terminalRows = rows;
+        terminalColumns = columns;
+        return true;
+    }
+    bool AnswersQueries() const override { return false; }
+    int StartAttribute() const override { return 0x07; }
+};
+
+CapturedOutput capturedOutput;
+
 } // namespace
+
+namespace pc::internal {
+
+void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
+                   std::vector<std::string>* writes, bool monochrome) {
+    capturedOutput = CapturedOutput{};
+    capturedOutput.writes = writes;
+    capturedOutput.rows = terminalRows;
+    capturedOutput.columns = terminalColumns;
+    OutputSink* sink = writes != nullptr ? &capturedOutput : &HostOutput();
+    UseOutput(kind, terminalRows, terminalColumns, monochrome, sink);
+}
+
+void ResizeCapturedTerminal(int terminalRows, int terminalColumns) {
+    capturedOutput.rows = terminalRows;
+    capturedOutput.columns = terminalColumns;
+    NoteResized();
+}
+
+void StopOutput() {
+    UseOutput(OutputKind::none, 25, 80, false, nullptr);
+}
+
+} // namespace pc::internal
 
 namespace seam {
 
