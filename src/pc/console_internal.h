@@ -114,11 +114,32 @@ void NoteResized();
 
 // ---- the keyboard (keyboard.cpp) ----------------------------------------------------
 
-// Keys come from standard input (a terminal or a pipe) or from a script.
+// Where the keyboard's bytes come from: the host's own reads standard input
+// (a terminal in raw mode, or a pipe) and decodes it; a test puts a script in
+// place. Before the console starts, no key comes.
+class KeySource {
+  public:
+    virtual ~KeySource() = default;
+    // What has come, into input, waiting up to waitMillis for it (-1: as long
+    // as it takes); false once no more will ever come.
+    virtual bool Read(int waitMillis, DecodedInput& input) = 0;
+    // What came and was not taken yet is dropped, a sequence begun with it.
+    virtual void Drop() = 0;
+    virtual bool IsTerminal() const = 0;
+    // Whether waiting can bring more; a source that holds at once all it
+    // will hold is never waited for (a read that finds nothing is an Enter).
+    virtual bool Waits() const = 0;
+    // Ended for now, though more may come later.
+    virtual bool Ended() const = 0;
+    // The program idled with nothing left to read.
+    virtual void RunDry() = 0;
+    // A break key that the source holds apart from its keys.
+    virtual bool TakeBreak() = 0;
+};
+// From now on, as from the start: keys from source.
+void UseKeySource(KeySource& source);
+// Keys from standard input (a terminal or a pipe).
 void UseInputFromStdin();
-void UseScriptedInput();
-void PushScriptedKeys(std::string_view bytes);
-void EndScriptedKeys();
 // Bytes that arrived before the keyboard was read (typed ahead).
 void FeedInput(std::string_view bytes);
 // Reads what has arrived, waiting up to waitMillis for the first byte. While
@@ -129,8 +150,6 @@ void PumpInput(int waitMillis);
 void PrepareKeyRead();
 // Keys, mouse reports and the start of a sequence that came in are dropped.
 void DropTypedAhead();
-// A scripted keyboard stands for a terminal unless told it is a pipe.
-void SetScriptedInputIsTerminal(bool terminal);
 // Honours a break key that is pending: empties the key buffer, writes "^C"
 // and a new line, ends the program with 255.
 void HonourPendingBreak();

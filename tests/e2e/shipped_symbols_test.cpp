@@ -48,8 +48,9 @@ TEST(ShippedProgram, HoldsNoTestSeamNorFaultInjector) {
         "FaultInjector",
         // The dry run lasts until the process ends; only the tests end it.
         "dry_run::Stop",
-        // The console's scripted mouse is the tests' own source of reports.
-        "UseScriptedReports", "ScriptedReport",
+        // The console's scripted keys and mouse are the tests' own sources.
+        "UseScriptedInput", "PushScriptedKeys", "EndScriptedKeys", "SetScriptedInputIsTerminal",
+        "ScriptedKeys", "UseScriptedReports", "ScriptedReport",
         // The terminal's captured output is the tests' own sink.
         "CaptureOutput", "ResizeCapturedTerminal", "StopOutput", "CapturedOutput"};
     for (const std::string& symbol : symbols) {

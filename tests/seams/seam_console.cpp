@@ -44,6 +44,37 @@ class ScriptedReports final : public pc::internal::MouseReports {
 
 ScriptedReports scriptedReports;
 
+// The keys of a script: what is pushed is there at once, and nothing more
+// comes while the program waits; a script that ran out while the program
+// waited counts as ended until more is pushed. Ctrl+C is the break key, not
+// a key. It stands for a terminal unless told it is a pipe.
+class ScriptedKeys final : public pc::internal::KeySource {
+  public:
+    std::string keys;
+    bool ended = false;
+    bool dry = false;
+    bool breakKey = false;
+    bool terminal = true;
+
+    bool Read(int, pc::DecodedInput& input) override {
+        input.keys += keys;
+        keys.clear();
+        return true;
+    }
+    void Drop() override { keys.clear(); }
+    bool IsTerminal() const override { return terminal; }
+    bool Waits() const override { return false; }
+    bool Ended() const override { return ended || dry; }
+    void RunDry() override { dry = true; }
+    bool TakeBreak() override {
+        bool pending = breakKey;
+        breakKey = false;
+        return pending;
+    }
+};
+
+ScriptedKeys scriptedKeys;
+
 // A terminal of a size of its own whose writes are collected.
 class CapturedOutput final : public pc::internal::OutputSink {
   public:
@@ -98,7 +129,8 @@ void UseScriptedConsole(int rows, std::uint8_t videoMode) {
     pc::internal::MarkConsoleStarted();
     pc::internal::StopOutput();
     pc::internal::ResetVideo(rows, videoMode, 1, 1);
-    pc::internal::UseScriptedInput();
+    scriptedKeys = ScriptedKeys{};
+    pc::internal::UseKeySource(scriptedKeys);
     scriptedReports.script.clear();
     pc::internal::ResetMouse(false, scriptedReports);
 }
@@ -108,13 +140,20 @@ void UsePlainTextOutput(std::vector<std::string>* writes) {
 }
 
 void PushKeys(std::string_view bytes) {
-    pc::internal::PushScriptedKeys(bytes);
+    for (char c : bytes) {
+        if (c == '\x03') {
+            scriptedKeys.breakKey = true;
+        } else {
+            scriptedKeys.keys += c;
+        }
+    }
+    scriptedKeys.dry = false;
 }
 void EndKeys() {
-    pc::internal::EndScriptedKeys();
+    scriptedKeys.ended = true;
 }
 void KeysFromPipe() {
-    pc::internal::SetScriptedInputIsTerminal(false);
+    scriptedKeys.terminal = false;
 }
 
 void UseScriptedMouse(std::vector<MouseReport> reports) {
