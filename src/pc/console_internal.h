@@ -29,8 +29,6 @@ bool MouseDriverPresent(); // what the vector at 0000:00CC tells
 // Resets the page (all cells blank in 07h), the cursor to the given place,
 // the attribute to 07h, the cursor shape to visible, and the BIOS values.
 void ResetVideo(int rows, std::uint8_t videoMode, int column, int row);
-// A scripted console stands in for the terminal: StartConsole does nothing.
-void MarkConsoleStarted();
 // Writes through the teletype without looking at the break key.
 void PutText(std::string_view cp437);
 // The row being written when standard output is plain text goes out as a line.
@@ -140,6 +138,9 @@ class KeySource {
 void UseKeySource(KeySource& source);
 // Keys from standard input (a terminal or a pipe).
 void UseInputFromStdin();
+// A source has been put in place: the console has started, or a test's
+// console stands in for it (StartConsole does nothing then).
+bool KeysChosen();
 // Bytes that arrived before the keyboard was read (typed ahead).
 void FeedInput(std::string_view bytes);
 // Reads what has arrived, waiting up to waitMillis for the first byte. While

@@ -142,6 +142,10 @@ void internal::UseInputFromStdin() {
     UseKeySource(standardInput);
 }
 
+bool internal::KeysChosen() {
+    return keyboard.source != &noKeys;
+}
+
 void internal::FeedInput(std::string_view bytes) {
     if (!bytes.empty()) {
         DecodedInput input;

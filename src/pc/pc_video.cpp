@@ -247,12 +247,8 @@ void internal::ShowWaitingRow() {
 
 // ---- start ----------------------------------------------------------------------------
 
-void internal::MarkConsoleStarted() {
-    started = true;
-}
-
 void StartConsole() {
-    if (started) {
+    if (started || internal::KeysChosen()) { // a test's console is in place
         return;
     }
     started = true;

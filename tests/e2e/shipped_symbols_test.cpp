@@ -50,7 +50,7 @@ TEST(ShippedProgram, HoldsNoTestSeamNorFaultInjector) {
         "dry_run::Stop",
         // The console's scripted keys and mouse are the tests' own sources.
         "UseScriptedInput", "PushScriptedKeys", "EndScriptedKeys", "SetScriptedInputIsTerminal",
-        "ScriptedKeys", "UseScriptedReports", "ScriptedReport",
+        "ScriptedKeys", "MarkConsoleStarted", "UseScriptedReports", "ScriptedReport",
         // The terminal's captured output is the tests' own sink.
         "CaptureOutput", "ResizeCapturedTerminal", "StopOutput", "CapturedOutput"};
     for (const std::string& symbol : symbols) {

@@ -126,7 +126,6 @@ void StopOutput() {
 namespace seam {
 
 void UseScriptedConsole(int rows, std::uint8_t videoMode) {
-    pc::internal::MarkConsoleStarted();
     pc::internal::StopOutput();
     pc::internal::ResetVideo(rows, videoMode, 1, 1);
     scriptedKeys = ScriptedKeys{};
