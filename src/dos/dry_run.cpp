@@ -18,7 +18,7 @@ namespace {
 bool Exists(const std::string& path);
 IoResult DirectoryChangeable(const std::string& path);
 
-class Recorder final : public FileServicesLayer {
+class ChangeRecorder final : public FileServicesLayer {
   public:
     std::vector<Change> changes;
     std::set<std::string> erased; // host paths
@@ -132,7 +132,7 @@ class Recorder final : public FileServicesLayer {
     }
 };
 
-Recorder recorder;
+ChangeRecorder recorder;
 
 bool Exists(const std::string& path) {
     struct stat info;
@@ -154,6 +154,8 @@ IoResult DirectoryChangeable(const std::string& path) {
 
 void Start() {
     if (!Stacked(recorder)) {
+        recorder.changes.clear();
+        recorder.erased.clear();
         StackOnHost(recorder);
     }
 }
@@ -162,14 +164,13 @@ bool Active() {
     return Stacked(recorder);
 }
 
-void Stop() {
-    Unstack(recorder);
-    recorder.changes.clear();
-    recorder.erased.clear();
+FileServicesLayer& Recorder() {
+    return recorder;
 }
 
 const std::vector<Change>& Changes() {
-    return recorder.changes;
+    static const std::vector<Change> none;
+    return Stacked(recorder) ? recorder.changes : none;
 }
 
 } // namespace dos::dry_run

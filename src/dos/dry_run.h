@@ -16,15 +16,17 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/file_services.h"
 
 namespace dos::dry_run {
 
-// From now on, until the process ends: the recorder is stacked on the
-// host's file services.
+// From now on, until the process ends: the recorder, with nothing recorded
+// yet, is stacked on the host's file services.
 void Start();
 bool Active();
-// Back to changing the host, with nothing recorded (for tests).
-void Stop();
+// The recorder as a layer of the file services; once it is unstacked
+// (dos/file_services.h), nothing is recorded and Changes() is empty.
+FileServicesLayer& Recorder();
 
 struct Change {
     enum class Kind { writeRecord, create, erase, makeDirectory, rename };
@@ -35,7 +37,8 @@ struct Change {
     std::vector<std::uint8_t> bytes; // writeRecord: what would have been written
 };
 
-// What the run would have changed, in the order it would have done it.
+// What the run would have changed, in the order it would have done it
+// (nothing while the recorder is not stacked).
 const std::vector<Change>& Changes();
 
 } // namespace dos::dry_run

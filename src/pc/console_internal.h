@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/host_error.h"
 #include "pc/key_decoder.h"
+#include "pc/mouse_driver.h"
 
 namespace pc::internal {
 
@@ -27,8 +29,6 @@ bool MouseDriverPresent(); // what the vector at 0000:00CC tells
 // Resets the page (all cells blank in 07h), the cursor to the given place,
 // the attribute to 07h, the cursor shape to visible, and the BIOS values.
 void ResetVideo(int rows, std::uint8_t videoMode, int column, int row);
-// A scripted console stands in for the terminal: StartConsole does nothing.
-void MarkConsoleStarted();
 // Writes through the teletype without looking at the break key.
 void PutText(std::string_view cp437);
 // The row being written when standard output is plain text goes out as a line.
@@ -84,22 +84,63 @@ void EndKeyMode();
 bool InputIsTerminal();
 bool KeyModeOn(); // raw mode is on
 
-// For unit tests: a terminal (or plain text) of the given size whose writes
-// are collected, one entry per write, instead of going to standard output.
-void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
-                   std::vector<std::string>* writes, bool monochrome = false);
-// For unit tests: the captured terminal takes a new size, as a resize does.
-void ResizeCapturedTerminal(int terminalRows, int terminalColumns);
-// Back to no output at all.
-void StopOutput();
+// Where the terminal's writes go: the host's own sends them to standard
+// output and asks the terminal its size; a test puts its own in place to
+// collect the writes and to tell a size of its own.
+class OutputSink {
+  public:
+    virtual ~OutputSink() = default;
+    // One write: all that went out at once.
+    virtual dos::HostError Write(std::string_view bytes) = 0;
+    // The terminal's size now, when it tells one.
+    virtual bool Size(int& rows, int& columns) = 0;
+    // The terminal answers a query, so what it sent before can be fenced.
+    virtual bool AnswersQueries() const = 0;
+    // The colours (SGR state, an attribute byte) the terminal starts with,
+    // -1 when they are not known.
+    virtual int StartAttribute() const = 0;
+};
+OutputSink& HostOutput();
+// From now on, as from a fresh start (StartTerminal begins with it): output
+// of kind, to a terminal of the given size that shows nothing yet, going to
+// sink (nullptr: nothing is written).
+void UseOutput(OutputKind kind, int terminalRows, int terminalColumns, bool monochrome,
+               OutputSink* sink);
+// The terminal took a new size (SIGWINCH): the next screen asks it and is
+// drawn again whole.
+void NoteResized();
 
 // ---- the keyboard (keyboard.cpp) ----------------------------------------------------
 
-// Keys come from standard input (a terminal or a pipe) or from a script.
+// Where the keyboard's bytes come from: the host's own reads standard input
+// (a terminal in raw mode, or a pipe) and decodes it; a test puts a script in
+// place. Before the console starts, no key comes.
+class KeySource {
+  public:
+    virtual ~KeySource() = default;
+    // What has come, into input, waiting up to waitMillis for it (-1: as long
+    // as it takes); false once no more will ever come.
+    virtual bool Read(int waitMillis, DecodedInput& input) = 0;
+    // What came and was not taken yet is dropped, a sequence begun with it.
+    virtual void Drop() = 0;
+    virtual bool IsTerminal() const = 0;
+    // Whether waiting can bring more; a source that holds at once all it
+    // will hold is never waited for (a read that finds nothing is an Enter).
+    virtual bool Waits() const = 0;
+    // Ended for now, though more may come later.
+    virtual bool Ended() const = 0;
+    // The program idled with nothing left to read.
+    virtual void RunDry() = 0;
+    // A break key that the source holds apart from its keys.
+    virtual bool TakeBreak() = 0;
+};
+// From now on, as from the start: keys from source.
+void UseKeySource(KeySource& source);
+// Keys from standard input (a terminal or a pipe).
 void UseInputFromStdin();
-void UseScriptedInput();
-void PushScriptedKeys(std::string_view bytes);
-void EndScriptedKeys();
+// A source has been put in place: the console has started, or a test's
+// console stands in for it (StartConsole does nothing then).
+bool KeysChosen();
 // Bytes that arrived before the keyboard was read (typed ahead).
 void FeedInput(std::string_view bytes);
 // Reads what has arrived, waiting up to waitMillis for the first byte. While
@@ -110,8 +151,6 @@ void PumpInput(int waitMillis);
 void PrepareKeyRead();
 // Keys, mouse reports and the start of a sequence that came in are dropped.
 void DropTypedAhead();
-// A scripted keyboard stands for a terminal unless told it is a pipe.
-void SetScriptedInputIsTerminal(bool terminal);
 // Honours a break key that is pending: empties the key buffer, writes "^C"
 // and a new line, ends the program with 255.
 void HonourPendingBreak();
@@ -120,11 +159,24 @@ void SetBreakFromSignal();
 
 // ---- the mouse driver (mouse.cpp) ---------------------------------------------------
 
-struct ScriptedReport {
-    std::uint16_t buttons, x, y;
+// Where the driver's state comes from: the host's own takes the terminal's
+// SGR reports as they come with the keys; a test puts its own in place.
+class MouseReports {
+  public:
+    virtual ~MouseReports() = default;
+    // Function 3: the driver's state brought up to now.
+    virtual void Query(MouseDriver& driver) = 0;
+    // Function 4, before the pointer is put at its new place.
+    virtual void Place(MouseDriver& driver) = 0;
+    // A report that came from the terminal, and whether any waits.
+    virtual void Queue(const SgrMouseReport& report) = 0;
+    virtual bool Queued() const = 0;
+    virtual void Drop() = 0;
 };
-void ResetMouse(bool present, bool scripted);
-void UseScriptedReports(const std::vector<ScriptedReport>& reports);
+MouseReports& HostMouseReports();
+// A driver (or none) on those reports, from its start; what the terminal
+// had reported is dropped.
+void ResetMouse(bool present, MouseReports& reports);
 void QueueMouseReport(const SgrMouseReport& report);
 bool MouseReportsQueued();
 void DropMouseReports();

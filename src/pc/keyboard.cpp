@@ -1,5 +1,6 @@
 // The keyboard: keys from standard input (a terminal in raw mode, or a pipe)
-// or from a test's script, the key buffer, the end of input, and the break key.
+// or from another source of key bytes (a test's script), the key buffer, the
+// end of input, and the break key.
 
 #include <poll.h>
 #include <signal.h>
@@ -26,23 +27,89 @@ constexpr int kIdleMillis = 20;
 constexpr std::size_t kKeyBufferSize = 64;
 constexpr std::size_t kReadSize = 4096;
 
-struct Keyboard {
-    bool scripted = true;
-    bool scriptedTerminal = true; // a scripted keyboard stands for a terminal
-    std::deque<std::uint8_t> keys;
-    bool ended = false;    // no more bytes will come
-    bool dry = false;      // a script that ran out while the program waited
-    bool breakKey = false; // the break key is pending
+// The host's keys: standard input, a terminal in raw mode or a pipe,
+// decoded into PC key bytes and mouse reports.
+class StandardInput final : public internal::KeySource {
+  public:
     KeyDecoder decoder;
     long lastByteMillis = 0; // when the last byte came, on the host's clock
+
+    bool Read(int waitMillis, DecodedInput& input) override {
+        if (internal::InputIsTerminal() && !internal::KeyModeOn()) {
+            return true; // a terminal is read in raw mode only
+        }
+        int timeout = waitMillis;
+        if (!decoder.pending.empty()) {
+            long left = kEscapeQuietMillis - MillisSinceLastByte();
+            if (left < 0) {
+                left = 0;
+            }
+            timeout = waitMillis < 0 ? static_cast<int>(left)
+                                     : static_cast<int>(std::min<long>(waitMillis, left));
+        }
+        struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+        int got = ::poll(&ready, 1, timeout);
+        if (got > 0) {
+            if ((ready.revents & POLLIN) != 0) {
+                char buffer[kReadSize];
+                ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                if (read > 0) {
+                    Decode(std::string_view(buffer, static_cast<std::size_t>(read)), input);
+                } else if (read == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    FlushPending(decoder, input);
+                    return false;
+                }
+            } else if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                FlushPending(decoder, input);
+                return false;
+            }
+        }
+        if (!decoder.pending.empty() && MillisSinceLastByte() >= kEscapeQuietMillis) {
+            FlushPending(decoder, input);
+        }
+        return true;
+    }
+
+    void Decode(std::string_view bytes, DecodedInput& input) {
+        DecodeBytes(decoder, bytes, input);
+        lastByteMillis = internal::MonotonicMillis();
+    }
+
+    void Drop() override { decoder = KeyDecoder{}; }
+    bool IsTerminal() const override { return internal::InputIsTerminal(); }
+    bool Waits() const override { return true; }
+    bool Ended() const override { return false; }
+    void RunDry() override {}
+    bool TakeBreak() override { return false; }
+
+  private:
+    long MillisSinceLastByte() const { return internal::MonotonicMillis() - lastByteMillis; }
+};
+
+// Before the console starts no key comes, and none is waited for.
+class NoKeys final : public internal::KeySource {
+  public:
+    bool Read(int, DecodedInput&) override { return true; }
+    void Drop() override {}
+    bool IsTerminal() const override { return true; }
+    bool Waits() const override { return false; }
+    bool Ended() const override { return false; }
+    void RunDry() override {}
+    bool TakeBreak() override { return false; }
+};
+
+StandardInput standardInput;
+NoKeys noKeys;
+
+struct Keyboard {
+    internal::KeySource* source = &noKeys;
+    std::deque<std::uint8_t> keys;
+    bool ended = false;    // no more bytes will come
+    bool breakKey = false; // the break key is pending
 };
 
 Keyboard keyboard;
 volatile sig_atomic_t breakSignal = 0;
-
-long MillisSinceLastByte() {
-    return internal::MonotonicMillis() - keyboard.lastByteMillis;
-}
 
 void Take(DecodedInput& input) {
     for (char c : input.keys) {
@@ -56,100 +123,49 @@ void Take(DecodedInput& input) {
     }
 }
 
-void Decode(std::string_view bytes) {
-    DecodedInput input;
-    DecodeBytes(keyboard.decoder, bytes, input);
-    Take(input);
-    keyboard.lastByteMillis = internal::MonotonicMillis();
-}
-
-void FlushDecoder() {
-    DecodedInput input;
-    FlushPending(keyboard.decoder, input);
-    Take(input);
-}
-
-void EndInput() {
-    keyboard.ended = true;
-    FlushDecoder();
-}
-
 bool InputEnded() {
-    return keyboard.ended || (keyboard.scripted && keyboard.dry);
+    return keyboard.ended || keyboard.source->Ended();
 }
 
 } // namespace
 
 // ---- shared with the rest of the console ------------------------------------------
 
+void internal::UseKeySource(KeySource& source) {
+    standardInput = StandardInput{};
+    keyboard = Keyboard{};
+    keyboard.source = &source;
+    breakSignal = 0;
+}
+
 void internal::UseInputFromStdin() {
-    keyboard = Keyboard{};
-    keyboard.scripted = false;
-    breakSignal = 0;
+    UseKeySource(standardInput);
 }
 
-void internal::UseScriptedInput() {
-    keyboard = Keyboard{};
-    breakSignal = 0;
-}
-
-void internal::PushScriptedKeys(std::string_view bytes) {
-    for (char c : bytes) {
-        if (c == '\x03') {
-            keyboard.breakKey = true; // Ctrl+C is the break key, not a key
-        } else {
-            keyboard.keys.push_back(static_cast<std::uint8_t>(c));
-        }
-    }
-    keyboard.dry = false;
-}
-
-void internal::EndScriptedKeys() {
-    keyboard.ended = true;
+bool internal::KeysChosen() {
+    return keyboard.source != &noKeys;
 }
 
 void internal::FeedInput(std::string_view bytes) {
     if (!bytes.empty()) {
-        Decode(bytes);
+        DecodedInput input;
+        standardInput.Decode(bytes, input);
+        Take(input);
     }
 }
 
 void internal::PumpInput(int waitMillis) {
-    if (keyboard.scripted || keyboard.ended) {
+    if (keyboard.ended) {
         return;
-    }
-    if (InputIsTerminal() && !KeyModeOn()) {
-        return; // a terminal is read in raw mode only
     }
     if (keyboard.keys.size() >= kKeyBufferSize) {
         return; // the keys held are read first
     }
-    int timeout = waitMillis;
-    if (!keyboard.decoder.pending.empty()) {
-        long left = kEscapeQuietMillis - MillisSinceLastByte();
-        if (left < 0) {
-            left = 0;
-        }
-        timeout = waitMillis < 0 ? static_cast<int>(left)
-                                 : static_cast<int>(std::min<long>(waitMillis, left));
-    }
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&input, 1, timeout);
-    if (ready > 0) {
-        if ((input.revents & POLLIN) != 0) {
-            char buffer[kReadSize];
-            ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got > 0) {
-                Decode(std::string_view(buffer, static_cast<std::size_t>(got)));
-            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-                EndInput();
-            }
-        } else if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            EndInput();
-        }
-    }
-    if (!keyboard.decoder.pending.empty() && MillisSinceLastByte() >= kEscapeQuietMillis) {
-        FlushDecoder();
+    DecodedInput input;
+    bool more = keyboard.source->Read(waitMillis, input);
+    Take(input);
+    if (!more) {
+        keyboard.ended = true;
     }
 }
 
@@ -165,17 +181,16 @@ void internal::PrepareKeyRead() {
 
 void internal::DropTypedAhead() {
     keyboard.keys.clear();
-    keyboard.decoder = KeyDecoder{};
+    keyboard.source->Drop();
     DropMouseReports();
-}
-
-void internal::SetScriptedInputIsTerminal(bool terminal) {
-    keyboard.scriptedTerminal = terminal;
 }
 
 void internal::HonourPendingBreak() {
     if (breakSignal != 0) {
         breakSignal = 0;
+        keyboard.breakKey = true;
+    }
+    if (keyboard.source->TakeBreak()) {
         keyboard.breakKey = true;
     }
     if (keyboard.breakKey) {
@@ -202,7 +217,7 @@ std::uint8_t ReadKey() {
             keyboard.keys.pop_front();
             return key;
         }
-        if (InputEnded() || keyboard.scripted) {
+        if (InputEnded() || !keyboard.source->Waits()) {
             return 13; // nothing more will come: Enter, so that a notice goes on
         }
         internal::ShowScreen(); // a signal that woke the wait may ask for the screen again
@@ -216,7 +231,7 @@ bool KeyboardEnded() {
 }
 
 bool KeyboardIsTerminal() {
-    return keyboard.scripted ? keyboard.scriptedTerminal : internal::InputIsTerminal();
+    return keyboard.source->IsTerminal();
 }
 
 void EndKeyReading() {
@@ -225,10 +240,11 @@ void EndKeyReading() {
 
 void Idle() {
     internal::PrepareKeyRead();
-    if (keyboard.scripted) {
-        // Nothing is pushed while the program waits.
+    if (!keyboard.source->Waits()) {
+        // What the source holds is all there is while the program waits.
+        internal::PumpInput(0);
         if (keyboard.keys.empty() && !internal::MouseReportsQueued()) {
-            keyboard.dry = true;
+            keyboard.source->RunDry();
         }
         return;
     }

@@ -1,5 +1,5 @@
 // The mouse driver (interrupt 33h, functions 0, 3 and 4) on the terminal's
-// SGR mouse reports, or on a test's script.
+// SGR mouse reports, or on another source of reports (a test's script).
 
 #include <algorithm>
 #include <deque>
@@ -14,47 +14,72 @@ namespace {
 // Reports kept while nobody asks; the oldest go first.
 constexpr std::size_t kMostQueued = 256;
 
-struct Mouse {
-    bool present = false;
-    bool scripted = false;
-    MouseDriver driver;
-    std::deque<SgrMouseReport> reports;
-    std::deque<internal::ScriptedReport> script;
-};
-
-Mouse mouse;
-
 std::uint16_t Pixels(int cell) {
     return static_cast<std::uint16_t>(std::clamp(cell - 1, 0, 0xFFFF / kPixelsPerCell) *
                                       kPixelsPerCell);
 }
 
-// Takes the reports that have come, up to and with the first that changes
-// the buttons, so that no click is lost between two queries.
-void TakeReports() {
-    while (!mouse.reports.empty()) {
-        SgrMouseReport report = mouse.reports.front();
-        mouse.reports.pop_front();
-        if (ApplyMouseReport(mouse.driver, report)) {
-            return;
-        }
-    }
-}
+// The host's reports: what the terminal's SGR reports tell, read with the keys.
+class TerminalReports final : public internal::MouseReports {
+  public:
+    std::deque<SgrMouseReport> reports;
 
-void State(Registers& regs) {
-    if (mouse.scripted) {
-        if (!mouse.script.empty()) {
-            internal::ScriptedReport report = mouse.script.front();
-            mouse.script.pop_front();
-            mouse.driver = {report.buttons, report.x, report.y};
-        } else {
-            mouse.driver.buttons = 0;
-        }
-    } else {
+    void Query(MouseDriver& driver) override {
         internal::PrepareKeyRead();
         internal::PumpInput(0);
-        TakeReports();
+        TakeReports(driver);
     }
+
+    // Chosen: what the terminal reported before the pointer was placed
+    // is over, as a PC's mouse moves and clicks are over once read:
+    // the pointer stands where it was put, and a button counts as down
+    // only once a report shows it so. A press whose release never
+    // came holds no button for good.
+    void Place(MouseDriver& driver) override {
+        internal::PumpInput(0);
+        reports.clear();
+        driver.buttons = 0;
+    }
+
+    void Queue(const SgrMouseReport& report) override {
+        if (reports.size() >= kMostQueued) {
+            reports.pop_front();
+        }
+        // The terminal's row is the page row it shows.
+        SgrMouseReport onPage = report;
+        onPage.row = internal::PageRowOfTerminalRow(report.row);
+        reports.push_back(onPage);
+    }
+
+    bool Queued() const override { return !reports.empty(); }
+    void Drop() override { reports.clear(); }
+
+  private:
+    // Takes the reports that have come, up to and with the first that changes
+    // the buttons, so that no click is lost between two queries.
+    void TakeReports(MouseDriver& driver) {
+        while (!reports.empty()) {
+            SgrMouseReport report = reports.front();
+            reports.pop_front();
+            if (ApplyMouseReport(driver, report)) {
+                return;
+            }
+        }
+    }
+};
+
+TerminalReports terminalReports;
+
+struct Mouse {
+    bool present = false;
+    MouseDriver driver;
+    internal::MouseReports* reports = &terminalReports;
+};
+
+Mouse mouse;
+
+void State(Registers& regs) {
+    mouse.reports->Query(mouse.driver);
     regs.bx = mouse.driver.buttons;
     regs.cx = mouse.driver.x;
     regs.dx = mouse.driver.y;
@@ -97,38 +122,27 @@ bool internal::MouseDriverPresent() {
     return mouse.present;
 }
 
-void internal::ResetMouse(bool present, bool scripted) {
-    mouse = Mouse{};
-    mouse.present = present;
-    mouse.scripted = scripted;
+internal::MouseReports& internal::HostMouseReports() {
+    return terminalReports;
 }
 
-void internal::UseScriptedReports(const std::vector<ScriptedReport>& reports) {
+void internal::ResetMouse(bool present, MouseReports& reports) {
+    terminalReports.reports.clear();
     mouse = Mouse{};
-    mouse.present = true;
-    mouse.scripted = true;
-    mouse.script.assign(reports.begin(), reports.end());
+    mouse.present = present;
+    mouse.reports = &reports;
 }
 
 void internal::DropMouseReports() {
-    mouse.reports.clear();
+    mouse.reports->Drop();
 }
 
 void internal::QueueMouseReport(const SgrMouseReport& report) {
-    if (mouse.scripted) {
-        return;
-    }
-    if (mouse.reports.size() >= kMostQueued) {
-        mouse.reports.pop_front();
-    }
-    // The terminal's row is the page row it shows.
-    SgrMouseReport onPage = report;
-    onPage.row = PageRowOfTerminalRow(report.row);
-    mouse.reports.push_back(onPage);
+    mouse.reports->Queue(report);
 }
 
 bool internal::MouseReportsQueued() {
-    return mouse.scripted ? !mouse.script.empty() : !mouse.reports.empty();
+    return mouse.reports->Queued();
 }
 
 // ---- interrupt 33h ---------------------------------------------------------------------
@@ -155,16 +169,7 @@ void MouseService(Registers& regs) {
         State(regs);
         return;
     case 0x0004:
-        if (!mouse.scripted) {
-            // Chosen: what the terminal reported before the pointer was placed
-            // is over, as a PC's mouse moves and clicks are over once read:
-            // the pointer stands where it was put, and a button counts as down
-            // only once a report shows it so. A press whose release never
-            // came holds no button for good.
-            internal::PumpInput(0);
-            mouse.reports.clear();
-            mouse.driver.buttons = 0;
-        }
+        mouse.reports->Place(mouse.driver);
         mouse.driver.x = regs.cx;
         mouse.driver.y = regs.dx;
         return;

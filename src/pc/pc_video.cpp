@@ -247,19 +247,15 @@ void internal::ShowWaitingRow() {
 
 // ---- start ----------------------------------------------------------------------------
 
-void internal::MarkConsoleStarted() {
-    started = true;
-}
-
 void StartConsole() {
-    if (started) {
+    if (started || internal::KeysChosen()) { // a test's console is in place
         return;
     }
     started = true;
     internal::TerminalStart start = internal::StartTerminal();
     internal::ResetVideo(start.pageRows, start.videoMode, start.column, start.row);
     internal::UseInputFromStdin();
-    internal::ResetMouse(start.mouse, false);
+    internal::ResetMouse(start.mouse, internal::HostMouseReports());
     dos::AddExitStep(FinishConsole);
 }
 

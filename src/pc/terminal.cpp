@@ -33,7 +33,7 @@ struct Terminal {
     int rows = 25;
     int columns = kColumns;
     bool monochrome = false;
-    std::vector<std::string>* capture = nullptr;
+    OutputSink* sink = nullptr; // none: nothing is written
     render::Shown shown;
     bool clearPending = false;
     int scrollsPending = 0;
@@ -96,6 +96,28 @@ bool WriteQuietly(const char* text, std::size_t length) {
     return !dos::WriteAll(STDOUT_FILENO, text, length);
 }
 
+// The host's output: standard output, whose size the terminal tells.
+class StandardOutput final : public OutputSink {
+  public:
+    dos::HostError Write(std::string_view bytes) override {
+        return dos::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+    }
+    bool Size(int& rows, int& columns) override {
+        struct winsize size;
+        std::memset(&size, 0, sizeof size);
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
+            return false;
+        }
+        rows = size.ws_row;
+        columns = size.ws_col > 0 ? size.ws_col : kColumns;
+        return true;
+    }
+    bool AnswersQueries() const override { return answersQueries != 0; }
+    int StartAttribute() const override { return -1; } // what the shell left is not known
+};
+
+StandardOutput standardOutput;
+
 // The stop and end signals wait while the main flow changes the terminal, so
 // that they never cut into an escape sequence or a change of modes.
 void HoldSignals(sigset_t& previous) {
@@ -115,17 +137,14 @@ void Flush() {
     if (terminal.out.empty()) {
         return;
     }
-    if (terminal.capture != nullptr) {
-        terminal.capture->push_back(terminal.out);
-    } else if (terminal.kind != OutputKind::none && !terminal.failed) {
+    if (terminal.sink != nullptr && !terminal.failed) {
         // Only a terminal's stream carries escape sequences a signal could cut into.
         bool hold = terminal.kind == OutputKind::terminal;
         sigset_t previous;
         if (hold) {
             HoldSignals(previous);
         }
-        dos::HostError error =
-            dos::WriteAll(STDOUT_FILENO, terminal.out.data(), terminal.out.size());
+        dos::HostError error = terminal.sink->Write(terminal.out);
         if (hold) {
             ReleaseSignals(previous);
         }
@@ -148,11 +167,11 @@ render::Target CurrentTarget() {
 
 // The terminal's size, when it tells it.
 void ReadTerminalSize() {
-    struct winsize size;
-    std::memset(&size, 0, sizeof size);
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-        terminal.rows = size.ws_row;
-        terminal.columns = size.ws_col > 0 ? size.ws_col : kColumns;
+    int rows = 0;
+    int columns = 0;
+    if (terminal.sink != nullptr && terminal.sink->Size(rows, columns)) {
+        terminal.rows = rows;
+        terminal.columns = columns;
     }
 }
 
@@ -179,9 +198,7 @@ void AppendScreen() {
             // Chosen: a resized terminal is drawn again whole at its new size;
             // the page keeps its rows.
             resizedSignal = 0;
-            if (terminal.capture == nullptr) {
-                ReadTerminalSize();
-            }
+            ReadTerminalSize();
             redraw = true;
         }
         render::Target target = CurrentTarget();
@@ -327,7 +344,7 @@ extern "C" void OnBreakSignal(int) {
 }
 
 extern "C" void OnResizeSignal(int) {
-    resizedSignal = 1;
+    NoteResized();
 }
 
 // Chosen: SIGTERM and SIGHUP put the terminal back, then the signal is taken
@@ -460,12 +477,10 @@ TerminalStart StartTerminal() {
     bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
 
     TerminalStart start{25, 1, 1, static_cast<std::uint8_t>(dumb || colourless ? 2 : 3), false};
-    terminal = Terminal{};
     answersQueries = 0;
-    resizedSignal = 0;
-    terminal.kind = outputTerminal && !dumb ? OutputKind::terminal : OutputKind::plainText;
+    UseOutput(outputTerminal && !dumb ? OutputKind::terminal : OutputKind::plainText, 25, kColumns,
+              colourless, &HostOutput());
     terminal.outputTerminal = outputTerminal;
-    terminal.monochrome = colourless;
     terminal.inputTerminal = ::isatty(STDIN_FILENO) == 1;
     if (outputTerminal) {
         ReadTerminalSize();
@@ -617,7 +632,7 @@ void EndKeyMode() {
         terminal.mouseOn = false;
         mouseActive = 0;
         terminal.out += kMouseOff;
-        fence = terminal.capture == nullptr && answersQueries != 0;
+        fence = terminal.sink != nullptr && terminal.sink->AnswersQueries();
     }
     Flush();
     bool breakKey = false;
@@ -636,28 +651,26 @@ void EndKeyMode() {
     }
 }
 
-void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
-                   std::vector<std::string>* writes, bool monochrome) {
+OutputSink& HostOutput() {
+    return standardOutput;
+}
+
+void UseOutput(OutputKind kind, int terminalRows, int terminalColumns, bool monochrome,
+               OutputSink* sink) {
     terminal = Terminal{};
     terminal.kind = kind;
     terminal.outputTerminal = kind != OutputKind::plainText;
     terminal.rows = terminalRows;
     terminal.columns = terminalColumns;
     terminal.monochrome = monochrome;
-    terminal.capture = writes;
+    terminal.sink = sink;
     resizedSignal = 0;
     render::SetBlank(terminal.shown);
-    terminal.shown.attribute = 0x07;
+    terminal.shown.attribute = sink != nullptr ? sink->StartAttribute() : -1;
 }
 
-void ResizeCapturedTerminal(int terminalRows, int terminalColumns) {
-    terminal.rows = terminalRows;
-    terminal.columns = terminalColumns;
+void NoteResized() {
     resizedSignal = 1;
-}
-
-void StopOutput() {
-    terminal = Terminal{};
 }
 
 } // namespace pc::internal

@@ -1,7 +1,8 @@
 // The program as built holds none of what the tests put in its way: the
 // seams (seams/seam.h), the fault injector of the file services and the
-// values it once answered through live in a library that only the tests
-// link. nm lists every symbol of the built program, demangled.
+// values it once answered through, the dry run's end and the scripted
+// console live in a library that only the tests link. nm lists every symbol of the built program,
+// demangled.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,8 +44,15 @@ TEST(ShippedProgram, HoldsNoTestSeamNorFaultInjector) {
     }
     ASSERT_TRUE(servicesThere) << "no symbols read from " << BRIMFOLD_PROGRAM;
     const std::vector<std::string> forbidden = {
-        "seam::",          "overrides::",  "InjectedErrno", "FailFileOperation",
-        "ClearFileFaults", "FaultInjector"};
+        "seam::", "overrides::", "InjectedErrno", "FailFileOperation", "ClearFileFaults",
+        "FaultInjector",
+        // The dry run lasts until the process ends; only the tests end it.
+        "dry_run::Stop",
+        // The console's scripted keys and mouse are the tests' own sources.
+        "UseScriptedInput", "PushScriptedKeys", "EndScriptedKeys", "SetScriptedInputIsTerminal",
+        "ScriptedKeys", "MarkConsoleStarted", "UseScriptedReports", "ScriptedReport",
+        // The terminal's captured output is the tests' own sink.
+        "CaptureOutput", "ResizeCapturedTerminal", "StopOutput", "CapturedOutput"};
     for (const std::string& symbol : symbols) {
         for (const std::string& word : forbidden) {
             EXPECT_EQ(symbol.find(word), std::string::npos) << symbol;

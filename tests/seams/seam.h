@@ -12,6 +12,7 @@
 
 #include "dos/dos.h"
 #include "dos/file_services.h"
+#include "pc/console_internal.h"
 
 namespace seam {
 
@@ -70,3 +71,25 @@ void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();
 
 } // namespace seam
+
+namespace dos::dry_run {
+
+// Back to changing the host, with nothing recorded: the recorder is
+// unstacked from the file services.
+void Stop();
+
+} // namespace dos::dry_run
+
+namespace pc::internal {
+
+// For unit tests: a terminal (or plain text) of the given size whose writes
+// are collected, one entry per write, instead of going to standard output
+// (writes nullptr: they go to standard output after all).
+void CaptureOutput(OutputKind kind, int terminalRows, int terminalColumns,
+                   std::vector<std::string>* writes, bool monochrome = false);
+// For unit tests: the captured terminal takes a new size, as a resize does.
+void ResizeCapturedTerminal(int terminalRows, int terminalColumns);
+// Back to no output at all.
+void StopOutput();
+
+} // namespace pc::internal

@@ -83,6 +83,27 @@ TEST_F(DryRun, FilesThatWouldBeCreatedOrEmptiedAreNotTouched) {
     EXPECT_EQ(dos::dry_run::Changes()[1].name, "OLD.CFG");
 }
 
+// A dry run that ends and starts again begins with nothing recorded: what
+// the first one erased is there again, and its changes are not told twice.
+TEST_F(DryRun, AStartAfterTheEndRecordsAfresh) {
+    WriteHostFile("OLD.ZIP", "data");
+    dos::Erase("OLD.ZIP", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 0);
+    ASSERT_EQ(dos::dry_run::Changes().size(), 1u);
+
+    dos::dry_run::Stop();
+    EXPECT_FALSE(dos::dry_run::Active());
+    EXPECT_TRUE(dos::dry_run::Changes().empty());
+    dos::dry_run::Start();
+    EXPECT_TRUE(dos::dry_run::Changes().empty());
+    EXPECT_EQ(dos::FindFirst("OLD.ZIP", dos::kAnyFile), 0);
+    dos::Erase("OLD.ZIP", Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), 0);
+    ASSERT_EQ(dos::dry_run::Changes().size(), 1u);
+    EXPECT_EQ(dos::dry_run::Changes()[0].kind, Kind::erase);
+    EXPECT_TRUE(HostEntryExists("OLD.ZIP"));
+}
+
 TEST_F(DryRun, AnErasedFileIsGoneForTheRunButStaysOnTheDisk) {
     WriteHostFile("OLD.ZIP", "data");
     dos::Erase("old.zip", Trap::off);

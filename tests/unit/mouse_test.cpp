@@ -65,7 +65,7 @@ TEST_F(MouseDriverTest, WithoutADriverResetAnswersZero) {
 }
 
 TEST_F(MouseDriverTest, ChosenTerminalReportsAreTakenWithoutLosingAClick) {
-    pc::internal::ResetMouse(true, false);
+    pc::internal::ResetMouse(true, pc::internal::HostMouseReports());
     pc::Registers reset = Call(0);
     EXPECT_EQ(reset.ax, 0xFFFF);
     EXPECT_EQ(reset.bx, 2);
@@ -91,7 +91,7 @@ TEST_F(MouseDriverTest, ChosenTerminalReportsAreTakenWithoutLosingAClick) {
 // Placing the pointer ends what the terminal reported before: a motion then
 // is no motion now, and a press whose release never came holds no button.
 TEST_F(MouseDriverTest, ChosenPlacingThePointerForgetsEarlierReportsAndButtons) {
-    pc::internal::ResetMouse(true, false);
+    pc::internal::ResetMouse(true, pc::internal::HostMouseReports());
     Call(0);
     pc::internal::QueueMouseReport({2, 40, 13, false}); // right press, no release
     EXPECT_EQ(Call(3).bx, 2);
