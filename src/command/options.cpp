@@ -125,11 +125,7 @@ Text FormOf(const std::string& typed) {
 // on this host, and the version of the usage screen.
 [[noreturn]] void ShowVersion() {
     dos::EndQuietlyOnClosedPipe();
-    std::string name(programName.view());
-    for (char& c : name) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    report::Write(name + " " + std::string(VersionText().view()));
+    report::Write(std::string(kHostCommand) + " " + std::string(VersionText().view()));
     report::EndLine();
     dos::EndProgram(0);
 }
