@@ -126,6 +126,15 @@ bool InListCalendar(std::uint16_t year, std::uint16_t month, std::uint16_t day) 
     return year >= 1988 && DayCountOf(year, month, day) <= kLastDayNumber;
 }
 
+bool IsCalendarDate(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    const bool leapYear = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int length = monthLengths[static_cast<std::size_t>(month)] + (month == 2 && leapYear);
+    return day <= length;
+}
+
 CalendarDate DateOfDayNumber(DayNumber dayNumber) {
     constexpr int kYearDays = 365;
     int index = dayNumber - 1; // days since 1 January 1988

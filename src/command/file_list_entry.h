@@ -93,6 +93,10 @@ DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day
 // True for a date the list's 16-bit day count holds: 1 January 1988 to
 // 9 October 2077.
 bool InListCalendar(std::uint16_t year, std::uint16_t month, std::uint16_t day);
+// True for a day of the real calendar: a month 1 to 12 and a day that month
+// has, 29 February in a leap year too (the list's calendar then counts it as
+// 1 March).
+bool IsCalendarDate(int year, int month, int day);
 // The date a day number stands for: the calendar's own, without 29 February
 // (29 February and 1 March share a day number, which gives 1 March). Day 0
 // is 31 December 1987; numbers below it count back in the same 365-day years.

@@ -132,10 +132,6 @@ Text FormOf(const std::string& typed) {
 
 // ---- --today and --live -------------------------------------------------------------
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 // A day of the calendar written YYYY-MM-DD (29 February in a leap year
 // too), within the calendar of the list; the date is the one that --today
 // gives, or the refusal of the command line.
@@ -160,9 +156,7 @@ dos::Date TodayOfOption(const std::string& text) {
     const int year = number(0, 4);
     const int month = number(5, 2);
     const int day = number(8, 2);
-    constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 ||
-        day > kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0) ||
+    if (!IsCalendarDate(year, month, day) ||
         !InListCalendar(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
                         static_cast<std::uint16_t>(day))) {
         refuse();

@@ -233,15 +233,20 @@ bool IsFileName(const CountedString<12>& name, const CountedString<8>& root) {
     return !root.empty() && name.view().find_first_of("*?") == std::string_view::npos;
 }
 
+// The parameter's name and extension: what follows its last directory
+// separator or drive, "/" counting as a separator too.
+std::string_view WithoutDirectory(std::string_view parameter) {
+    std::size_t directoryEnd = parameter.find_last_of("\\/:");
+    return directoryEnd == std::string_view::npos ? parameter : parameter.substr(directoryEnd + 1);
+}
+
 // Mended: the name and extension are taken from the whole parameter,
 // however long: its directory part is dropped first, and of a name part
 // longer than a path text holds only the eight characters a name keeps are
 // passed on, so that cutting the text to 80 characters never cuts off the
 // extension.
 PathText NameOfParameter(std::string_view parameter) {
-    std::size_t directoryEnd = parameter.find_last_of("\\/:");
-    std::string_view name =
-        directoryEnd == std::string_view::npos ? parameter : parameter.substr(directoryEnd + 1);
+    std::string_view name = WithoutDirectory(parameter);
     std::size_t dot = std::min(name.find('.'), name.size());
     std::size_t kept = std::min<std::size_t>(dot, CountedString<8>::capacity);
     return PathText(std::string(name.substr(0, kept)) + std::string(name.substr(dot)));
@@ -259,10 +264,8 @@ bool GivenFileThere(bool quiet) {
 // it was cut to; the line on standard error says so, since the sysop typed
 // the other.
 void TellOfACutName() {
-    std::string parameter = dos::ParamStr(1);
-    std::size_t directoryEnd = parameter.find_last_of("\\/:");
-    std::string name =
-        directoryEnd == std::string::npos ? parameter : parameter.substr(directoryEnd + 1);
+    const std::string parameter = dos::ParamStr(1);
+    const std::string name(WithoutDirectory(parameter));
     std::size_t dot = std::min(name.find('.'), name.size());
     bool cut = dot > CountedString<8>::capacity ||
                name.size() - std::min(dot + 1, name.size()) > CountedString<3>::capacity;

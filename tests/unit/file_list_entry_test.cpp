@@ -45,6 +45,23 @@ TEST(DayNumberOf, CountsDaysOfA365DayCalendarFrom1988) {
     }
 }
 
+TEST(IsCalendarDate, TakesTheDaysOfTheRealCalendarLeapDaysIncluded) {
+    struct DateCase {
+        int year, month, day;
+        bool expected;
+    };
+    const DateCase cases[] = {
+        {2028, 2, 29, true},  {2027, 2, 29, false}, // a leap year's 29 February only
+        {2000, 2, 29, true},  {1900, 2, 29, false}, // every 400 years, not every 100
+        {2027, 4, 30, true},  {2027, 4, 31, false}, {2027, 12, 31, true},
+        {2027, 13, 1, false}, {2027, 0, 1, false},  {2027, 1, 0, false},
+    };
+    for (const DateCase& c : cases) {
+        EXPECT_EQ(IsCalendarDate(c.year, c.month, c.day), c.expected)
+            << c.year << "-" << c.month << "-" << c.day;
+    }
+}
+
 // ---- the record as bytes -------------------------------------------------------
 
 FileListEntry SampleEntry() {
