@@ -96,13 +96,7 @@ bool FileThere(DirectoryFiles& directory, const std::string& name) {
     if (component.find_first_of("\\/:*?") != std::string::npos) {
         return FileExistsQuiet(PathText(directory.dosPart + component));
     }
-    // A final dot means no extension.
-    if (component.find_first_not_of('.') != std::string::npos) {
-        while (component.back() == '.') {
-            component.pop_back();
-        }
-    }
-    std::size_t found = FindFile(directory, dos::Cp437ToUtf8(component));
+    std::size_t found = FindFile(directory, dos::Cp437ToUtf8(dos::WithoutFinalDots(component)));
     if (found == kNoFile) {
         return false;
     }

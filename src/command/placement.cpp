@@ -52,14 +52,9 @@ bool StaysInFileDirectory(std::string_view namePart) {
 // extension names NAME., which the host finds as NAME), as the file services
 // look names up. Two names that give the same host name are the same file.
 std::string HostFileName(std::string_view dosName) {
-    std::string name(dosName);
+    std::string name(dos::WithoutFinalDots(dosName));
     for (char& c : name) {
         c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
-    }
-    if (name.find_first_not_of('.') != std::string::npos) {
-        while (name.back() == '.') {
-            name.pop_back();
-        }
     }
     return name;
 }

@@ -148,6 +148,17 @@ struct SearchRec {
     std::string name; // as the host has it, in CP437
 };
 
+// A file name without its final dots: a final dot means no extension, as on
+// DOS, so README. is the file README (a name of dots only stays as it is).
+inline std::string_view WithoutFinalDots(std::string_view name) {
+    if (name.find_first_not_of('.') != std::string_view::npos) {
+        while (name.back() == '.') {
+            name.remove_suffix(1);
+        }
+    }
+    return name;
+}
+
 // Finds the first entry matching the name (wildcards * and ? in its last
 // component) whose kind the mask admits. Returns 0 when found, else the DOS
 // error: 2 nothing matches, 3 a directory on the way is missing.

@@ -252,12 +252,8 @@ std::string ResolveBelow(std::string path, std::string_view rest) {
     for (std::size_t i = 0; i < components.size(); ++i) {
         std::string_view component = components[i];
         bool last = i + 1 == components.size();
-        if (last && !endsWithSeparator &&
-            component.find_first_not_of('.') != std::string_view::npos) {
-            // A final dot means no extension: README. is the file README.
-            while (component.back() == '.') {
-                component.remove_suffix(1);
-            }
+        if (last && !endsWithSeparator) {
+            component = WithoutFinalDots(component);
         }
         std::string hostName = Cp437ToUtf8(component);
         if (lookingUp) {
