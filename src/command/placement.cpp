@@ -59,11 +59,11 @@ std::string HostFileName(std::string_view dosName) {
     return name;
 }
 
-std::string EntryFileName(const FileListEntry& entry) {
+std::string EntryHostName(const FileListEntry& entry) {
     return HostFileName(std::string(entry.name.view()) + "." + std::string(entry.extension.view()));
 }
 
-std::string DescriptionFileName(const CountedString<8>& descriptionRoot) {
+std::string DescriptionHostName(const CountedString<8>& descriptionRoot) {
     return HostFileName(std::string(descriptionRoot.view()) + ".S-D");
 }
 
@@ -75,7 +75,7 @@ std::string DescriptionFileName(const CountedString<8>& descriptionRoot) {
 bool NeededByTheNewEntry(const std::string& hostName) {
     return hostName == HostFileName(std::string(placementState.givenRoot.view()) + "." +
                                     std::string(placementState.givenExtension.view())) ||
-           hostName == DescriptionFileName(placementState.givenRoot);
+           hostName == DescriptionHostName(placementState.givenRoot);
 }
 
 // Deletes the file at path and tells the account what became of it.
@@ -664,8 +664,8 @@ void EvictEntry(std::uint32_t slot) {
     // The files may serve other entries, anywhere in the file: the pass has
     // compared the records after the slot; those before it are searched only
     // for a file that could be deleted and that the sketch cannot rule out.
-    const std::string file = EntryFileName(evicted);
-    const std::string description = DescriptionFileName(evicted.descriptionRoot);
+    const std::string file = EntryHostName(evicted);
+    const std::string description = DescriptionHostName(evicted.descriptionRoot);
     const bool fileStays =
         StaysInFileDirectory(evicted.name.view()) && StaysInFileDirectory(evicted.extension.view());
     const bool descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
