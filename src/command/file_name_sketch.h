@@ -20,14 +20,17 @@
 //
 // The sketch is a Bloom filter cut into regions, one for each block of the
 // list the pass reads (or for a run of blocks, on a list of more blocks than
-// regions): a word put in sets two bits of one 64-bit word of its block's
-// region. A region small enough to stay in the processor's nearest cache
-// while its block is read costs the pass little, and a "maybe" asks for the
-// reading again of that region's blocks only. Bits are only ever set, so a
-// word put in always reads as "maybe there": a "no" is certain, and the
-// sketch can only over-count. A "maybe" may be a word that only shares its
-// bits with others, or a field of another file (GAME.ZIP and GAME.ARJ, DUP@
-// and DUP`); it costs an exact search, never a different outcome.
+// regions): a word put in sets three bits of one 64-bit word of its block's
+// region. The sketch is laid out for the length of the list: some 12 bits a
+// record on a short list, all of its 768 KiB shared out on a long one, so
+// that a short list touches only the few pages it needs. A region small
+// enough to stay in the processor's nearest cache while its block is read
+// costs the pass little, and a "maybe" asks for the reading again of that
+// region's blocks only. Bits are only ever set, so a word put in always
+// reads as "maybe there": a "no" is certain, and the sketch can only
+// over-count. A "maybe" may be a word that only shares its bits with
+// others, or a field of another file (GAME.ZIP and GAME.ARJ, DUP@ and
+// DUP`); it costs an exact search, never a different outcome.
 #pragma once
 
 #include <algorithm>
@@ -44,13 +47,12 @@ inline constexpr std::uint64_t kBit20 = 0x2020202020202020;
 // over a block's records reaches them all from one address.
 struct Tables {
     // For each length byte, the bytes of a field's characters (a length
-    // beyond the field of 8 counts as the field's 8), and bit 20h of each.
+    // beyond the field of 8 counts as the field's 8).
     std::array<std::uint64_t, 256> characters;
-    std::array<std::uint64_t, 256> bit20;
-    // Two bits of a 64-bit word for each of 1,024 numbers, all 1,024 pairs
-    // apart: looked up, they cost a pass over a million records less than
-    // two shifts of a word would.
-    std::array<std::uint64_t, 1024> twoBits;
+    // Three bits of a 64-bit word for each of 1,024 numbers, the threes
+    // all apart: looked up, they cost a pass over a million records less
+    // than shifts of a word would.
+    std::array<std::uint64_t, 1024> threeBits;
 };
 inline constexpr Tables kTables = [] {
     Tables tables{};
@@ -58,24 +60,33 @@ inline constexpr Tables kTables = [] {
         const std::uint64_t characters =
             length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
         tables.characters[length] = characters;
-        tables.bit20[length] = characters & kBit20;
     }
-    for (std::size_t n = 0; n < tables.twoBits.size(); ++n) {
-        const std::size_t first = n & 63;
-        const std::size_t second = (first + 1 + 3 * (n >> 6)) & 63;
-        tables.twoBits[n] = (std::uint64_t{1} << first) | (std::uint64_t{1} << second);
+    // Three different bits for each number, drawn by a small generator of
+    // numbers that every number starts afresh.
+    for (std::size_t n = 0; n < tables.threeBits.size(); ++n) {
+        std::uint64_t state = (n + 1) * 0x9E3779B97F4A7C15;
+        std::uint64_t bits = 0;
+        while (__builtin_popcountll(bits) < 3) {
+            state = state * 6364136223846793005 + 1442695040888963407;
+            bits |= std::uint64_t{1} << (state >> 58);
+        }
+        tables.threeBits[n] = bits;
     }
     return tables;
 }();
 
+// The word of a field of 8 characters, of its 8 bytes of characters and its
+// length byte: (characters | 20h each) & the bytes of its length.
+inline std::uint64_t WordOfField(std::uint64_t characters, std::uint8_t length) {
+    return (characters | kBit20) & kTables.characters[length];
+}
+
 // The word of the field of 8 characters at offset at of record (its length
-// byte there, its characters after it): (characters | 20h each) & mask,
-// worked out as (characters & mask) | (20h each & mask).
+// byte there, its characters after it).
 inline std::uint64_t FieldWord(const std::uint8_t* record, std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, record + at + 1, sizeof word);
-    const std::uint8_t length = record[at];
-    return (word & kTables.characters[length]) | kTables.bit20[length];
+    std::uint64_t characters;
+    std::memcpy(&characters, record + at + 1, sizeof characters);
+    return WordOfField(characters, record[at]);
 }
 
 // The word of a text of at most 8 characters, as a field holding it gives.
@@ -140,33 +151,37 @@ inline Words WordsNaming(std::string_view hostName) {
 
 class Sketch {
   public:
-    static constexpr unsigned kWordsLog = 16; // 65,536 words: 512 KiB in all
+    static constexpr std::size_t kWords = 98304; // 768 KiB in all
     static constexpr std::size_t kMaxRegions = 1024;
-    // 2,048 words (128 Ki bits, 16 KiB) a region at most: some 12 bits for
-    // each name of a block's records (most description roots are their
-    // record's name, and go in once). A short list needs no more, and
-    // leaves the rest of the sketch untouched: each page the sketch touches
-    // costs a run more than a few thousand records do.
+    // 2,048 words a region at most (16 KiB), and the bits it takes for each
+    // record of its blocks while the sketch has room: most description roots
+    // are their record's name, and go in once.
     static constexpr unsigned kMaxRegionLog = 11;
+    static constexpr std::uint64_t kBitsPerRecord = 12;
 
     // Forgets every word and lays the sketch out for a list of that many
-    // blocks. Only the words used before are cleared, so a run's first pass
-    // touches only the words it sets.
-    void Start(std::uint64_t blocks) {
+    // records in that many blocks: a region for each block, of the words
+    // its records want, while the sketch has room; on a longer list, fewer
+    // regions, each for a run of blocks, so that all of it is used. Only the
+    // words used before are cleared, so a run's first pass touches only the
+    // words it sets.
+    void Start(std::uint64_t records, std::uint64_t blocks) {
         Reset();
         blocks_ = std::max<std::uint64_t>(blocks, 1);
         regions_ = static_cast<std::size_t>(std::min<std::uint64_t>(blocks_, kMaxRegions));
-        regionLog_ = kMaxRegionLog;
-        while ((regions_ << regionLog_) > words_.size()) {
-            --regionLog_;
+        const std::uint64_t recordsPerRegion = (records + regions_ - 1) / regions_;
+        const std::uint64_t wanted = (recordsPerRegion * kBitsPerRecord + 63) / 64;
+        // Two words at least, so that the shift of a word's number is below 64.
+        regionLog_ = 1;
+        while (regionLog_ < kMaxRegionLog && (std::uint64_t{1} << regionLog_) < wanted) {
+            ++regionLog_;
         }
+        regions_ = std::min<std::size_t>(regions_, kWords >> regionLog_);
     }
 
     // As never started: the words used before cleared, no layout.
     void Reset() {
-        if (regions_ != 0) {
-            std::fill_n(words_.begin(), regions_ << regionLog_, 0);
-        }
+        std::fill_n(words_.begin(), regions_ << regionLog_, 0);
         blocks_ = 1;
         regions_ = 0;
         regionLog_ = 0;
@@ -190,11 +205,18 @@ class Sketch {
 
     // One multiplication: its highest bits depend on every bit of the word
     // and choose the word in the region; ten below them (bits 42 to 51,
-    // which depend on all but the last character) choose its two bits.
+    // which depend on all but the last character) choose its three bits.
     static std::uint64_t HashOf(std::uint64_t word) { return word * 0x9E3779B97F4A7C15; }
 
-    // The two bits that a word of that HashOf sets in its word of a region.
-    static std::uint64_t BitsOf(std::uint64_t hash) { return kTables.twoBits[(hash >> 42) & 1023]; }
+    // The three bits that a word of that HashOf sets in its word of a region.
+    static std::uint64_t BitsOf(std::uint64_t hash) {
+        return kTables.threeBits[(hash >> 42) & 1023];
+    }
+
+    // The word of the region that a word of that HashOf sets its bits in.
+    static std::uint64_t& WordOf(const Region& region, std::uint64_t hash) {
+        return region.words[hash >> region.shift];
+    }
 
     static void Add(const Region& region, std::uint64_t word) {
         const std::uint64_t hash = HashOf(word);
@@ -202,14 +224,14 @@ class Sketch {
     }
     // Add for a word whose HashOf and BitsOf the caller has worked out.
     static void AddBits(const Region& region, std::uint64_t hash, std::uint64_t bits) {
-        region.words[hash >> region.shift] |= bits;
+        WordOf(region, hash) |= bits;
     }
 
     // False only when no word put in the region since the start is this one.
     static bool MaybeHolds(const Region& region, std::uint64_t word) {
         const std::uint64_t hash = HashOf(word);
         const std::uint64_t bits = BitsOf(hash);
-        return (region.words[hash >> region.shift] & bits) == bits;
+        return (WordOf(region, hash) & bits) == bits;
     }
     // False only when none of them was put in the region since the start.
     static bool MaybeHoldsAny(const Region& region, const Words& words) {
@@ -222,7 +244,7 @@ class Sketch {
     }
 
   private:
-    std::array<std::uint64_t, std::size_t{1} << kWordsLog> words_{};
+    std::array<std::uint64_t, kWords> words_{};
     std::uint64_t blocks_ = 1;
     std::size_t regions_ = 0; // 0: never started
     unsigned regionLog_ = 0;

@@ -194,10 +194,13 @@ void KeepAsLastRead(const std::uint8_t* record) {
 // list; pages that a short list never reaches are never touched. The block
 // is always read into before it is looked at, so only the sketch is reset.
 struct ScanBuffers {
-    std::array<std::uint8_t, kBlockRecords * kEntrySize> block;
+    std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
     file_names::Sketch sketch;
 };
-ScanBuffers scanBuffers;
+// Made as the program is loaded, not by code that runs at start-up: zeros
+// that nobody writes take no memory until a pass touches them, where a
+// constructor that filled them would touch every page at every start.
+constinit ScanBuffers scanBuffers;
 
 // Whole records of the list, one after the other.
 struct Records {
@@ -450,6 +453,20 @@ struct EvictionWatch {
     watch.active = true;
 }
 
+// The day of a record's last download, read alone.
+DayNumber LastDownloadOf(const std::uint8_t* record) {
+    return static_cast<DayNumber>(record[entry_bytes::kLastDownloadAt] |
+                                  (record[entry_bytes::kLastDownloadAt + 1] << 8));
+}
+
+// The description root's field of record holds the same bytes as its name's
+// (its length and its 8 characters).
+bool RootIsName(const std::uint8_t* record) {
+    return EightBytes(record + entry_bytes::kNameAt) ==
+               EightBytes(record + entry_bytes::kDescriptionRootAt) &&
+           record[entry_bytes::kNameAt + 8] == record[entry_bytes::kDescriptionRootAt + 8];
+}
+
 // The pass's loop over the records from to end of a block, with nothing
 // settled: it puts each live record's two words in the block's region of
 // the sketch and, while an entry is watched, compares them with that
@@ -470,32 +487,34 @@ std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t e
             break;
         }
         // Most entries were downloaded lately, or added lately: the day of
-        // the last download is looked at first.
-        const entry_bytes::Usage usage = entry_bytes::UsageOf(record);
-        const std::int16_t days = DaysSince(usage.lastDownload, onDay);
-        if (days > kEvictionAge) {
+        // the last download is looked at first, and alone.
+        const std::int16_t days = DaysSince(LastDownloadOf(record), onDay);
+        if (days > kEvictionAge) [[unlikely]] {
+            const entry_bytes::Usage usage = entry_bytes::UsageOf(record);
             if (DaysSince(usage.dateAdded, onDay) > kEvictionAge &&
                 std::uint64_t{usage.downloadCount} * kRateFactor <
                     bestRate * static_cast<std::uint64_t>(days)) {
                 break;
             }
         }
-        const std::uint64_t rootWord =
-            file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
         const std::uint64_t nameHash = file_names::Sketch::HashOf(nameWord);
         const std::uint64_t nameBits = file_names::Sketch::BitsOf(nameHash);
         file_names::Sketch::AddBits(region, nameHash, nameBits);
         bool alike = (nameBits & watch.outside) == 0;
-        // Most records name their own description file (a GIVE makes them so).
-        if (rootWord != nameWord) {
+        // Most records name their own description file (a GIVE makes them
+        // so): the root's field is then the name's, byte for byte, and so is
+        // its word, which is in the sketch already.
+        if (!RootIsName(record)) [[unlikely]] {
+            const std::uint64_t rootWord =
+                file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
             const std::uint64_t rootHash = file_names::Sketch::HashOf(rootWord);
             const std::uint64_t rootBits = file_names::Sketch::BitsOf(rootHash);
             file_names::Sketch::AddBits(region, rootHash, rootBits);
             alike = alike || (rootBits & watch.outside) == 0;
         }
         if constexpr (kWatching) {
-            if (alike) {
-                CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
+            if (alike) [[unlikely]] {
+                CompareWith(record, watch.wanted, watch.after);
             }
         }
     }
@@ -533,8 +552,8 @@ std::uint32_t PassOverList() {
     SlotChoice choice;
     placementState.slotChoice = choice;
     EvictionWatch watch;
-    scanBuffers.sketch.Start(
-        (dos::RecordCount(runState.fileList, dos::Trap::on) + kBlockRecords - 1) / kBlockRecords);
+    const std::uint64_t listRecords = dos::RecordCount(runState.fileList, dos::Trap::on);
+    scanBuffers.sketch.Start(listRecords, (listRecords + kBlockRecords - 1) / kBlockRecords);
     placementState.blocksSearched = 0;
     std::uint32_t k = 0;          // records read
     std::uint64_t blockIndex = 0; // of the block being read, from 0

@@ -12,8 +12,11 @@
 #include "common/counted_string.h"
 
 // The scans read the list a block of records at a time: memory of a fixed
-// size whatever the length of the list, and few host reads.
-constexpr std::size_t kBlockRecords = 10280; // about 512 KiB
+// size whatever the length of the list, and few host reads. A block of
+// 128 KiB stays in the processor's cache while the pass looks at it, and
+// each page of memory that a run touches first costs it more than a few
+// thousand records do.
+constexpr std::size_t kBlockRecords = 2570; // about 128 KiB
 
 // What the placement keeps while it runs.
 struct PlacementState {

@@ -549,7 +549,7 @@ std::string Differences(const Outcome& expected, const Outcome& actual) {
 // word put in the sketch is always found there again.
 void CheckTheSketchMissesNoName(std::string_view list) {
     static file_names::Sketch sketch;
-    sketch.Start(1);
+    sketch.Start(list.size() / kEntrySize, 1);
     const file_names::Sketch::Region region = sketch.RegionAt(0);
     for (std::size_t at = 0; at + kEntrySize <= list.size(); at += kEntrySize) {
         const auto* record = reinterpret_cast<const std::uint8_t*>(list.data() + at);
