@@ -178,13 +178,16 @@ bool ParamCharIsExact(int index, std::size_t position) {
 namespace {
 
 // Chosen: the running program's real path on the host, links followed, so a
-// link to the program from elsewhere still works on its board.
+// link to the program from elsewhere still works on its board. It is looked
+// up once: a run keeps the board it started on, even should the program be
+// moved meanwhile, and the lookup walks every directory of the path.
 std::string RealProgramPath() {
-    char resolved[PATH_MAX];
-    if (realpath("/proc/self/exe", resolved) == nullptr) {
-        return {};
-    }
-    return resolved;
+    static const std::string path = [] {
+        char resolved[PATH_MAX];
+        return realpath("/proc/self/exe", resolved) == nullptr ? std::string()
+                                                               : std::string(resolved);
+    }();
+    return path;
 }
 
 // A name the DOS side can use for a directory: 1 to 8 characters, then
