@@ -176,7 +176,15 @@ class Sketch {
         while (regionLog_ < kMaxRegionLog && (std::uint64_t{1} << regionLog_) < wanted) {
             ++regionLog_;
         }
-        regions_ = std::min<std::size_t>(regions_, kWords >> regionLog_);
+        // A long list: fewer regions, each for a run of blocks, so that all
+        // of the sketch is used; of the layouts that use all of it, the one
+        // with the most regions, so that a "maybe" reads again the fewest.
+        if ((regions_ << regionLog_) > kWords) {
+            while (regionLog_ > 1 && (kWords >> (regionLog_ - 1)) <= regions_) {
+                --regionLog_;
+            }
+            regions_ = kWords >> regionLog_;
+        }
     }
 
     // As never started: the words used before cleared, no layout.
