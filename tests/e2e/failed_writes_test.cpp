@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/full_disk.h"
 
 namespace {
 
@@ -99,39 +100,14 @@ TEST(FailedWrites, MendedAFileSizeLimitInsideTheRecordLeavesItAsItWas) {
                                           "Runtime error 162: Hardware failure.\n");
 }
 
-// The board is copied onto a tmpfs just large enough, which is then filled;
-// the run works there, and the list and the file directory's listing are
-// copied back for the test to look at.
-const char* const kOnFullDisk = R"sh(
-set -e
-program=$1
-shift
-board=${program%/*}
-disk=$board/disk
-mkdir "$disk"
-size=$(( $(stat -c %s "$program") / 1024 + 1024 ))
-mount -t tmpfs -o "size=${size}k" tmpfs "$disk"
-cp "$program" "$disk/brimfold"
-cp "$board/VANTRELL.CFG" "$disk/"
-cp --sparse=always "$board/VANTRELL.SOF" "$disk/"
-cp -r "$board/FILES" "$disk/FILES"
-dd if=/dev/zero of="$disk/filler" bs=4096 2>/dev/null || true
-set +e
-"$disk/brimfold" "$@"
-code=$?
-cp "$disk/VANTRELL.SOF" "$board/VANTRELL.SOF"
-rm -rf "$board/FILES" && cp -r "$disk/FILES" "$board/FILES"
-exit $code
-)sh";
-
+// The list is copied sparse onto the full disk, so that the record written
+// in place needs room there.
 TEST(FailedWrites, MendedAFullDiskUnderASparseListLeavesTheRecordAsItWas) {
-    if (geteuid() != 0 ||
-        std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "a tmpfs of its own needs root and unshare -m";
+    if (!CanMountATmpfs()) {
+        GTEST_SKIP() << kNoTmpfs;
     }
-    ExpectEachWriteCutShortToLeaveTheSlot(
-        {"unshare", "-m", "--propagation", "private", "sh", "-c", kOnFullDisk, "sh"}, 101,
-        "Runtime error 101: Disk write error.\n");
+    ExpectEachWriteCutShortToLeaveTheSlot(OnAFullDisk(ListCopy::sparse), 101,
+                                          "Runtime error 101: Disk write error.\n");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "harness/board.h"
 #include "harness/board_lists.h"
+#include "harness/full_disk.h"
 
 namespace {
 
@@ -504,40 +505,17 @@ TEST(History, ChosenAReadOnlyHistoryLeavesTheOutcomeAsItIs) {
 
 // The board on a tmpfs of its own, filled up: the GIVE writes a record in
 // place (the list has its blocks), but the history finds no room.
-const char* const kOnFullDisk = R"sh(
-set -e
-program=$1
-shift
-board=${program%/*}
-disk=$board/disk
-mkdir "$disk"
-size=$(( $(stat -c %s "$program") / 1024 + 1024 ))
-mount -t tmpfs -o "size=${size}k" tmpfs "$disk"
-cp "$program" "$disk/brimfold"
-cp "$board/VANTRELL.CFG" "$board/VANTRELL.SOF" "$board/BRIMFOLD.LOG" "$disk/"
-cp -r "$board/FILES" "$disk/FILES"
-dd if=/dev/zero of="$disk/filler" bs=1024 2>/dev/null || true
-set +e
-"$disk/brimfold" "$@"
-code=$?
-cp "$disk/VANTRELL.SOF" "$disk/BRIMFOLD.LOG" "$board/"
-exit $code
-)sh";
-
 TEST(History, ChosenAFullDiskLeavesTheOutcomeAndTheHistoryAsTheyAre) {
-    if (::geteuid() != 0 ||
-        std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "a tmpfs of its own needs root and unshare -m";
+    if (!CanMountATmpfs()) {
+        GTEST_SKIP() << kNoTmpfs;
     }
     Board board;
     MakeGiveBoard(board);
     // A history of whole lines that ends in a block of its own.
     const std::string old(4095, 'x');
     board.WriteFile("BRIMFOLD.LOG", old + "\n");
-    RunResult run = board.Run(
-        {"NEW.ZIP", "5", "Y"},
-        {.date = kDate,
-         .wrapper = {"unshare", "-m", "--propagation", "private", "sh", "-c", kOnFullDisk, "sh"}});
+    RunResult run =
+        board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate, .wrapper = OnAFullDisk(ListCopy::asItIs)});
     ExpectOutcomeStands(board, run, "full disk");
     EXPECT_NE(run.errors.find("Disk is full"), std::string::npos) << run.errors;
     EXPECT_EQ(board.ReadFile("BRIMFOLD.LOG"), old + "\n"); // never half a line
