@@ -44,10 +44,6 @@ void PutWord(std::uint16_t value, std::uint8_t* bytes, std::size_t at) {
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-std::uint16_t GetWord(const std::uint8_t* bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // The day count without the 16-bit limit.
 std::int32_t DayCountOf(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
     std::int32_t days = (static_cast<std::int32_t>(year) - 1988) * 365 + day;
@@ -110,9 +106,9 @@ void DecodeEntryInto(const std::uint8_t* bytes, FileListEntry& entry) {
     GetText(bytes, kExtensionAt, entry.extension);
     GetText(bytes, kDescriptionRootAt, entry.descriptionRoot);
     GetText(bytes, kUploaderAt, entry.uploader);
-    entry.dateAdded = static_cast<std::int16_t>(GetWord(bytes, kDateAddedAt));
-    entry.downloadCount = GetWord(bytes, kDownloadCountAt);
-    entry.lastDownload = static_cast<std::int16_t>(GetWord(bytes, kLastDownloadAt));
+    entry.dateAdded = static_cast<std::int16_t>(WordAt(bytes, kDateAddedAt));
+    entry.downloadCount = WordAt(bytes, kDownloadCountAt);
+    entry.lastDownload = static_cast<std::int16_t>(WordAt(bytes, kLastDownloadAt));
     entry.level = bytes[kLevelAt];
     entry.area = bytes[kAreaAt];
 }

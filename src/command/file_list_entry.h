@@ -63,12 +63,18 @@ struct Usage {
     DayNumber lastDownload;
 };
 
+// The 16-bit number at offset at of a record, low byte first.
+inline std::uint16_t WordAt(const std::uint8_t* bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+inline DayNumber LastDownloadOf(const std::uint8_t* bytes) {
+    return static_cast<DayNumber>(WordAt(bytes, kLastDownloadAt));
+}
+
 inline Usage UsageOf(const std::uint8_t* bytes) {
-    auto word = [bytes](std::size_t at) {
-        return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-    };
-    return {static_cast<DayNumber>(word(kDateAddedAt)), word(kDownloadCountAt),
-            static_cast<DayNumber>(word(kLastDownloadAt))};
+    return {static_cast<DayNumber>(WordAt(bytes, kDateAddedAt)), WordAt(bytes, kDownloadCountAt),
+            LastDownloadOf(bytes)};
 }
 
 } // namespace entry_bytes

@@ -453,12 +453,6 @@ struct EvictionWatch {
     watch.active = true;
 }
 
-// The day of a record's last download, read alone.
-DayNumber LastDownloadOf(const std::uint8_t* record) {
-    return static_cast<DayNumber>(record[entry_bytes::kLastDownloadAt] |
-                                  (record[entry_bytes::kLastDownloadAt + 1] << 8));
-}
-
 // The description root's field of record holds the same bytes as its name's
 // (its length and its 8 characters).
 bool RootIsName(const std::uint8_t* record) {
@@ -488,7 +482,7 @@ std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t e
         }
         // Most entries were downloaded lately, or added lately: the day of
         // the last download is looked at first, and alone.
-        const std::int16_t days = DaysSince(LastDownloadOf(record), onDay);
+        const std::int16_t days = DaysSince(entry_bytes::LastDownloadOf(record), onDay);
         if (days > kEvictionAge) [[unlikely]] {
             const entry_bytes::Usage usage = entry_bytes::UsageOf(record);
             if (DaysSince(usage.dateAdded, onDay) > kEvictionAge &&
