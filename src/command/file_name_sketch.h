@@ -91,11 +91,12 @@ inline std::uint64_t FieldWord(const std::uint8_t* record, std::size_t at) {
 
 // The word of a text of at most 8 characters, as a field holding it gives.
 inline std::uint64_t TextWord(std::string_view text) {
+    const std::size_t length = std::min<std::size_t>(text.size(), 8);
     std::array<std::uint8_t, 8> bytes{};
-    std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 8));
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data(), sizeof word);
-    return (word | kBit20) & kTables.characters[text.size()];
+    std::memcpy(bytes.data(), text.data(), length);
+    std::uint64_t characters;
+    std::memcpy(&characters, bytes.data(), sizeof characters);
+    return WordOfField(characters, static_cast<std::uint8_t>(length));
 }
 
 // A few words, each once.
