@@ -275,6 +275,15 @@ void TellOfACutName() {
                        ": a DOS name has at most 8 characters and an extension of 3");
 }
 
+// Chosen: with a map, a file that the board's DOS programs could not open
+// by its name is not given: the run is refused in one line.
+void RefuseWhatDosCannotReach() {
+    std::string refusal = dos::UnreachableFromDos("file", GivenFilePath().view());
+    if (!refusal.empty()) {
+        dos::Refuse(refusal);
+    }
+}
+
 void ReportNotFound() {
     WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
     TellOfACutName();
@@ -726,6 +735,7 @@ bool FindOnList() {
         ReportNotFound();
         return false;
     }
+    RefuseWhatDosCannotReach();
     WriteLineColoured(kLightGreen, "Checking the list...");
     if (std::uint32_t slot = PassOverList(); slot != 0) {
         WriteLineColoured(kLightRed, placementState.givenRoot + " is already on the list.");

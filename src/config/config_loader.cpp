@@ -165,13 +165,28 @@ void MakeDirectory(const CountedString<80>& directory) {
 
 namespace {
 
+// Chosen: with a map, a directory that the board's DOS programs could not
+// reach is refused, in one line, before anything is made.
+void RefuseWhatDosCannotReach(std::string_view what, std::string_view directory) {
+    std::string refusal = dos::UnreachableFromDos(what, directory);
+    if (!refusal.empty()) {
+        dos::Refuse(refusal);
+    }
+}
+
 // The first directory that cannot be made ends the program; the later ones
 // are not tried.
 void MakeDataDirectories() {
     const ConfigRecord& record = configState.configRecord;
-    MakeDirectory(TextAt(record, config_field::messageDirectory));
-    MakeDirectory(TextAt(record, config_field::libraryDirectory));
-    MakeDirectory(TextAt(record, config_field::fileDirectory));
+    const CountedString<80> directories[] = {TextAt(record, config_field::messageDirectory),
+                                             TextAt(record, config_field::libraryDirectory),
+                                             TextAt(record, config_field::fileDirectory)};
+    for (const CountedString<80>& directory : directories) {
+        RefuseWhatDosCannotReach("data directory", NormaliseDataDirectory(directory).view());
+    }
+    for (const CountedString<80>& directory : directories) {
+        MakeDirectory(directory);
+    }
 }
 
 // The default record for this display, HomeDirectory and drive count, then
@@ -232,6 +247,7 @@ void SettleFileDirectory() {
                                       " is not in BRIMFOLD.DRV"),
                     CountedString<80>("The file directory is " + fileDirectory.str()), true);
     }
+    RefuseWhatDosCannotReach("file directory", fileDirectory.view());
     dos::HoldFileDirectory(fileDirectory.view());
 }
 

@@ -227,6 +227,13 @@ const std::vector<DriveMapping>& DriveMap();
 // a map in force); a file operation on it fails with 15.
 bool DriveKnown(std::string_view dosName);
 
+// With a map in force, the line that refuses what the board's DOS programs
+// could not reach: a component of dosName (as the host has it, where it
+// exists) that is no 8.3 name, told as "The <what> <dosName> has no DOS
+// name: ..."; "" when nothing keeps them from it, and always for a name on
+// no mapped drive.
+std::string UnreachableFromDos(std::string_view what, std::string_view dosName);
+
 // Holds the directory open for the rest of the run: files directly in it
 // are looked up, made and deleted through that handle, so a directory put
 // in its place meanwhile (a link elsewhere) is never reached through it.

@@ -44,6 +44,10 @@ IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool
 // A name against a DOS wildcard pattern, as FindFirst matches entries.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
+// A name the DOS side can use: 1 to 8 characters, then perhaps a dot and 1
+// to 3 more, of letters, digits and the marks DOS takes.
+bool IsShortName(std::string_view name);
+
 // The host path of name in directory: name alone for the empty directory.
 std::string JoinPath(const std::string& directory, std::string_view name);
 // The directory that holds the entry at path: "." for a bare name, "/" for

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/cp437.h"
@@ -86,6 +88,10 @@ std::string SearchDirectory(const std::string& directory, const std::string& com
     std::string best;
     while (const dirent* entry = readdir(listing)) {
         std::string_view name(entry->d_name);
+        // Mended: the host's own "." and ".." never stand for a name.
+        if (name == "." || name == "..") {
+            continue;
+        }
         if (SameIgnoringCase(name, component) && (best.empty() || name < best)) {
             best = name;
         }
@@ -243,18 +249,43 @@ std::vector<std::string_view> ComponentsOf(std::string_view rest) {
     return components;
 }
 
-// The host path of the DOS components of rest below the host directory
-// base, each existing one found whatever its case.
-std::string ResolveBelow(std::string path, std::string_view rest) {
+// A component of dots only: "." names its own directory, ".." the one
+// above it, and each further dot one more above, as DOSBox counts them.
+bool IsDotsOnly(std::string_view component) {
+    return !component.empty() && component.find_first_not_of('.') == std::string_view::npos;
+}
+
+// Mended: the components of rest are taken onto path (the components of a
+// DOS directory below its drive's top) with "." and ".." resolved as the
+// DOS side resolves them, on the name itself, before anything is looked up:
+// a ".." at the drive's top stays there, so "C:\..\X" is "C:\X", and a
+// ".." after a link goes back to the directory the DOS path came through,
+// never to the parent of the link's target. What is left are plain names,
+// so the host path is the drive's directory joined with them and lies in
+// it; a link among them is followed, as the DOS side follows it.
+void TakeComponents(std::vector<std::string>& path, std::string_view rest) {
     bool endsWithSeparator = !rest.empty() && IsSeparator(rest.back());
     std::vector<std::string_view> components = ComponentsOf(rest);
-    bool lookingUp = true; // false once a component does not exist
     for (std::size_t i = 0; i < components.size(); ++i) {
         std::string_view component = components[i];
-        bool last = i + 1 == components.size();
-        if (last && !endsWithSeparator) {
+        if (i + 1 == components.size() && !endsWithSeparator) {
             component = WithoutFinalDots(component);
         }
+        if (!IsDotsOnly(component)) {
+            path.emplace_back(component);
+            continue;
+        }
+        for (std::size_t up = component.size() - 1; up > 0 && !path.empty(); --up) {
+            path.pop_back();
+        }
+    }
+}
+
+// The host path of the plain DOS components below the host directory base,
+// each existing one found whatever its case.
+std::string ResolveBelow(std::string path, const std::vector<std::string>& components) {
+    bool lookingUp = true; // false once a component does not exist
+    for (const std::string& component : components) {
         std::string hostName = Cp437ToUtf8(component);
         if (lookingUp) {
             std::string found = FindEntry(path, hostName);
@@ -265,9 +296,6 @@ std::string ResolveBelow(std::string path, std::string_view rest) {
             }
         }
         path = JoinPath(path, hostName);
-    }
-    if (endsWithSeparator && !path.empty() && path.back() != '/') {
-        path += '/';
     }
     return path;
 }
@@ -320,67 +348,135 @@ bool DriveKnown(std::string_view dosName) {
            !IsDriveLetter(dosName[0]) || MappingOf(dosName[0]) != nullptr;
 }
 
+namespace {
+
+// Where a DOS name lies once its "." and ".." are resolved: the host
+// directory it lies below and its plain components below that.
+struct DosPlace {
+    char drive = 0;   // the mapped drive it lies on, 0 for none
+    std::string base; // a mapped directory, the root, the board directory or "" (here)
+    std::vector<std::string> components; // CP437, never "." or ".."
+    bool directory = false;              // written with a final separator
+};
+
 // Chosen: "\" and "/" both separate directories, a drive stands for its
 // directory in BRIMFOLD.DRV (for the host's root without one), a final dot
 // means no extension, and new components are made as written, CP437 turned
-// into UTF-8. A name under the board directory's DOS form is found under
-// the board directory itself, and a relative name is relative to it.
+// into UTF-8. A name under the board directory's DOS form lies under the
+// board directory itself.
 // Chosen: the board directory is never looked up again from its DOS form,
 // so neither a blank, a letter's case, a "\" in a host name nor a planted
 // directory whose name differs only in case can stand in for it.
-std::string HostPath(std::string_view dosName) {
+DosPlace PlaceOf(std::string_view dosName) {
+    DosPlace place;
     std::string_view rest = dosName;
     char drive = 0;
     if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
         drive = UpperAscii(rest[0]);
         rest.remove_prefix(2);
     }
-    if (!DriveKnown(dosName)) {
-        return {};
-    }
     bool absolute = !rest.empty() && IsSeparator(rest.front());
+    place.directory = !rest.empty() && IsSeparator(rest.back());
     if (!board.known) {
-        return ResolveBelow(absolute ? "/" : "", rest);
+        place.base = absolute ? "/" : "";
+        TakeComponents(place.components, rest);
+        return place;
     }
     // Without a map every drive is the one root, so the drive does not count.
     char onDrive = driveMap.empty() ? 0 : (drive != 0 ? drive : board.drive);
-    if (absolute && onDrive == board.drive) {
-        std::string_view boardForm(board.dos);
-        if (boardForm.size() >= 2 && boardForm[1] == ':') {
-            boardForm.remove_prefix(2);
-        }
-        std::vector<std::string_view> boardParts = ComponentsOf(boardForm);
-        std::vector<std::string_view> parts = ComponentsOf(rest);
-        bool under = parts.size() >= boardParts.size();
-        for (std::size_t i = 0; under && i < boardParts.size(); ++i) {
-            under = FoldedDosName(parts[i]) == FoldedDosName(boardParts[i]);
-        }
-        if (under) {
-            std::string below;
-            for (std::size_t i = boardParts.size(); i < parts.size(); ++i) {
-                below += std::string(parts[i]) + '\\';
+    std::string_view boardForm(board.dos);
+    if (boardForm.size() >= 2 && boardForm[1] == ':') {
+        boardForm.remove_prefix(2);
+    }
+    std::vector<std::string_view> boardParts = ComponentsOf(boardForm);
+    // The DOS directories from the drive's top. Chosen: a relative name on
+    // the board's drive begins at the board directory, whatever the current
+    // directory of the caller; one on another drive at that drive's top.
+    std::vector<std::string> path;
+    if (!absolute && onDrive == board.drive) {
+        path.assign(boardParts.begin(), boardParts.end());
+    }
+    TakeComponents(path, rest);
+    place.drive = onDrive;
+    bool under = onDrive == board.drive && path.size() >= boardParts.size();
+    for (std::size_t i = 0; under && i < boardParts.size(); ++i) {
+        under = FoldedDosName(path[i]) == FoldedDosName(boardParts[i]);
+    }
+    if (under) {
+        place.base = board.host;
+        place.components.assign(path.begin() + static_cast<std::ptrdiff_t>(boardParts.size()),
+                                path.end());
+        return place;
+    }
+    const DriveMapping* mapping = onDrive != 0 ? MappingOf(onDrive) : nullptr;
+    place.base = mapping != nullptr ? mapping->hostDirectory : "/";
+    place.components = std::move(path);
+    return place;
+}
+
+} // namespace
+
+std::string HostPath(std::string_view dosName) {
+    if (!DriveKnown(dosName)) {
+        return {};
+    }
+    DosPlace place = PlaceOf(dosName);
+    std::string path = ResolveBelow(place.base, place.components);
+    if (place.directory && !path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+bool IsShortName(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+        (dot != std::string_view::npos && extension.empty())) {
+        return false;
+    }
+    for (std::string_view part : {base, extension}) {
+        for (char c : part) {
+            bool letterOrDigit =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            if (!letterOrDigit &&
+                std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos) {
+                return false;
             }
-            if (!IsSeparator(rest.back()) && !below.empty()) {
-                below.pop_back();
-            }
-            std::string path = ResolveBelow(board.host, below);
-            if (below.empty() && IsSeparator(rest.back()) && path.back() != '/') {
-                path += '/';
-            }
-            return path;
         }
     }
-    if (onDrive != 0 && onDrive != board.drive && !absolute) {
-        // Chosen: a relative name on another drive is relative to its top.
-        return ResolveBelow(MappingOf(onDrive)->hostDirectory, rest);
+    return true;
+}
+
+// Chosen: with a map, what the board's DOS programs could not name is
+// refused, not made or given: each component as the host has it (where it
+// exists) must be an 8.3 name. A name on no mapped drive keeps its host
+// form and is not checked.
+std::string UnreachableFromDos(std::string_view what, std::string_view dosName) {
+    if (driveMap.empty() || !board.known || dosName.empty() ||
+        dosName.find('\0') != std::string_view::npos || !DriveKnown(dosName)) {
+        return {};
     }
-    if (absolute) {
-        const DriveMapping* mapping = onDrive != 0 ? MappingOf(onDrive) : nullptr;
-        return ResolveBelow(mapping != nullptr ? mapping->hostDirectory : "/", rest);
+    DosPlace place = PlaceOf(dosName);
+    if (place.drive == 0) {
+        return {};
     }
-    // Chosen: a relative name is relative to the board directory, whatever
-    // the current directory of the caller.
-    return ResolveBelow(board.host, rest);
+    std::string directory = place.base;
+    for (const std::string& component : place.components) {
+        std::string hostName = Cp437ToUtf8(component);
+        std::string found = FindEntry(directory, hostName);
+        if (!found.empty()) {
+            hostName = found;
+        }
+        if (!IsShortName(hostName)) {
+            return "The " + std::string(what) + " " + Cp437ToUtf8(dosName) +
+                   " has no DOS name: \"" + hostName + "\" is no 8.3 name";
+        }
+        directory = JoinPath(directory, hostName);
+    }
+    return {};
 }
 
 const std::vector<DriveMapping>& DriveMap() {
@@ -405,10 +501,16 @@ std::string ReadDriveMap(const std::string& boardHost) {
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         line = TrimmedRight(line);
-        if (line.find_first_not_of(" \t") == std::string::npos || line.front() == '#') {
+        // Chosen: a NUL byte would cut the line's directory short where the
+        // host takes it, so the map would say another directory than it reads.
+        std::string problem;
+        if (line.find('\0') != std::string::npos) {
+            problem = "a NUL byte in the line";
+        } else if (line.find_first_not_of(" \t") == std::string::npos || line.front() == '#') {
             continue;
+        } else {
+            problem = TakeMapLine(line);
         }
-        std::string problem = TakeMapLine(line);
         if (!problem.empty()) {
             driveMap.clear();
             return std::string(kDriveMapName) + " line " + std::to_string(number) + ": " + problem;
@@ -417,6 +519,12 @@ std::string ReadDriveMap(const std::string& boardHost) {
     if (file.bad()) {
         driveMap.clear();
         return std::string(kDriveMapName) + " can not be read";
+    }
+    // Chosen: a map that names no drive (empty, or only comments) would
+    // silently be no map, and every drive the host's root.
+    if (driveMap.empty()) {
+        return std::string(kDriveMapName) +
+               " names no drive: give each drive a line such as \"C: /srv/dos\", or remove it";
     }
     return {};
 }

@@ -190,30 +190,6 @@ std::string RealProgramPath() {
     return path;
 }
 
-// A name the DOS side can use for a directory: 1 to 8 characters, then
-// perhaps a dot and 1 to 3 more, of letters, digits and the marks DOS takes.
-bool IsShortName(std::string_view name) {
-    std::size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    std::string_view extension =
-        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
-        (dot != std::string_view::npos && extension.empty())) {
-        return false;
-    }
-    for (std::string_view part : {base, extension}) {
-        for (char c : part) {
-            bool letterOrDigit =
-                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-            if (!letterOrDigit &&
-                std::string_view("!#$%&'()-@^_`{}~").find(c) == std::string_view::npos) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // What keeps the DOS side from naming the board directory through its
 // drive: a directory on the way without a DOS name, or one that differs from
 // a sibling only in case (the DOS side cannot tell them apart); "" when

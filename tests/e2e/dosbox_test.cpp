@@ -3,7 +3,10 @@
 // takes what DOSBox copies in and names in DOS paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,178 @@ TEST(DosBox, AnUploadCopiedInIsGivenAndAnEvictionIsSeenFromDos) {
     EXPECT_TRUE(found[0]) << entryFile;
     EXPECT_FALSE(found[1]);
     EXPECT_FALSE(found[2]);
+}
+
+} // namespace
+
+namespace {
+
+// The attacker's table: a board at DOS/BBS of a fresh directory whose name
+// DOS can use (so that DOSBox can name every directory of it), DOS/ its C:
+// and UP/ its D: when there is a map. VICTIM directories stand at every
+// place a DOS path with ".." could be taken to lead, each with the files of
+// an old entry and the upload; a link LINK in the board leads to FAR/A/B.
+struct AttackedBoard {
+    AttackedBoard() : board("DOS/BBS", "/tmp/BFXXXXXX") {
+        for (const char* place : kPlaces) {
+            fs::create_directories(board.top + "/" + place);
+        }
+        fs::create_directories(board.top + "/FAR/A/B");
+        fs::create_directory_symlink(board.top + "/FAR/A/B", board.directory + "/LINK");
+    }
+
+    // The board before one GIVE: the file directory, an old entry on a list
+    // of one record, its files and the upload in every place.
+    void Prepare(const std::string& fileDirectory, bool mapped) const {
+        if (mapped) {
+            board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "/DOS\nD: " + board.top + "/UP\n");
+        } else {
+            fs::remove(board.Path("BRIMFOLD.DRV"));
+        }
+        board.WriteConfig(ConfigBytes(1, 1, fileDirectory));
+        PutList(board, {{"OLD", "ZIP", "OLD", "SYSOP", DayOf(2026, 1, 1), 0, 0, 5, 'Y'}});
+        for (const char* place : kPlaces) {
+            for (const char* name : kFiles) {
+                board.WriteFile("../../" + std::string(place) + "/" + name, name);
+            }
+        }
+    }
+
+    // The places whose files an eviction took: "" for none.
+    std::vector<std::string> PlacesChanged() const {
+        std::vector<std::string> changed;
+        for (const char* place : kPlaces) {
+            for (const char* name : kFiles) {
+                if (!fs::exists(board.top + "/" + place + "/" + name)) {
+                    changed.push_back(place);
+                    break;
+                }
+            }
+        }
+        return changed;
+    }
+
+    static constexpr const char* kPlaces[] = {"VICTIM",         "DOS/VICTIM", "UP/VICTIM",
+                                              "DOS/BBS/VICTIM", "FAR/VICTIM", "FAR/A/VICTIM"};
+    static constexpr const char* kFiles[] = {"OLD.ZIP", "OLD.S-D", "NEW.ZIP"};
+    Board board;
+};
+
+// The host directory a DOS directory of DOSBox's stands for, through its
+// drives (in DOSBox's upper case).
+std::string HostOfDosBoxDirectory(const std::vector<DosBoxDrive>& drives,
+                                  const std::string& dosDirectory) {
+    std::string host;
+    for (const DosBoxDrive& drive : drives) {
+        if (!dosDirectory.empty() && dosDirectory[0] == drive.letter) {
+            host = drive.hostDirectory == "/" ? "" : drive.hostDirectory;
+        }
+    }
+    for (char c : dosDirectory.substr(2)) {
+        host += c == '\\' ? '/' : c;
+    }
+    while (host.size() > 1 && host.back() == '/') {
+        host.pop_back();
+    }
+    return host;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The file directory that --list --json names on the host, without a final "/".
+std::string ListedFileDirectory(Board& board) {
+    RunResult list = board.Run({"--list", "--json"}, {.date = kDate});
+    std::string_view field = R"("fileDirectoryPath":")";
+    std::size_t at = list.output.find(field);
+    if (at == std::string::npos) {
+        return "(not listed: " + list.output + list.errors + ")";
+    }
+    at += field.size();
+    std::string path = list.output.substr(at, list.output.find('"', at) - at);
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// Mended: "." and ".." are resolved as the DOS side resolves them, with a
+// map and without: a ".." at a drive's top stays there, and one after a
+// link goes back where the DOS path came from. Each file directory is given
+// to a GIVE that evicts an old entry whose files stand in every place: only
+// the directory that DOSBox's "dir" of the same DOS path names loses them
+// (none, where DOSBox finds none), and nothing outside the mapped tree
+// changes.
+TEST(DosBox, MendedADosPathNeverLeavesItsDrive) {
+    RequireDosBox();
+    if (fs::exists("/VICTIM")) {
+        GTEST_SKIP() << "the host has a /VICTIM of its own, which a row without a map names";
+    }
+    AttackedBoard attacked;
+    Board& board = attacked.board;
+    struct Row {
+        const char* fileDirectory;
+        const char* withMap;    // the place whose files go, "" for none
+        const char* withoutMap; // the same without a map
+    };
+    const Row rows[] = {
+        {"C:\\..\\VICTIM\\", "DOS/VICTIM", ""},
+        {"C:\\BBS\\..\\..\\VICTIM\\", "DOS/VICTIM", ""},
+        {"\\..\\VICTIM\\", "DOS/VICTIM", ""},
+        {"..\\..\\VICTIM\\", "DOS/VICTIM", "VICTIM"},
+        {"D:\\..\\VICTIM\\", "UP/VICTIM", ""},
+        {"LINK\\..\\..\\VICTIM\\", "DOS/VICTIM", "DOS/VICTIM"},
+        {"LINK\\...\\VICTIM\\", "DOS/VICTIM", "DOS/VICTIM"}, // DOSBox's "...": two up
+        {"C:\\BBS\\LINK\\..\\.\\VICTIM\\", "DOS/BBS/VICTIM", ""},
+    };
+    std::string realTop = fs::canonical(board.top).string();
+    std::string boardDos = "C:" + realTop + "/DOS/BBS";
+    std::replace(boardDos.begin(), boardDos.end(), '/', '\\');
+    for (bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped ? "with a map" : "without a map");
+        std::vector<DosBoxDrive> drives = {{'C', realTop + "/DOS"}, {'D', realTop + "/UP"}};
+        if (!mapped) {
+            drives = {{'C', "/"}, {'D', "/"}}; // every drive is the host's root
+        }
+        std::vector<std::string> names;
+        for (const Row& row : rows) {
+            names.push_back(row.fileDirectory);
+        }
+        std::vector<std::string> seen =
+            DosBoxDirectories(drives, mapped ? "C:\\BBS" : boardDos, names);
+        ASSERT_EQ(seen.size(), names.size());
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const Row& row = rows[i];
+            SCOPED_TRACE(row.fileDirectory);
+            std::string expected = mapped ? row.withMap : row.withoutMap;
+            attacked.Prepare(row.fileDirectory, mapped);
+            std::string listed = ListedFileDirectory(board);
+            RunResult run = board.Run(kGive, {.date = kDate});
+
+            std::vector<std::string> changed = attacked.PlacesChanged();
+            if (expected.empty()) {
+                EXPECT_EQ(run.exitCode, 255) << run.output << run.errors;
+                EXPECT_EQ(changed, std::vector<std::string>{});
+                EXPECT_EQ(seen[i], "") << "DOSBox found it";
+                EXPECT_FALSE(fs::exists(listed)) << listed;
+                EXPECT_EQ(listed.rfind(realTop, 0), std::string::npos) << listed;
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+            EXPECT_EQ(changed, std::vector<std::string>{expected});
+            std::string host = realTop + "/" + expected;
+            EXPECT_EQ(listed, host);
+            EXPECT_EQ(Upper(HostOfDosBoxDirectory(drives, seen[i])), Upper(host)) << seen[i];
+            EXPECT_FALSE(fs::exists(host + "/OLD.ZIP"));
+            EXPECT_TRUE(fs::exists(host + "/NEW.ZIP"));
+            EXPECT_EQ(board.ReadRecord(1), EntryBytes({"NEW", "ZIP", "NEW", "STAFF",
+                                                       DayOf(2026, 12, 20), 0, 0, 5, 'Y'}));
+        }
+    }
 }
 
 } // namespace

@@ -118,6 +118,12 @@ TEST(DriveMap, ABadLineRefusesTheRunAndTouchesNothing) {
          "line 1: the directory " + there + "/missing does not exist or is no directory"},
         {"C: " + there + "/plain", "does not exist or is no directory"},
         {"C:", "line 1: no directory for drive C:"},
+        // A map that names no drive says nothing the board's programs could
+        // mean; a NUL byte would cut the directory short.
+        {"", "BRIMFOLD.DRV names no drive"},
+        {"# drives\n\n#C: " + there, "BRIMFOLD.DRV names no drive"},
+        {"C: " + there + std::string("\0/elsewhere", 11), "line 1: a NUL byte in the line"},
+        {std::string("# the drives\0\nC: ", 17) + there, "line 1: a NUL byte in the line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map);
@@ -131,6 +137,16 @@ TEST(DriveMap, ABadLineRefusesTheRunAndTouchesNothing) {
         for (const char* name : {"VANTRELL.CFG", "DEBUG.TXT", "MESSAGES", "FILES"}) {
             EXPECT_FALSE(board.Exists(name)) << name;
         }
+    }
+
+    // An empty file names no drive either.
+    {
+        Board board;
+        board.WriteFile("BRIMFOLD.DRV", "");
+        RunResult run = board.Run(kGive, {.input = "\n", .date = kDate});
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.errors.find("BRIMFOLD.DRV names no drive"), std::string::npos) << run.errors;
+        EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
     }
 
     // A map that is a FIFO or a directory is refused at once, never read.
@@ -176,6 +192,88 @@ TEST(DriveMap, TheBoardDirectoryMustHaveADosNameOnItsDrive) {
     EXPECT_EQ(run.exitCode, 255) << run.errors;
     EXPECT_EQ(TextAt(outside.ReadFile("VANTRELL.CFG"), 808), HomeOf(outside) + "FILES\\");
     EXPECT_TRUE(outside.Exists("FILES"));
+}
+
+// Maps and board directories that are good: a tab after the drive's colon;
+// a board beside the mapped directory (DOS2 is not below DOS) is under no
+// drive and keeps its host form; names of 8 letters and with a "-" are 8.3
+// names. The first run names the file directory accordingly.
+TEST(DriveMap, ChosenTheseMapsAndBoardDirectoriesAreTaken) {
+    struct Case {
+        const char* place;
+        const char* mapLine; // "%" stands for the fresh directory
+        const char* files;   // the file directory the first run writes; "" for the host form
+    };
+    const Case cases[] = {
+        {"DOS/BBS", "C:\t%/DOS", "C:\\BBS\\FILES\\"},
+        {"DOS2/BBS", "C: %/DOS", ""},
+        {"DOS/VANTRELL", "C: %/DOS", "C:\\VANTRELL\\FILES\\"},
+        {"DOS/MY-BBS", "c:   %/DOS", "C:\\MY-BBS\\FILES\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        Board board(c.place);
+        fs::create_directories(board.top + "/DOS");
+        std::string line = c.mapLine;
+        line.replace(line.find('%'), 1, board.top);
+        board.WriteFile("BRIMFOLD.DRV", line + "\n");
+        RunResult first = board.Run(kGive, {.input = "\n", .date = kDate});
+        EXPECT_EQ(first.exitCode, 255) << first.output << first.errors;
+        EXPECT_EQ(first.errors.find("BRIMFOLD.DRV"), std::string::npos) << first.errors;
+        EXPECT_EQ(first.errors.find("DOS name"), std::string::npos) << first.errors;
+        std::string files = *c.files != '\0' ? c.files : HomeOf(board) + "FILES\\";
+        EXPECT_EQ(TextAt(board.ReadFile("VANTRELL.CFG"), 808), files);
+        EXPECT_TRUE(board.Exists("FILES"));
+    }
+}
+
+// Chosen: with a map, a file directory that DOS could not name, or a file
+// whose host name DOS could not name, is refused in one line before
+// anything is changed; without a map both are given as before.
+TEST(DriveMap, ChosenWithAMapOnlyWhatDosCanReachIsUsed) {
+    struct Case {
+        const char* fileDirectory;
+        const char* given;    // as the sysop types it
+        const char* hostFile; // the upload as the host has it, under the board
+        const char* told;     // with a map; "" when the GIVE works
+    };
+    const Case cases[] = {
+        {"C:\\BBS\\MY FILES\\", "NEW.ZIP", "MY FILES/NEW.ZIP", "\"MY FILES\" is no 8.3 name"},
+        {"LONGFILENAME\\", "NEW.ZIP", "LONGFILENAME/NEW.ZIP", "\"LONGFILENAME\" is no 8.3 name"},
+        {"C:\\BBS\\FILES\\", "a b.zip", "FILES/a b.zip", "\"a b.zip\" is no 8.3 name"},
+        {"FILES\\", "NEW.ZIP", "FILES/new.zip", ""}, // found whatever its case
+    };
+    for (bool mapped : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.fileDirectory) + (mapped ? " with a map" : " without"));
+            Board board("DOS/BBS");
+            if (mapped) {
+                board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "/DOS\n");
+            }
+            std::string fileDirectory = c.fileDirectory;
+            if (!mapped && fileDirectory.rfind("C:\\BBS\\", 0) == 0) {
+                fileDirectory = fileDirectory.substr(7); // relative to the board
+            }
+            board.WriteConfig(ConfigBytes(500, 1, fileDirectory));
+            board.MakeFileList(2);
+            board.MakeDirectory(fs::path(c.hostFile).parent_path().string());
+            board.WriteFile(c.hostFile, "data");
+            RunResult run = board.Run({c.given, "5", "Y"}, {.date = kDate});
+            if (mapped && *c.told != '\0') {
+                EXPECT_EQ(run.exitCode, 255);
+                EXPECT_NE(run.errors.find("has no DOS name: " + std::string(c.told)),
+                          std::string::npos)
+                    << run.errors;
+                EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+                EXPECT_EQ(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
+                EXPECT_FALSE(board.Exists("BRIMFOLD.LOG"));
+                EXPECT_FALSE(board.Exists("DEBUG.TXT"));
+            } else {
+                EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+                EXPECT_NE(board.ReadRecord(1), std::string(kListRecordSize, '\0'));
+            }
+        }
+    }
 }
 
 // --list and --list --json show the map in force and the board directory

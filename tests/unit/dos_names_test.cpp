@@ -1,7 +1,10 @@
 // DOS names on the host: drives, separators, case, the final dot, CP437.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include "dos/cp437.h"
 #include "dos/dos.h"
@@ -47,7 +50,6 @@ TEST_F(DosNames, ChosenExistingNamesAreFoundWithoutRegardToCase) {
         {"DATA\\abc", "Data/abc"},                                // the exact match wins
         {"DATA\\ABC", "Data/ABc"},                                // else the first in byte order
         {"BBS\\FILES\\CAF\x82.ZIP", "BBS/Files/caf\xC3\xA9.zip"}, // CP437 e-acute
-        {".\\BBS\\..\\DATA\\ABC", "./BBS/../Data/ABc"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::HostPath(c.dosName), c.hostPath) << c.dosName;
@@ -63,8 +65,6 @@ TEST_F(DosNames, ChosenNewNamesAreKeptAsWritten) {
 TEST_F(DosNames, ChosenAFinalDotMeansNoExtension) {
     EXPECT_EQ(dos::HostPath("BBS\\FILES\\NOTES."), "BBS/Files/notes");
     EXPECT_EQ(dos::HostPath("BBS\\FILES\\NEW."), "BBS/Files/NEW");
-    EXPECT_EQ(dos::HostPath("BBS\\."), "BBS/.");
-    EXPECT_EQ(dos::HostPath("BBS\\.."), "BBS/..");
 }
 
 TEST_F(DosNames, ChosenDrivesNameTheRootOrTheCurrentDirectory) {
@@ -184,6 +184,112 @@ TEST_F(DosNames, WithoutAMapTheBoardIsItsHostPathExactly) {
     EXPECT_EQ(dos::HostPath("C:" + upper + "\\MY BOARD\\FILES\\X"), top + "/my board/files/X");
     EXPECT_EQ(dos::HostPath(upper + "\\MY BOARD\\FILES\\X"), top + "/my board/files/X");
     EXPECT_EQ(dos::HostPath("FILES\\X"), top + "/my board/files/X");
+    dos::ForgetBoardDirectory();
+}
+
+// Mended: "." and ".." are resolved on the DOS name, as DOSBox resolves
+// them, before anything is looked up: a ".." at a drive's top stays there,
+// three dots are two directories up, and a ".." after a link goes back to
+// the directory that the DOS path named, never to the link's target's
+// parent. Board at <scratch>/dos/BBS under C: <scratch>/dos, D: <scratch>/up.
+TEST_F(DosNames, MendedDotsAreResolvedAsDosResolvesThem) {
+    std::string top = scratch.path;
+    MakeHostDirectory("dos/BBS/FILES");
+    MakeHostDirectory("dos/VICTIM");
+    MakeHostDirectory("up/IN");
+    MakeHostDirectory("far/a/b");
+    ASSERT_EQ(symlink((top + "/far/a/b").c_str(), (top + "/dos/BBS/LINK").c_str()), 0);
+    struct Case {
+        const char* dosName;
+        std::string withMap;
+        std::string withoutMap;
+    };
+    const Case cases[] = {
+        {"C:\\..\\VICTIM\\", top + "/dos/VICTIM/", "/VICTIM/"},
+        {"C:\\BBS\\..\\..\\VICTIM\\", top + "/dos/VICTIM/", "/VICTIM/"},
+        {"\\..\\VICTIM\\", top + "/dos/VICTIM/", "/VICTIM/"},
+        {"..\\..\\VICTIM\\", top + "/dos/VICTIM/", top + "/VICTIM/"},
+        {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\VICTIM", top + "/dos/VICTIM", "/VICTIM"},
+        {"D:\\..\\IN\\..\\..\\X.ZIP", top + "/up/X.ZIP", "/X.ZIP"},
+        {"d:..\\IN", top + "/up/IN", top + "/dos/IN"},
+        {"LINK\\..\\FILES\\X.ZIP", top + "/dos/BBS/FILES/X.ZIP", top + "/dos/BBS/FILES/X.ZIP"},
+        {"LINK\\..\\..\\VICTIM", top + "/dos/VICTIM", top + "/dos/VICTIM"},
+        {"FILES\\...\\VICTIM", top + "/dos/VICTIM", top + "/dos/VICTIM"},
+        {".\\FILES\\.\\X.ZIP", top + "/dos/BBS/FILES/X.ZIP", top + "/dos/BBS/FILES/X.ZIP"},
+        {"FILES\\..", top + "/dos/BBS", top + "/dos/BBS"}, // an entry named "." of FILES
+        {"FILES\\...", top + "/dos", top + "/dos"},        // an entry named ".."
+        {"C:\\BBS\\FILES\\..\\FILES\\", top + "/dos/BBS/FILES/", "/BBS/FILES/"},
+        {"C:\\..", top + "/dos", "/"},
+    };
+    for (bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped ? "with a map" : "without a map");
+        WriteHostFile("dos/BBS/BRIMFOLD.DRV",
+                      mapped ? "C: " + top + "/dos\nD: " + top + "/up\n" : "# no drives\n");
+        if (!mapped) {
+            std::remove((top + "/dos/BBS/BRIMFOLD.DRV").c_str());
+        }
+        ASSERT_EQ(dos::ReadDriveMap(top + "/dos/BBS"), "");
+        char drive = 0;
+        std::string form = dos::DosFormOf(top + "/dos/BBS", &drive);
+        dos::SetBoardDirectory(top + "/dos/BBS", form, drive);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.dosName);
+            EXPECT_EQ(dos::HostPath(c.dosName), mapped ? c.withMap : c.withoutMap);
+        }
+        dos::ForgetBoardDirectory();
+    }
+    // Before the board is known, a relative name's ".." stays where it begins.
+    EXPECT_EQ(dos::HostPath(".\\BBS\\..\\DATA\\ABC"), "Data/ABc");
+    EXPECT_EQ(dos::HostPath("..\\DATA\\ABC"), "Data/ABc");
+    EXPECT_EQ(dos::HostPath("BBS\\."), "BBS");
+}
+
+// Chosen: with a map, each component of a name on a mapped drive must be an
+// 8.3 name as the host has it; a name on no mapped drive, and every name
+// without a map, is not checked.
+TEST_F(DosNames, ChosenWithAMapWhatDosCannotNameIsTold) {
+    std::string top = scratch.path;
+    MakeHostDirectory("dos/BBS/MY FILES");
+    MakeHostDirectory("dos/BBS/files");
+    WriteHostFile("dos/BBS/files/a b.zip", "");
+    WriteHostFile("dos/BBS/files/new.zip", "");
+    MakeHostDirectory("elsewhere/long directory");
+    WriteHostFile("dos/BBS/BRIMFOLD.DRV", "C: " + top + "/dos\n");
+    ASSERT_EQ(dos::ReadDriveMap(top + "/dos/BBS"), "");
+    char drive = 0;
+    std::string form = dos::DosFormOf(top + "/dos/BBS", &drive);
+    dos::SetBoardDirectory(top + "/dos/BBS", form, drive);
+    struct Case {
+        const char* dosName;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"C:\\BBS\\MY FILES\\",
+         "The thing C:\\BBS\\MY FILES\\ has no DOS name: \"MY FILES\" is no 8.3 name"},
+        {"C:\\BBS\\FILES\\A B.ZIP",
+         "The thing C:\\BBS\\FILES\\A B.ZIP has no DOS name: \"a b.zip\" is no 8.3 name"},
+        {"FILES\\VERYLONGNAME\\",
+         "The thing FILES\\VERYLONGNAME\\ has no DOS name: \"VERYLONGNAME\" is no 8.3 name"},
+        {"C:\\BBS\\NEW.DIR.X\\",
+         "The thing C:\\BBS\\NEW.DIR.X\\ has no DOS name: \"NEW.DIR.X\" is no 8.3 name"},
+        {"C:\\BBS\\FILES\\NEW.ZIP", ""},
+        {"FILES\\..\\FILES\\NEW.", ""},
+        {"C:\\BBS\\MY FILES\\..\\FILES\\", ""}, // resolved first
+        {"C:\\", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dosName);
+        EXPECT_EQ(dos::UnreachableFromDos("thing", c.dosName), c.told);
+    }
+    // A board under no mapped drive, and a board without a map.
+    std::string elsewhere = top + "/elsewhere";
+    form = dos::DosFormOf(elsewhere, &drive);
+    dos::SetBoardDirectory(elsewhere, form, drive);
+    EXPECT_EQ(drive, 0);
+    EXPECT_EQ(dos::UnreachableFromDos("thing", "LONG DIRECTORY\\"), "");
+    dos::ForgetBoardDirectory();
+    dos::SetBoardDirectory(top + "/dos/BBS", dos::DosFormOf(top + "/dos/BBS"), 0);
+    EXPECT_EQ(dos::UnreachableFromDos("thing", "C:\\BBS\\MY FILES\\"), "");
     dos::ForgetBoardDirectory();
 }
 

@@ -179,9 +179,9 @@ std::string EntryBytes(const ListEntry& entry) {
     return bytes;
 }
 
-Board::Board(std::string_view subdirectory) {
-    char pattern[] = "/tmp/bf-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+Board::Board(std::string_view subdirectory, std::string_view topPattern) {
+    std::string pattern(topPattern);
+    if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a board directory under /tmp");
     }
     top = pattern;

@@ -68,8 +68,10 @@ std::string ConfigBytes(std::int32_t maxListEntries = 500, std::int32_t guestLev
 struct Board {
     // Makes the board directory (in subdirectory, when given, of a fresh
     // directory under /tmp, so that tests can choose a long path) and copies
-    // the program into it as "brimfold".
-    explicit Board(std::string_view subdirectory = "");
+    // the program into it as "brimfold". The fresh directory is made by
+    // mkdtemp from topPattern ("/tmp/BFXXXXXX": a name DOS can use).
+    explicit Board(std::string_view subdirectory = "",
+                   std::string_view topPattern = "/tmp/bf-XXXXXX");
     ~Board(); // removes everything under /tmp that it made
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;

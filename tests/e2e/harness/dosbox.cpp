@@ -58,29 +58,39 @@ fs::path OnTheDrive(const std::string& hostDirectory, const std::string& name) {
     return fs::path(hostDirectory) / name;
 }
 
-} // namespace
-
-void RequireDosBox() {
-    RequireProgram("dosbox", "the tests of the board's DOS side run its programs in DOSBox");
-}
-
-void RunDosBox(const std::string& hostDirectory, const std::vector<std::string>& commands) {
-    RequireDosBox();
+// A directory of its own for one DOSBox: its settings, its log, and the
+// answers of the commands.
+fs::path DosBoxHome() {
     char pattern[] = "/tmp/bf-dosbox-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("cannot make a directory for DOSBox");
     }
-    fs::path home = pattern;
-    std::ofstream(home / "dosbox.conf") << kConfiguration;
+    return pattern;
+}
 
-    std::vector<std::string> words = {"dosbox", "-conf", (home / "dosbox.conf").string(), "-c",
-                                      "mount c \"" + hostDirectory + "\""};
-    for (const std::string& command : commands) {
+// Runs the commands in a DOSBox of home with the drives mounted, then ends
+// it. DOSBox takes only a dozen commands on its command line, so they are
+// a batch file on a drive of their own, X:.
+void RunDosBoxIn(const fs::path& home, const std::vector<DosBoxDrive>& drives,
+                 const std::vector<std::string>& commands) {
+    std::ofstream(home / "dosbox.conf") << kConfiguration;
+    fs::create_directory(home / "batch");
+    {
+        std::ofstream batch(home / "batch" / "RUN.BAT", std::ios::binary);
+        for (const std::string& command : commands) {
+            batch << command << "\r\n";
+        }
+        batch << "exit\r\n";
+    }
+    std::vector<DosBoxDrive> mounted = drives;
+    mounted.push_back({'X', (home / "batch").string()});
+    std::vector<std::string> words = {"dosbox", "-conf", (home / "dosbox.conf").string()};
+    for (const DosBoxDrive& drive : mounted) {
         words.push_back("-c");
-        words.push_back(command);
+        words.push_back(std::string("mount ") + drive.letter + " \"" + drive.hostDirectory + "\"");
     }
     words.push_back("-c");
-    words.push_back("exit");
+    words.push_back("X:\\RUN.BAT");
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -120,12 +130,24 @@ void RunDosBox(const std::string& hostDirectory, const std::vector<std::string>&
         waitpid(child, &status, 0);
     }
     std::string log = ReadText(home / "log");
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
     EXPECT_TRUE(ended) << "DOSBox did not end within " << kTimeoutSeconds << " s\n" << log;
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "DOSBox failed (status " << status << ")\n"
         << log;
+}
+
+} // namespace
+
+void RequireDosBox() {
+    RequireProgram("dosbox", "the tests of the board's DOS side run its programs in DOSBox");
+}
+
+void RunDosBox(const std::string& hostDirectory, const std::vector<std::string>& commands) {
+    RequireDosBox();
+    fs::path home = DosBoxHome();
+    RunDosBoxIn(home, {{'C', hostDirectory}}, commands);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
 }
 
 std::vector<bool> DosBoxFinds(const std::string& hostDirectory,
@@ -159,4 +181,41 @@ std::vector<bool> DosBoxFinds(const std::string& hostDirectory,
         fs::remove(answer, ignored);
     }
     return found;
+}
+
+std::vector<std::string> DosBoxDirectories(const std::vector<DosBoxDrive>& drives,
+                                           const std::string& from,
+                                           const std::vector<std::string>& dosNames) {
+    RequireDosBox();
+    fs::path home = DosBoxHome();
+    fs::create_directory(home / "answers");
+    std::vector<DosBoxDrive> mounted = drives;
+    mounted.push_back({'Y', (home / "answers").string()});
+    std::vector<std::string> commands = {from.substr(0, 2), "cd " + from.substr(2)};
+    for (std::size_t i = 0; i < dosNames.size(); ++i) {
+        std::string name = dosNames[i];
+        if (name.size() > 1 && name.back() == '\\') {
+            name.pop_back();
+        }
+        commands.push_back("dir " + name + " > Y:\\DIR" + std::to_string(i) + ".TXT");
+    }
+    RunDosBoxIn(home, mounted, commands);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < dosNames.size(); ++i) {
+        // "Directory of C:\VICTIM\." names it; a name not found is told
+        // after a "Directory of" of the current directory.
+        std::string text =
+            ReadText(OnTheDrive((home / "answers").string(), "DIR" + std::to_string(i) + ".TXT"));
+        std::string_view lead = "Directory of ";
+        std::size_t at = text.find(lead);
+        std::size_t end = at == std::string::npos ? at : text.find("\\.", at);
+        if (text.find(" not found") != std::string::npos || end == std::string::npos) {
+            named.emplace_back();
+        } else {
+            named.push_back(text.substr(at + lead.size(), end + 1 - at - lead.size()));
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return named;
 }

@@ -21,3 +21,18 @@ void RunDosBox(const std::string& hostDirectory, const std::vector<std::string>&
 // ends in "\" is a directory, any other a file.
 std::vector<bool> DosBoxFinds(const std::string& hostDirectory,
                               const std::vector<std::string>& dosNames);
+
+// A drive of a DOSBox and the host directory it is mounted on.
+struct DosBoxDrive {
+    char letter;
+    std::string hostDirectory;
+};
+
+// The directory that DOSBox's "dir" names for each DOS name of a
+// directory, looked at from the current directory from ("C:\BBS"), with
+// each drive mounted as given: "C:\VICTIM\" for "Directory of
+// C:\VICTIM\.", "" when it finds none. Its answers go to a drive of their
+// own, so a drive may be the host's root.
+std::vector<std::string> DosBoxDirectories(const std::vector<DosBoxDrive>& drives,
+                                           const std::string& from,
+                                           const std::vector<std::string>& dosNames);
