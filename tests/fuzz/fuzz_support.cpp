@@ -46,17 +46,36 @@ void ResetProgramState() {
     CloseDebugLog();
 }
 
-const std::string& ScratchBoard() {
-    static const std::string board = [] {
-        std::string top = std::string("/tmp/bf-fuzz.XXXXXX");
+namespace {
+
+// The scratch tree of one fuzzing process, removed with everything in it
+// when the process ends as libFuzzer ends a run (exit, after the last input
+// or the time given). A crash ends the process at once and leaves it behind.
+class ScratchTree {
+  public:
+    ScratchTree() {
         if (mkdtemp(top.data()) == nullptr) {
             std::abort();
         }
-        std::string path = top + "/a/b/c/d";
-        std::filesystem::create_directories(path + "/FILES");
-        return path;
-    }();
-    return board;
+        board = top + "/a/b/c/d";
+        std::filesystem::create_directories(board + "/FILES");
+    }
+    ~ScratchTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+    }
+    ScratchTree(const ScratchTree&) = delete;
+    ScratchTree& operator=(const ScratchTree&) = delete;
+
+    std::string top = "/tmp/bf-fuzz.XXXXXX";
+    std::string board;
+};
+
+} // namespace
+
+const std::string& ScratchBoard() {
+    static const ScratchTree tree;
+    return tree.board;
 }
 
 std::string DosForm(const std::string& hostPath) {

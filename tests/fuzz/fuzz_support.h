@@ -23,8 +23,8 @@ void StartFuzzHost();
 void ResetProgramState();
 
 // A directory of its own, nested deep enough that a name of the list's
-// sizes that climbs with ".." stays inside the scratch tree. Host path, no
-// trailing "/".
+// sizes that climbs with ".." stays inside the scratch tree, which is
+// removed when the process ends. Host path, no trailing "/".
 const std::string& ScratchBoard();
 // The DOS form of a host path: each "/" a "\".
 std::string DosForm(const std::string& hostPath);
