@@ -16,14 +16,6 @@
 #include "run/history.h"
 #include "seams/seam.h"
 
-namespace {
-
-void ThrowProgramEnded(int exitCode) {
-    throw ProgramEnded{exitCode};
-}
-
-} // namespace
-
 void StartFuzzHost() {
     static bool started = false;
     if (started) {
@@ -34,7 +26,7 @@ void StartFuzzHost() {
     seam::EndKeys();
     seam::RecordSoundAndTime();
     seam::SetDriveCount(26);
-    seam::SetExitHandler(ThrowProgramEnded);
+    seam::ThrowAtExit();
 }
 
 void ResetProgramState() {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "seams/seam.h"
 
-struct ProgramEnded {
-    int exitCode;
-};
+using seam::ProgramEnded;
 
 // Once per process: a scripted console without keys, tones and pauses only
 // recorded, the end of the program thrown as ProgramEnded, a fixed drive count.

@@ -26,7 +26,7 @@
 #include "config/config_record.h"
 #include "dos/dos.h"
 #include "seams/seam.h"
-#include "support/console_screen.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -129,28 +129,20 @@ struct Outcome {
     std::string list;
 };
 
-class PlaceFileOnListTest : public ::testing::Test {
+class PlaceFileOnListTest : public unit_test::ProgramTest {
   protected:
     void SetUp() override {
-        console_test::StartScriptedConsole(25);
+        ProgramTest::SetUp();
         seam::UsePlainTextOutput(&writes);
         seam::SetDate(dos::Date{2026, 12, 20});
-        seam::ClearFileFaults();
         MakeHostDirectory("FILES");
         WriteHostFile("FILES/NEW.ZIP", "the given file");
-        ResetConfigState();
         StoreText(configState.configRecord, config_field::fileDirectory,
                   CountedString<40>("FILES\\"));
         SetLimit(500);
         runState.levelLetter = "5";
         runState.areaLetter = "Y";
     }
-    void TearDown() override {
-        seam::ClearFileFaults();
-        seam::SetDate(std::nullopt);
-        seam::UseScriptedConsole(25);
-    }
-
     static void SetLimit(std::int32_t limit) {
         StoreInt32(configState.configRecord, config_field::maxListEntries, limit);
     }
@@ -169,11 +161,7 @@ class PlaceFileOnListTest : public ::testing::Test {
         Outcome outcome;
         dos::Assign(runState.fileList, "VANTRELL.SOF", kEntrySize);
         dos::Reset(runState.fileList, dos::Trap::on);
-        try {
-            PlaceFileOnList();
-        } catch (const console_test::ProgramEnded& ended) {
-            outcome.programEnded = ended.exitCode;
-        }
+        outcome.programEnded = unit_test::ExitCodeOf(PlaceFileOnList);
         dos::Close(runState.fileList, dos::Trap::on);
         outcome.errorLevel = runState.runErrorLevel;
         std::string text;
@@ -205,7 +193,6 @@ class PlaceFileOnListTest : public ::testing::Test {
         }
     }
 
-    ScratchDirectory scratch;
     std::vector<std::string> writes;
 };
 
