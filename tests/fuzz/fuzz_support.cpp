@@ -14,6 +14,7 @@
 #include "dos/dos.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
+#include "seams/give_in_process.h"
 #include "seams/seam.h"
 
 void StartFuzzHost() {
@@ -163,23 +164,12 @@ void PrepareGive(const GiveParameters& give, std::string_view list,
     StoreInt32(configState.configRecord, config_field::maxListEntries, give.limit);
     StoreInt32(configState.configRecord, config_field::guestLevel, 3);
     seam::SetDate(give.date);
-    std::vector<std::string> words = {"brimfold", give.givenName, "5", "Y"};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    dos::SetCommandLine(static_cast<int>(argv.size()), argv.data());
     ResetRunState();
-    runState.levelLetter = "5";
-    runState.areaLetter = "Y";
     ResetPlacementState();
     ResetEntryState();
-
-    dos::Assign(runState.fileList, DosForm(GiveListPath()), kEntrySize);
-    dos::Reset(runState.fileList, dos::Trap::on);
 }
 
-void CloseGiveList() {
-    dos::Close(runState.fileList, dos::Trap::off);
-    dos::TakeIoResult();
+int RunGive(const GiveParameters& give, void (*place)()) {
+    return seam::GiveInProcess({DosForm(GiveListPath()), give.givenName, "5", "Y", place})
+        .value_or(-1);
 }

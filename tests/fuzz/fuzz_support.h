@@ -50,13 +50,14 @@ struct GiveParameters {
 
 GiveParameters DecodeGive(const std::uint8_t* header);
 
-// Lays the scratch board out for one GIVE and opens its list: the list's
-// bytes, a fresh file directory FILES holding the given file when it exists,
-// the other files named (paths relative to the board), a configuration with
-// the limit, the date, the command line, and the program's state as at the
-// start of a run.
+// Lays the scratch board out for one GIVE: the list's bytes, a fresh file
+// directory FILES holding the given file when it exists, the other files
+// named (paths relative to the board), a configuration with the limit, the
+// date, and the program's state as at the start of a run.
 void PrepareGive(const GiveParameters& give, std::string_view list,
                  const std::vector<std::string>& otherFiles);
-// Closes the list that PrepareGive opened.
-void CloseGiveList();
+// Runs the GIVE (level 5, area Y) on the board PrepareGive laid out, with
+// place as its placement: the exit code when the program ended on the way,
+// else -1.
+int RunGive(const GiveParameters& give, void (*place)());
 std::string GiveListPath();

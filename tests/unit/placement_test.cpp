@@ -25,6 +25,7 @@
 #include "command/run_state.h"
 #include "config/config_record.h"
 #include "dos/dos.h"
+#include "seams/give_in_process.h"
 #include "seams/seam.h"
 #include "support/program_test.h"
 #include "support/scratch_directory.h"
@@ -140,8 +141,6 @@ class PlaceFileOnListTest : public unit_test::ProgramTest {
         StoreText(configState.configRecord, config_field::fileDirectory,
                   CountedString<40>("FILES\\"));
         SetLimit(500);
-        runState.levelLetter = "5";
-        runState.areaLetter = "Y";
     }
     static void SetLimit(std::int32_t limit) {
         StoreInt32(configState.configRecord, config_field::maxListEntries, limit);
@@ -150,19 +149,10 @@ class PlaceFileOnListTest : public unit_test::ProgramTest {
     // A GIVE of fileName (level 5, area Y) on a list of these bytes.
     Outcome Give(const std::string& list, const char* fileName = "NEW.ZIP") {
         WriteHostFile("VANTRELL.SOF", list);
-        std::vector<std::string> words = {"brimfold", fileName, "5", "Y"};
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        dos::SetCommandLine(static_cast<int>(argv.size()), argv.data());
         runState.runErrorLevel = 0;
         writes.clear();
         Outcome outcome;
-        dos::Assign(runState.fileList, "VANTRELL.SOF", kEntrySize);
-        dos::Reset(runState.fileList, dos::Trap::on);
-        outcome.programEnded = unit_test::ExitCodeOf(PlaceFileOnList);
-        dos::Close(runState.fileList, dos::Trap::on);
+        outcome.programEnded = seam::GiveInProcess({"VANTRELL.SOF", fileName});
         outcome.errorLevel = runState.runErrorLevel;
         std::string text;
         for (const std::string& write : writes) {
