@@ -9,6 +9,7 @@ declare -A BRIMFOLD_PACKAGES=(
     [test]="tmux faketime util-linux man-db groff-base strace python3 dosbox"
     [bench]="strace time hyperfine"
     [fuzz]="clang libclang-rt-dev"
+    [format]="clang-format"
 )
 
 install_missing() { # package...

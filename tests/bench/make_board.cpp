@@ -99,9 +99,11 @@ int main(int argc, char** argv) {
     const std::uint32_t count = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
     const std::string kind = argv[4];
     const bool young = kind == "full" || kind == "free" || kind == "renew";
-    if (count < 3 || count > 9999999 || (!young && kind != "evict" && kind != "shared" && kind != "aged")) {
-        std::fprintf(stderr,
-                     "make_board: COUNT 3 to 9999999, KIND full, free, renew, evict, shared or aged\n");
+    if (count < 3 || count > 9999999 ||
+        (!young && kind != "evict" && kind != "shared" && kind != "aged")) {
+        std::fprintf(
+            stderr,
+            "make_board: COUNT 3 to 9999999, KIND full, free, renew, evict, shared or aged\n");
         return 2;
     }
     if (!RaiseLimit(argv[1], count)) {

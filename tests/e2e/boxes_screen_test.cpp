@@ -5,12 +5,11 @@
 // beep for those that do not.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/program_process.h"
 #include "harness/terminal.h"
 
 namespace {
@@ -245,11 +244,13 @@ TEST(QuestionScreen, RefusedOrMalformedInputLeavesTheQuestionAsItWas) {
         Screen before = session.Capture();
         ASSERT_EQ(session.Format("#{window_bell_flag}"), "0");
 
+        ProgramProcess program(board);
+        const long readBefore = program.BytesRead();
         Send(session, r.answer);
         if (r.beeps) {
             EXPECT_TRUE(session.WaitForFormat("#{window_bell_flag}", "1"));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(program.WaitUntilIdle(readBefore));
         EXPECT_EQ(session.Format("#{window_bell_flag}"), r.beeps ? "1" : "0");
         EXPECT_FALSE(session.HasExited());
         EXPECT_EQ(session.Capture().AllText(), before.AllText());
@@ -270,8 +271,10 @@ TEST(NoticeScreen, EndsOnAMoveAwayFromTheRestCellOnly) {
     Board board;
     TerminalSession session({board.program, "NEW.ZIP", "5", "Y"}, In(board));
     ASSERT_TRUE(session.WaitForText("Press any key to continue"));
+    ProgramProcess program(board);
+    const long readBefore = program.BytesRead();
     session.SendBytes("\x1b[<35;41;14M"); // within a cell of the rest cell
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(program.WaitUntilIdle(readBefore));
     EXPECT_FALSE(session.HasExited());
     EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
     session.SendBytes("\x1b[<35;40;20M");

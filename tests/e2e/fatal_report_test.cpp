@@ -4,12 +4,11 @@
 // in the state it was found in.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/program_process.h"
 #include "harness/terminal.h"
 #include "harness/tools.h"
 
@@ -255,8 +254,8 @@ TEST(FatalScreen, UnwritableLogShowsItsLineOnTheBottomRowUntilAKey) {
         }
         EXPECT_EQ(session.Format("#{window_bell_flag}"), "1");
 
-        // Well past the second that the report pauses, it still waits.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // It waits for a key without a time limit.
+        EXPECT_TRUE(ProgramProcess(board).WaitUntilIdle());
         EXPECT_FALSE(session.HasExited());
 
         session.SendKeys({"z"});
@@ -295,7 +294,7 @@ TEST(FatalLog, ChosenAnUnwritableLogOffATerminalIsANoticeOnStandardError) {
         {"bash", "-c", "set -o pipefail; prlimit --fsize=0 ./brimfold NEW.ZIP X Y | cat > out.txt"},
         In(board));
     ASSERT_TRUE(session.WaitForText(notice)) << session.Capture().AllText();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(ProgramProcess(board).WaitUntilIdle());
     EXPECT_FALSE(session.HasExited());
     session.SendKeys({"z"});
     ASSERT_TRUE(session.WaitForExit());

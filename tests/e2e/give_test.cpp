@@ -586,6 +586,50 @@ TEST_F(Give, MendedTakesADescriptionRootAsSharedOnlyForTheSameLettersInAnyCase) 
     }
 }
 
+// The entries before the evicted one are read again only where the pass's
+// sketch of their names says they may name its files: for a record that
+// does, it must never say no, whichever way the pass took the record. Record
+// 1 names a file of record 2, the entry evicted: through a description root
+// that is its name but for the last of eight letters, taken in the pass's
+// run of records; through the root of an entry taken step by step, since it
+// was the one to evict until record 2 beat it; through a name of eight
+// letters (record 2's description file is another, so that only its own
+// file is looked for). The last rows are alike but name no file of record 2.
+TEST_F(Give, MendedKeepsAFileThatAnEntryBeforeTheEvictedOneNames) {
+    struct Case {
+        const char* what;
+        ListEntry before;     // record 1
+        ListEntry evicted;    // record 2
+        std::string hostFile; // a file of record 2's
+        bool kept;
+    };
+    const ListEntry game0001{"GAME0001", "ZIP", "GAME0004", "JOE", kToday, 3, kToday, 2, 'A'};
+    const Case cases[] = {
+        {"a root that is the name but for its eighth letter", game0001, Old("GAME0004", 0, 100),
+         "GAME0004.S-D", true},
+        {"the root of the entry that was to be evicted before",
+         Old("AAA", 40, 20, "SHARED"), // a rate of 28
+         Old("SHARED", 0, 100), "SHARED.S-D", true},
+        {"a name of eight letters", Recent("LONGNAME"), Old("LONGNAME", 0, 100, "IDLE"),
+         "LONGNAME.ZIP", true},
+        {"a root of another eighth letter", game0001, Old("GAME0005", 0, 100), "GAME0005.S-D",
+         false},
+        {"a name of another eighth letter", Recent("LONGNAMF"), Old("LONGNAME", 0, 100, "IDLE"),
+         "LONGNAME.ZIP", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFile("NEW.ZIP");
+        AddFile(c.hostFile);
+        PutList({c.before, c.evicted});
+        RunResult run = Run({"NEW.ZIP", "5", "Y"});
+        EXPECT_EQ(run.lines, kPlaced);
+        EXPECT_EQ(Show(board.ReadRecord(1)), Show(c.before));
+        EXPECT_EQ(Show(board.ReadRecord(2)), Show(NewEntry("NEW", "ZIP", 5, 'Y')));
+        EXPECT_EQ(board.Exists("FILES/" + c.hostFile), c.kept);
+    }
+}
+
 TEST_F(Give, EvictsOnlyEntriesMoreThan14DaysOldOnBothCounts) {
     AddFile("NEW.ZIP");
     struct Case {

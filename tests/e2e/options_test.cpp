@@ -104,6 +104,8 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
         {"--list", "--today", "1987-12-31"},
         {"--list", "--today", "2077-10-10"},
         {"--list", "--today", "27-01-01"},
+        {"--list", "--today", "2027-01-011"},
+        {"--list", "--today", "2027-01-01x"},
         {"--list", "--today", "2027-01-01", "--today", "2027-01-02"},
         {"--dry-run", "--today", "2027-1-1", "NEW.ZIP", "5", "Y"},
         {"--today", "2027-01-01"},

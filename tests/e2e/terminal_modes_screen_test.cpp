@@ -4,21 +4,13 @@
 // the shell until the program is continued.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/program_process.h"
 #include "harness/terminal.h"
 
 namespace {
@@ -37,43 +29,6 @@ std::vector<std::string> InShell(const std::string& command) {
                 "; code=$?; stty -a > after.txt; "
                 "stty -icanon min 0 time 3; dd bs=4096 count=1 of=leaked.txt 2>/dev/null; "
                 "printf 'shell %s' $code; exit $code"};
-}
-
-void Pause(int millis) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-}
-
-// The process started from the board's copy of the program; 0 when none runs.
-pid_t ProgramProcess(const Board& board) {
-    std::error_code ignored;
-    const std::filesystem::path program = std::filesystem::canonical(board.program, ignored);
-    pid_t found = 0;
-    if (DIR* processes = ::opendir("/proc")) {
-        while (const dirent* process = ::readdir(processes)) {
-            const std::string id = process->d_name;
-            if (id.find_first_not_of("0123456789") == std::string::npos &&
-                std::filesystem::read_symlink("/proc/" + id + "/exe", ignored) == program) {
-                found = static_cast<pid_t>(std::stol(id));
-                break;
-            }
-        }
-        ::closedir(processes);
-    }
-    return found;
-}
-
-// The bytes waiting, unread, in the input of the terminal the process reads.
-int UnreadInput(pid_t process) {
-    int terminal = ::open(("/proc/" + std::to_string(process) + "/fd/0").c_str(),
-                          O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int unread = 0;
-    if (terminal < 0 || ::ioctl(terminal, FIONREAD, &unread) != 0) {
-        unread = -1;
-    }
-    if (terminal >= 0) {
-        ::close(terminal);
-    }
-    return unread;
 }
 
 // The prompt row of the question as it must stand: the prompt, then at most
@@ -109,11 +64,24 @@ TEST(TerminalModesScreen, ChosenKeysTypedDuringTheBeepAreNeitherEchoedNorLeftFor
     board.WriteConfig(kUnreadableConfig);
     TerminalSession session(InShell("./brimfold NEW.ZIP 5 Y"), In(board));
     ASSERT_TRUE(session.WaitForText(kPrompt));
-    session.SendKeys({"x"});
-    Pause(30); // within the beep and its settle pause
+    ProgramProcess program(board);
+    // The program is held (SIGSTOP) in the beep's pauses until the keys
+    // wait in the terminal's input, so that they come while it sounds
+    // however loaded the machine. A hold that comes too late, once the beep
+    // is over, is tried again with another refused key.
+    bool held = false;
+    for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+        const long readBefore = program.BytesRead();
+        session.SendKeys({"x"});
+        held = program.HoldInItsNextPause(readBefore);
+    }
+    ASSERT_TRUE(held) << "never held within the beep";
+    const long readBefore = program.BytesRead();
     session.SendKeys({"q", "Left"});
+    EXPECT_TRUE(program.WaitForUnread(4)); // q, then Esc [ D
+    program.LetGo();
     ASSERT_TRUE(session.WaitForFormat("#{window_bell_flag}", "1"));
-    Pause(400);
+    ASSERT_TRUE(program.WaitUntilIdle(readBefore));
     EXPECT_EQ(session.Capture().Text(15), PromptRow("")) << session.Capture().AllText();
     EXPECT_FALSE(session.HasExited());
 
@@ -135,29 +103,26 @@ TEST(TerminalModesScreen, ChosenMouseReportsDuringTheBoxsPausesNeitherShowNorRea
     board.WriteFile("FILES/NEW.ZIP", "data");
     TerminalSession session(InShell("./brimfold NEW.ZIP 5 Y"), In(board));
     ASSERT_TRUE(session.WaitForText(kPrompt));
+    ProgramProcess program(board);
+    // A loaded machine can take longer than the program's pauses to send
+    // the reports, so the program is held (SIGSTOP) in each pause until
+    // they wait in the terminal's input, then let go.
+    const long readBefore = program.BytesRead();
     session.SendBytes("\x1b[<0;40;13M"); // the left button at the rest cell
-    Pause(60);
-    session.SendBytes("\x1b[<0;40;13m"); // released within the 150 ms pause
+    ASSERT_TRUE(program.HoldInItsNextPause(readBefore)) << "never held in the 150 ms pause";
+    const std::string release = "\x1b[<0;40;13m"; // released within the pause
+    session.SendBytes(release);
+    EXPECT_TRUE(program.WaitForUnread(static_cast<int>(release.size())));
+    program.LetGo();
     // Moved while Y is echoed: once the echo shows, the program pauses 510 ms
-    // before it hands the terminal back. A loaded machine can take longer
-    // than that to send the reports, so the program is held (SIGSTOP) in
-    // its pause until they wait in the terminal's input, then let go.
+    // before it hands the terminal back.
     ASSERT_TRUE(session.WaitForScreen(
         [](const Screen& screen) { return screen.Text(15) == PromptRow("Y"); }, "Y echoed"));
-    const pid_t program = ProgramProcess(board);
-    ASSERT_GT(program, 0);
-    ASSERT_EQ(::kill(program, SIGSTOP), 0);
+    ASSERT_TRUE(program.HoldInItsNextPause(-1)) << "never held in the pause of the echo";
     const std::string motion = "\x1b[<35;41;14M\x1b[<35;42;15M";
     session.SendBytes(motion);
-    bool arrived = false;
-    for (int i = 0; i < 3000 && !arrived; ++i) {
-        arrived = UnreadInput(program) >= static_cast<int>(motion.size());
-        if (!arrived) {
-            Pause(20);
-        }
-    }
-    ASSERT_EQ(::kill(program, SIGCONT), 0);
-    EXPECT_TRUE(arrived) << "the reports never reached the terminal's input";
+    EXPECT_TRUE(program.WaitForUnread(static_cast<int>(motion.size())));
+    program.LetGo();
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitCode(), 0);
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG").size(), kConfigSize);
@@ -173,12 +138,15 @@ TEST(TerminalModesScreen, ChosenMalformedReportsAndAPressWithoutReleaseLeaveNoth
     board.WriteConfig(kUnreadableConfig);
     TerminalSession session(InShell("./brimfold NEW.ZIP 5 Y"), In(board));
     ASSERT_TRUE(session.WaitForText(kPrompt));
+    ProgramProcess program(board);
+    long readBefore = program.BytesRead();
     session.SendBytes("\x1b[<0;-40;13M\x1b[<0;40;13;1M\x1b[<0;40M");
-    Pause(300);
+    ASSERT_TRUE(program.WaitUntilIdle(readBefore));
     EXPECT_EQ(session.Format("#{window_bell_flag}"), "0");
+    readBefore = program.BytesRead();
     session.SendBytes("\x1b[<2;40;13M"); // the right button, never released
     ASSERT_TRUE(session.WaitForFormat("#{window_bell_flag}", "1"));
-    Pause(300);
+    ASSERT_TRUE(program.WaitUntilIdle(readBefore));
     EXPECT_EQ(session.Capture().Text(15), PromptRow("")) << session.Capture().AllText();
 
     session.SendKeys({"n"});
@@ -186,25 +154,6 @@ TEST(TerminalModesScreen, ChosenMalformedReportsAndAPressWithoutReleaseLeaveNoth
     EXPECT_EQ(session.ExitCode(), 255);
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), kUnreadableConfig);
     ExpectNothingLeaked(board, session, 255);
-}
-
-// The pid of the process of that name among the descendants of a process, or 0.
-int DescendantNamed(int parent, const std::string& name) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                           "/children");
-    int child = 0;
-    while (children >> child) {
-        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-        std::string command;
-        std::getline(comm, command);
-        if (command == name) {
-            return child;
-        }
-        if (int found = DescendantNamed(child, name); found != 0) {
-            return found;
-        }
-    }
-    return 0;
 }
 
 // Stopped while a box waits, the program hands the terminal back to the
@@ -224,10 +173,10 @@ TEST(TerminalModesScreen, ChosenStopHandsTheTerminalBackAndContinueTakesItAgain)
                             In(board));
     ASSERT_TRUE(session.WaitForText(kPrompt));
     Screen box = session.Capture();
-    int program = DescendantNamed(std::stoi(session.Format("#{pane_pid}")), "brimfold");
-    ASSERT_GT(program, 0);
+    const ProgramProcess program(board);
+    ASSERT_GT(program.Pid(), 0);
 
-    ASSERT_EQ(::kill(program, SIGTSTP), 0);
+    ASSERT_EQ(::kill(program.Pid(), SIGTSTP), 0);
     ASSERT_TRUE(session.WaitForText("shell stopped 148")) << session.Capture().AllText();
     EXPECT_EQ(session.Format("#{mouse_any_flag}"), "0");
     EXPECT_EQ(board.ReadFile("stopped.txt"), board.ReadFile("before.txt"));
@@ -235,11 +184,9 @@ TEST(TerminalModesScreen, ChosenStopHandsTheTerminalBackAndContinueTakesItAgain)
     session.SendKeys({"Enter"}); // the shell reads a line: the terminal is cooked
 
     // Drawn again whole: the shell's lines are gone, the box is as it was.
-    for (int waited = 0; waited < 3000 && session.Capture().AllText() != box.AllText();
-         waited += 20) {
-        Pause(20);
-    }
-    EXPECT_EQ(session.Capture().AllText(), box.AllText());
+    EXPECT_TRUE(session.WaitForScreen(
+        [&](const Screen& screen) { return screen.AllText() == box.AllText(); },
+        "the box drawn again"));
     EXPECT_TRUE(session.WaitForFormat("#{mouse_any_flag}", "1"));
     EXPECT_EQ(session.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 55 14");
 

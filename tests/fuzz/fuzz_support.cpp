@@ -14,15 +14,8 @@
 #include "dos/dos.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
+#include "seams/give_in_process.h"
 #include "seams/seam.h"
-
-namespace {
-
-void ThrowProgramEnded(int exitCode) {
-    throw ProgramEnded{exitCode};
-}
-
-} // namespace
 
 void StartFuzzHost() {
     static bool started = false;
@@ -34,7 +27,7 @@ void StartFuzzHost() {
     seam::EndKeys();
     seam::RecordSoundAndTime();
     seam::SetDriveCount(26);
-    seam::SetExitHandler(ThrowProgramEnded);
+    seam::ThrowAtExit();
 }
 
 void ResetProgramState() {
@@ -46,17 +39,36 @@ void ResetProgramState() {
     CloseDebugLog();
 }
 
-const std::string& ScratchBoard() {
-    static const std::string board = [] {
-        std::string top = std::string("/tmp/bf-fuzz.XXXXXX");
+namespace {
+
+// The scratch tree of one fuzzing process, removed with everything in it
+// when the process ends as libFuzzer ends a run (exit, after the last input
+// or the time given). A crash ends the process at once and leaves it behind.
+class ScratchTree {
+  public:
+    ScratchTree() {
         if (mkdtemp(top.data()) == nullptr) {
             std::abort();
         }
-        std::string path = top + "/a/b/c/d";
-        std::filesystem::create_directories(path + "/FILES");
-        return path;
-    }();
-    return board;
+        board = top + "/a/b/c/d";
+        std::filesystem::create_directories(board + "/FILES");
+    }
+    ~ScratchTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+    }
+    ScratchTree(const ScratchTree&) = delete;
+    ScratchTree& operator=(const ScratchTree&) = delete;
+
+    std::string top = "/tmp/bf-fuzz.XXXXXX";
+    std::string board;
+};
+
+} // namespace
+
+const std::string& ScratchBoard() {
+    static const ScratchTree tree;
+    return tree.board;
 }
 
 std::string DosForm(const std::string& hostPath) {
@@ -152,23 +164,12 @@ void PrepareGive(const GiveParameters& give, std::string_view list,
     StoreInt32(configState.configRecord, config_field::maxListEntries, give.limit);
     StoreInt32(configState.configRecord, config_field::guestLevel, 3);
     seam::SetDate(give.date);
-    std::vector<std::string> words = {"brimfold", give.givenName, "5", "Y"};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    dos::SetCommandLine(static_cast<int>(argv.size()), argv.data());
     ResetRunState();
-    runState.levelLetter = "5";
-    runState.areaLetter = "Y";
     ResetPlacementState();
     ResetEntryState();
-
-    dos::Assign(runState.fileList, DosForm(GiveListPath()), kEntrySize);
-    dos::Reset(runState.fileList, dos::Trap::on);
 }
 
-void CloseGiveList() {
-    dos::Close(runState.fileList, dos::Trap::off);
-    dos::TakeIoResult();
+int RunGive(const GiveParameters& give, void (*place)()) {
+    return seam::GiveInProcess({DosForm(GiveListPath()), give.givenName, "5", "Y", place})
+        .value_or(-1);
 }

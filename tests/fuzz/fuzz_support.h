@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "seams/seam.h"
 
-struct ProgramEnded {
-    int exitCode;
-};
+using seam::ProgramEnded;
 
 // Once per process: a scripted console without keys, tones and pauses only
 // recorded, the end of the program thrown as ProgramEnded, a fixed drive count.
@@ -23,8 +22,8 @@ void StartFuzzHost();
 void ResetProgramState();
 
 // A directory of its own, nested deep enough that a name of the list's
-// sizes that climbs with ".." stays inside the scratch tree. Host path, no
-// trailing "/".
+// sizes that climbs with ".." stays inside the scratch tree, which is
+// removed when the process ends. Host path, no trailing "/".
 const std::string& ScratchBoard();
 // The DOS form of a host path: each "/" a "\".
 std::string DosForm(const std::string& hostPath);
@@ -51,13 +50,14 @@ struct GiveParameters {
 
 GiveParameters DecodeGive(const std::uint8_t* header);
 
-// Lays the scratch board out for one GIVE and opens its list: the list's
-// bytes, a fresh file directory FILES holding the given file when it exists,
-// the other files named (paths relative to the board), a configuration with
-// the limit, the date, the command line, and the program's state as at the
-// start of a run.
+// Lays the scratch board out for one GIVE: the list's bytes, a fresh file
+// directory FILES holding the given file when it exists, the other files
+// named (paths relative to the board), a configuration with the limit, the
+// date, and the program's state as at the start of a run.
 void PrepareGive(const GiveParameters& give, std::string_view list,
                  const std::vector<std::string>& otherFiles);
-// Closes the list that PrepareGive opened.
-void CloseGiveList();
+// Runs the GIVE (level 5, area Y) on the board PrepareGive laid out, with
+// place as its placement: the exit code when the program ended on the way,
+// else -1.
+int RunGive(const GiveParameters& give, void (*place)());
 std::string GiveListPath();

@@ -504,12 +504,7 @@ Outcome Run(void (*place)(), const GiveParameters& give, std::string_view list,
     pc::SetAttribute(0x07);
     pc::ClrScr();
     Outcome outcome;
-    try {
-        place();
-    } catch (const ProgramEnded& ended) {
-        outcome.exitCode = ended.exitCode;
-    }
-    CloseGiveList();
+    outcome.exitCode = RunGive(give, place);
     outcome.errorLevel = runState.runErrorLevel;
     outcome.chosenSlot = placementState.chosenSlot;
     outcome.recordsSeen = placementState.recordsSeen;

@@ -22,15 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view list(reinterpret_cast<const char*>(data + kGiveHeaderSize),
                                 size - kGiveHeaderSize);
     PrepareGive(give, list, {});
-    try {
-        PlaceFileOnList();
-    } catch (const ProgramEnded& ended) {
-        // Only the date check ends a placement without a file fault.
-        if (ended.exitCode != 255) {
-            std::abort();
-        }
+    // Only the date check ends a placement without a file fault.
+    if (const int exitCode = RunGive(give, PlaceFileOnList); exitCode != -1 && exitCode != 255) {
+        std::abort();
     }
-    CloseGiveList();
 
     const std::string after = ReadHostBytes(GiveListPath());
     if (after.size() != list.size()) {

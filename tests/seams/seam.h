@@ -24,6 +24,13 @@ void SetProgramPath(std::optional<std::string> dosPath);
 // handler must not return; tests throw from it.
 using ExitHandler = void (*)(int exitCode);
 void SetExitHandler(ExitHandler handler);
+// What the end of the process throws once ThrowAtExit is in place.
+struct ProgramEnded {
+    int exitCode;
+};
+// The end of the process (after the exit steps) throws ProgramEnded, so
+// that the test goes on after it.
+void ThrowAtExit();
 // Forgets the installed exit steps.
 void ClearExitSteps();
 

@@ -23,6 +23,18 @@ void SetExitHandler(ExitHandler handler) {
     dos::processValues.exitHandler = handler;
 }
 
+namespace {
+
+[[noreturn]] void ThrowProgramEnded(int exitCode) {
+    throw ProgramEnded{exitCode};
+}
+
+} // namespace
+
+void ThrowAtExit() {
+    SetExitHandler(ThrowProgramEnded);
+}
+
 void ClearExitSteps() {
     dos::ForgetExitSteps();
 }

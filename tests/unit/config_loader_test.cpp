@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +22,7 @@
 #include "run/fatal_report.h"
 #include "run/startup.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 
 namespace fs = std::filesystem;
 
@@ -31,23 +30,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ProgramEnded {
-    int exitCode;
-};
-
-[[noreturn]] void ThrowProgramEnded(int exitCode) {
-    throw ProgramEnded{exitCode};
-}
-
-// The exit code the program ended with, or nothing when the call returned.
-template <typename F> std::optional<int> EndOf(F&& call) {
-    try {
-        call();
-    } catch (const ProgramEnded& ended) {
-        return ended.exitCode;
-    }
-    return std::nullopt;
-}
+using unit_test::ExitCodeOf;
 
 Bytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,34 +78,12 @@ std::string ScreenText() {
     return text;
 }
 
-class ConfigLoaderTest : public ::testing::Test {
+class ConfigLoaderTest : public unit_test::ProgramTest {
   protected:
     void SetUp() override {
-        startDirectory_ = fs::current_path();
-        // Made exclusively: a name drawn at random could be another test's
-        // board, running at the same time.
-        std::string pattern = (fs::temp_directory_path() / "brimfold-config-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        board_ = pattern;
-        fs::current_path(board_);
-
-        seam::UseScriptedConsole(25);
-        seam::RecordSoundAndTime();
-        seam::SetExitHandler(ThrowProgramEnded);
+        ProgramTest::SetUp();
         seam::SetDriveCount(26);
-        ResetStartupState();
-        SetColourMode(true);
-        ResetConfigState();
-        ResetPathsState();
-    }
-
-    void TearDown() override {
-        CloseDebugLog();
-        seam::ClearFileFaults();
-        seam::SetDriveCount(std::nullopt);
-        seam::ClearExitSteps();
-        fs::current_path(startDirectory_);
-        fs::remove_all(board_);
+        board_ = scratch.path;
     }
 
     // The one line of DEBUG.TXT without its tag and end marks.
@@ -139,7 +100,6 @@ class ConfigLoaderTest : public ::testing::Test {
 
     fs::path ConfigPath() const { return board_ / "VANTRELL.CFG"; }
 
-    fs::path startDirectory_;
     fs::path board_;
 };
 
@@ -156,16 +116,16 @@ TEST_F(ConfigLoaderTest, ConfigFilePathAndDriveCount) {
 
 TEST_F(ConfigLoaderTest, MakeDirectoryMakesTheNormalisedNameAndAcceptsAnExistingOne) {
     fs::create_directory("MESSAGES");
-    EXPECT_EQ(EndOf([] { MakeDirectory(" files/ "); }), std::nullopt);
+    EXPECT_EQ(ExitCodeOf([] { MakeDirectory(" files/ "); }), std::nullopt);
     EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
     // DOS answers "access denied" for a directory that is there already.
-    EXPECT_EQ(EndOf([] { MakeDirectory("MESSAGES\\"); }), std::nullopt);
+    EXPECT_EQ(ExitCodeOf([] { MakeDirectory("MESSAGES\\"); }), std::nullopt);
     EXPECT_EQ(pathsState.lastIoResult, 5);
 }
 
 TEST_F(ConfigLoaderTest, MakeDirectoryEndsTheProgramOnAnyOtherResult) {
     WriteBytes(board_ / "PLAIN", Bytes{1, 2, 3});
-    EXPECT_EQ(EndOf([] { MakeDirectory("PLAIN\\SUB\\"); }), 255);
+    EXPECT_EQ(ExitCodeOf([] { MakeDirectory("PLAIN\\SUB\\"); }), 255);
     EXPECT_EQ(LoggedText(), "255/Can not create PLAIN\\SUB/Invalid path or file name");
     EXPECT_TRUE(fs::is_regular_file(board_ / "PLAIN"));
 }
@@ -180,13 +140,13 @@ TEST_F(ConfigLoaderTest, MakeDirectoryHostFailures) {
         SCOPED_TRACE("errno " + std::to_string(c.hostErrno));
         seam::ClearFileFaults();
         seam::FailFileOperation(seam::FileOp::mkdir, 1, c.hostErrno);
-        EXPECT_EQ(EndOf([] { MakeDirectory("NEWDIR"); }), c.exitCode);
+        EXPECT_EQ(ExitCodeOf([] { MakeDirectory("NEWDIR"); }), c.exitCode);
     }
 }
 
 TEST_F(ConfigLoaderTest, MissingFileShowsTheNoticeAndWritesTheDefaults) {
     seam::PushKeys(" ");
-    ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+    ASSERT_EQ(ExitCodeOf([] { LoadConfiguration(); }), std::nullopt);
 
     EXPECT_NE(ScreenText().find("Vantrell has not been fully configured \xC4\xC4 using default "
                                 "values"),
@@ -207,7 +167,7 @@ TEST_F(ConfigLoaderTest, StoredRecordIsCompletedInMemoryOnly) {
     stored[1143] = 0; // an empty guest name
     WriteBytes(ConfigPath(), stored);
 
-    ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+    ASSERT_EQ(ExitCodeOf([] { LoadConfiguration(); }), std::nullopt);
 
     EXPECT_EQ(ReadBytes(ConfigPath()), stored);
     EXPECT_EQ(GuestName(configState.configRecord), "GUEST");
@@ -231,7 +191,7 @@ TEST_F(ConfigLoaderTest, LongerFileGivesItsFirstRecordAndStaysAsItIs) {
     Bytes stored = StoredRecord(2000);
     WriteBytes(ConfigPath(), stored);
 
-    ASSERT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+    ASSERT_EQ(ExitCodeOf([] { LoadConfiguration(); }), std::nullopt);
 
     EXPECT_EQ(RecordBytes(), Bytes(stored.begin(), stored.begin() + 1879));
     EXPECT_EQ(ReadBytes(ConfigPath()), stored);
@@ -257,7 +217,7 @@ TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
         ResetConfigState();
         seam::PushKeys(c.keys);
 
-        std::optional<int> end = EndOf([] { LoadConfiguration(); });
+        std::optional<int> end = ExitCodeOf([] { LoadConfiguration(); });
 
         if (c.recreated) {
             EXPECT_EQ(end, std::nullopt);
@@ -323,7 +283,7 @@ TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas)
             seam::FailFileOperation(c.op, c.occurrence, c.hostErrno);
             seam::PushKeys(start.keys);
 
-            EXPECT_EQ(EndOf([] { LoadConfiguration(); }), c.exitCode);
+            EXPECT_EQ(ExitCodeOf([] { LoadConfiguration(); }), c.exitCode);
             if (c.logged != nullptr) {
                 EXPECT_EQ(LoggedText(), c.logged);
                 if (start.stored) {
@@ -358,7 +318,7 @@ TEST_F(ConfigLoaderTest, ChosenALeftoverReplacementFileIsTakenAwayAndNoLinkIsFol
         seam::UseScriptedConsole(25);
         seam::PushKeys(" ");
 
-        EXPECT_EQ(EndOf([] { LoadConfiguration(); }), std::nullopt);
+        EXPECT_EQ(ExitCodeOf([] { LoadConfiguration(); }), std::nullopt);
         EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ConfigPath())));
         EXPECT_FALSE(fs::exists(fs::symlink_status(board_ / "VANTRELL.$$$")));
@@ -370,7 +330,7 @@ TEST_F(ConfigLoaderTest, FirstDirectoryThatCannotBeMadeStopsTheRest) {
     seam::FailFileOperation(seam::FileOp::mkdir, 2, ENOSPC);
     seam::PushKeys(" ");
 
-    EXPECT_EQ(EndOf([] { LoadConfiguration(); }), 255);
+    EXPECT_EQ(ExitCodeOf([] { LoadConfiguration(); }), 255);
     EXPECT_EQ(LoggedText(), "255/Can not create LIBRARY/Disk is full");
     EXPECT_TRUE(fs::is_directory(board_ / "MESSAGES"));
     EXPECT_FALSE(fs::exists(board_ / "LIBRARY"));

@@ -17,9 +17,9 @@ namespace {
 using console_test::CellAttribute;
 using console_test::CellCharacter;
 using console_test::ConsoleTest;
-using console_test::ProgramEnded;
 using console_test::RowText;
 using console_test::StartScriptedConsole;
+using unit_test::ProgramEnded;
 
 // The text inside the frame on a row, blanks at either end taken off.
 std::string Inside(int row) {

@@ -19,6 +19,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -44,27 +45,7 @@ void WriteRecords(const std::string& path, std::size_t count, std::size_t extraB
     WriteHostFile(path, bytes);
 }
 
-struct ProgramEnded {
-    int code;
-};
-void ThrowExit(int code) {
-    throw ProgramEnded{code};
-}
-
-class DosFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        seam::ClearFileFaults();
-        seam::ClearExitSteps();
-        seam::SetExitHandler(ThrowExit);
-        dos::TakeIoResult();
-    }
-    void TearDown() override {
-        seam::ClearFileFaults();
-        seam::SetExitHandler(nullptr);
-    }
-    ScratchDirectory scratch;
-};
+using DosFiles = unit_test::ProgramTest;
 
 // Runs body in a child process, as the unprivileged user 65534 when asked
 // and the tests run as root (root may write anything), else as ourselves;
@@ -344,12 +325,7 @@ TEST_F(DosFiles, ChosenTheDebugLogIsANewFileNeverOneLinkedToAnother) {
 // and what it writes to standard error.
 template <typename Operation> std::pair<int, std::string> EndOf(Operation operation) {
     testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-        operation();
-    } catch (const ProgramEnded& ended) {
-        code = ended.code;
-    }
+    const int code = unit_test::ExitCodeOf(operation).value_or(-1);
     return {code, testing::internal::GetCapturedStderr()};
 }
 
@@ -802,12 +778,7 @@ void StepEndingAgain() {
 }
 
 int EndWith(std::uint8_t code) {
-    try {
-        dos::EndProgram(code);
-    } catch (const ProgramEnded& ended) {
-        return ended.code;
-    }
-    return -1;
+    return unit_test::ExitCodeOf([code] { dos::EndProgram(code); }).value_or(-1);
 }
 
 TEST_F(DosFiles, ExitStepsRunLastInstalledFirstAndEachOnce) {

@@ -9,6 +9,7 @@
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -22,9 +23,10 @@ std::string DosForm(std::string hostPath) {
     return hostPath;
 }
 
-class DosNames : public ::testing::Test {
+class DosNames : public unit_test::ProgramTest {
   protected:
     void SetUp() override {
+        ProgramTest::SetUp();
         MakeHostDirectory("BBS/Files");
         WriteHostFile("BBS/Files/readme.txt", "");
         WriteHostFile("BBS/Files/notes", "");
@@ -34,7 +36,6 @@ class DosNames : public ::testing::Test {
         WriteHostFile("Data/ABc", "");
         WriteHostFile("Data/aBc", "");
     }
-    ScratchDirectory scratch;
 };
 
 TEST_F(DosNames, ChosenExistingNamesAreFoundWithoutRegardToCase) {

@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "dos/dry_run.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -20,15 +21,12 @@ using Kind = dos::dry_run::Change::Kind;
 
 constexpr std::size_t kRecord = 51;
 
-class DryRun : public ::testing::Test {
+class DryRun : public unit_test::ProgramTest {
   protected:
     void SetUp() override {
-        dos::TakeIoResult();
+        ProgramTest::SetUp();
         dos::dry_run::Start();
     }
-    void TearDown() override { dos::dry_run::Stop(); }
-
-    ScratchDirectory scratch;
 };
 
 TEST_F(DryRun, RecordWritesAreRecordedAndTheFileStaysAsItWas) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,13 @@
 #include "run/startup.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
 using console_test::CellAttribute;
 using console_test::CellCharacter;
-using console_test::ProgramEnded;
 using console_test::RowText;
 using console_test::TrimmedRow;
 
@@ -29,36 +30,26 @@ const std::string kShade = "\xB0";
 
 // A run in a fresh board directory (the current one, HomeDirectory empty) on
 // a 25-row colour screen, with the exit hook installed as at start-up.
-class FatalReport : public ::testing::Test {
+class FatalReport : public unit_test::ProgramTest {
   protected:
     void SetUp() override {
-        CloseDebugLog(); // a log left open by an earlier test belongs to another run
-        console_test::StartScriptedConsole(25);
+        ProgramTest::SetUp();
         console_test::FillScreen('X', 0x1E);
         pc::GotoXY(1, 1);
-        ResetStartupState();
         SetStartupAttribute(0x07);
-        seam::ClearFileFaults();
         dos::AddExitStep(ExitHook);
-    }
-    void TearDown() override {
-        CloseDebugLog();
-        seam::ClearFileFaults();
     }
 
     // Runs the report and gives the exit code it ended with.
     static int Report(std::uint8_t errorLevel, const CountedString<80>& title,
                       const CountedString<255>& detail, bool clearFirst) {
-        try {
-            ReportFatal(errorLevel, title, detail, clearFirst);
-        } catch (const ProgramEnded& ended) {
-            return ended.exitCode;
+        const std::optional<int> code =
+            unit_test::ExitCodeOf([&] { ReportFatal(errorLevel, title, detail, clearFirst); });
+        if (!code) {
+            ADD_FAILURE() << "ReportFatal returned";
         }
-        ADD_FAILURE() << "ReportFatal returned";
-        return -1;
+        return code.value_or(-1);
     }
-
-    ScratchDirectory scratch_;
 };
 
 TEST_F(FatalReport, ShowsBothLinesOnAClearedScreenLogsThemAndEnds) {

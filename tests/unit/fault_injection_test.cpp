@@ -35,6 +35,7 @@
 #include "command/file_list_entry.h"
 #include "dos/dos.h"
 #include "seams/seam.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -72,33 +73,14 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-// The directory every case works in: the board "b", the probe files "p",
-// and the child's standard streams. Short, so that the board's DOS path fits
-// the HomeDirectory. Made on first use and removed at the end of the
-// process by the one object that names it (the children end with _Exit, so
-// only the test process removes it).
-class ScratchRoot {
-  public:
-    ScratchRoot() {
-        char pattern[] = "/tmp/bf-fi.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made != nullptr ? made : "/tmp/bf-fi";
-    }
-    ~ScratchRoot() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchRoot(const ScratchRoot&) = delete;
-    ScratchRoot& operator=(const ScratchRoot&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+// The directory every case works in: the test's scratch directory, short
+// enough that the board's DOS path fits the HomeDirectory, with the board
+// "b", the probe files "p", and the child's standard streams. The children
+// end with _Exit, so only the test process removes it.
+fs::path scratchRoot;
 
 const fs::path& Root() {
-    static const ScratchRoot root;
-    return root.path();
+    return scratchRoot;
 }
 fs::path Board() {
     return Root() / "b";
@@ -478,14 +460,19 @@ void ExerciseEveryFault(const char* title, const Scenario& scenario) {
 
 // ---- the boards ----------------------------------------------------------------
 
-// The default configuration of the board, as a first run writes it.
+// The default configuration of the board, as a first run writes it (it
+// names the board's directories, so it is made afresh for each scratch
+// directory).
 const std::string& DefaultConfiguration() {
-    static const std::string config = [] {
+    static fs::path madeIn;
+    static std::string config;
+    if (madeIn != Root()) {
+        madeIn = Root();
         Scenario first;
         first.files = {{"FILES/", ""}};
         Run(first);
-        return ReadBytes(Board() / "VANTRELL.CFG").value_or("");
-    }();
+        config = ReadBytes(Board() / "VANTRELL.CFG").value_or("");
+    }
     return config;
 }
 
@@ -497,9 +484,17 @@ Scenario GiveScenario(std::string list) {
     return scenario;
 }
 
+// The whole program runs in a child, with the host's own console: the
+// unit tests' fixture, whose scripted console would stand in for it, is not
+// used; the scratch directory is the same.
 class FaultInjection : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(DefaultConfiguration().size(), 1879u); }
+    void SetUp() override {
+        scratchRoot = scratch.path;
+        ASSERT_EQ(DefaultConfiguration().size(), 1879u);
+    }
+
+    ScratchDirectory scratch;
 };
 
 TEST_F(FaultInjection, PlacementIntoFreeSlot) {

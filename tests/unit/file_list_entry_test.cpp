@@ -12,15 +12,9 @@
 #include "config/config_record.h"
 #include "pc/pc.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 
 namespace {
-
-struct ProgramEnded {
-    int code;
-};
-void ThrowOnExit(int code) {
-    throw ProgramEnded{code};
-}
 
 using Bytes = std::array<std::uint8_t, kEntrySize>;
 
@@ -178,15 +172,8 @@ TEST(FillNewEntry, FillsEveryFieldForTheGivenFile) {
 
 // ---- today ----------------------------------------------------------------------
 
-class CaptureTodayTest : public ::testing::Test {
+class CaptureTodayTest : public unit_test::ProgramTest {
   protected:
-    void SetUp() override {
-        seam::UseScriptedConsole(25);
-        seam::ClearExitSteps();
-        seam::SetExitHandler(ThrowOnExit);
-    }
-    void TearDown() override { seam::SetDate(std::nullopt); }
-
     static std::string TopRow() {
         const std::uint8_t* page = pc::VideoMemory(0xB800);
         std::string row;
@@ -199,12 +186,7 @@ class CaptureTodayTest : public ::testing::Test {
     // The exit code of CaptureToday on that date; -1 when it returns.
     static int ExitCodeOn(dos::Date date) {
         seam::SetDate(date);
-        try {
-            CaptureToday();
-        } catch (const ProgramEnded& ended) {
-            return ended.code;
-        }
-        return -1;
+        return unit_test::ExitCodeOf(CaptureToday).value_or(-1);
     }
 };
 

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "host/file_listing.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
-TEST(ListFiles, GivesTheFilesInByteOrderWithoutDirectories) {
-    ScratchDirectory scratch;
+using ListFiles = unit_test::ProgramTest;
+
+TEST_F(ListFiles, GivesTheFilesInByteOrderWithoutDirectories) {
     MakeHostDirectory("FILES");
     MakeHostDirectory("FILES/SUB");
     WriteHostFile("FILES/b.zip", "");

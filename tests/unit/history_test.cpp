@@ -17,35 +17,17 @@
 #include "host/log_file.h"
 #include "run/startup.h"
 #include "seams/seam.h"
-#include "support/console_screen.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
 
-using console_test::ProgramEnded;
-
-class History : public ::testing::Test {
+// HomeDirectory empty: the history lies in the scratch board.
+class History : public unit_test::ProgramTest {
   protected:
-    void SetUp() override {
-        console_test::StartScriptedConsole(25);
-        ResetStartupState(); // HomeDirectory empty: the scratch directory
-        ResetHistoryState();
-        seam::ClearExitSteps();
-    }
-    void TearDown() override {
-        dos::dry_run::Stop();
-        ResetHistoryState();
-        seam::ClearExitSteps();
-    }
-
     static void EndTheRun() {
-        try {
-            dos::EndProgram(0);
-        } catch (const ProgramEnded&) {
-        }
+        unit_test::ExitCodeOf([] { dos::EndProgram(0); });
     }
-
-    ScratchDirectory scratch;
 };
 
 TEST_F(History, AFieldIsOneWordOfUtf8) {

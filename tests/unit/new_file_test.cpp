@@ -10,6 +10,7 @@
 
 #include "host/new_file.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -24,12 +25,7 @@ std::size_t EntriesIn(const std::string& directory) {
     return count;
 }
 
-class NewFile : public ::testing::Test {
-  protected:
-    void SetUp() override { seam::ClearFileFaults(); }
-    void TearDown() override { seam::ClearFileFaults(); }
-    ScratchDirectory scratch;
-};
+using NewFile = unit_test::ProgramTest;
 
 TEST_F(NewFile, IsWrittenOutInFull) {
     bool taken = true;

@@ -9,6 +9,7 @@
 
 #include "dos/dos.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -99,17 +100,7 @@ TEST(PathNormalise, KeepsAFullPathAtItsCapacity) {
 }
 
 // A fresh, empty current directory for each test.
-class PathFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        seam::ClearFileFaults();
-        dos::TakeIoResult();
-        pathsState.lastIoResult = 0;
-    }
-    void TearDown() override { seam::ClearFileFaults(); }
-
-    ScratchDirectory scratch_;
-};
+using PathFiles = unit_test::ProgramTest;
 
 TEST_F(PathFiles, IoOkTakesTheResultOnce) {
     dos::Erase("MISSING.TXT", dos::Trap::off);

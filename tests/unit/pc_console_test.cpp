@@ -10,24 +10,21 @@
 #include "dos/dos.h"
 #include "pc/pc.h"
 #include "seams/seam.h"
+#include "support/program_test.h"
 
 namespace {
 
-struct ProgramEnded {
-    int exitCode;
-};
+using unit_test::ProgramEnded;
 
-[[noreturn]] void ThrowProgramEnded(int exitCode) {
-    throw ProgramEnded{exitCode};
-}
-
-class PcConsoleTest : public ::testing::Test {
+class PcConsoleTest : public unit_test::ProgramTest {
   protected:
-    void SetUp() override { Start(25); }
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Start(25);
+    }
 
     static void Start(int rows, std::uint8_t mode = 3) {
         seam::ClearExitSteps();
-        seam::SetExitHandler(ThrowProgramEnded);
         seam::UseScriptedConsole(rows, mode);
     }
 

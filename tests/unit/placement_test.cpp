@@ -25,8 +25,9 @@
 #include "command/run_state.h"
 #include "config/config_record.h"
 #include "dos/dos.h"
+#include "seams/give_in_process.h"
 #include "seams/seam.h"
-#include "support/console_screen.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -129,28 +130,18 @@ struct Outcome {
     std::string list;
 };
 
-class PlaceFileOnListTest : public ::testing::Test {
+class PlaceFileOnListTest : public unit_test::ProgramTest {
   protected:
     void SetUp() override {
-        console_test::StartScriptedConsole(25);
+        ProgramTest::SetUp();
         seam::UsePlainTextOutput(&writes);
         seam::SetDate(dos::Date{2026, 12, 20});
-        seam::ClearFileFaults();
         MakeHostDirectory("FILES");
         WriteHostFile("FILES/NEW.ZIP", "the given file");
-        ResetConfigState();
         StoreText(configState.configRecord, config_field::fileDirectory,
                   CountedString<40>("FILES\\"));
         SetLimit(500);
-        runState.levelLetter = "5";
-        runState.areaLetter = "Y";
     }
-    void TearDown() override {
-        seam::ClearFileFaults();
-        seam::SetDate(std::nullopt);
-        seam::UseScriptedConsole(25);
-    }
-
     static void SetLimit(std::int32_t limit) {
         StoreInt32(configState.configRecord, config_field::maxListEntries, limit);
     }
@@ -158,23 +149,10 @@ class PlaceFileOnListTest : public ::testing::Test {
     // A GIVE of fileName (level 5, area Y) on a list of these bytes.
     Outcome Give(const std::string& list, const char* fileName = "NEW.ZIP") {
         WriteHostFile("VANTRELL.SOF", list);
-        std::vector<std::string> words = {"brimfold", fileName, "5", "Y"};
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        dos::SetCommandLine(static_cast<int>(argv.size()), argv.data());
         runState.runErrorLevel = 0;
         writes.clear();
         Outcome outcome;
-        dos::Assign(runState.fileList, "VANTRELL.SOF", kEntrySize);
-        dos::Reset(runState.fileList, dos::Trap::on);
-        try {
-            PlaceFileOnList();
-        } catch (const console_test::ProgramEnded& ended) {
-            outcome.programEnded = ended.exitCode;
-        }
-        dos::Close(runState.fileList, dos::Trap::on);
+        outcome.programEnded = seam::GiveInProcess({"VANTRELL.SOF", fileName});
         outcome.errorLevel = runState.runErrorLevel;
         std::string text;
         for (const std::string& write : writes) {
@@ -205,7 +183,6 @@ class PlaceFileOnListTest : public ::testing::Test {
         }
     }
 
-    ScratchDirectory scratch;
     std::vector<std::string> writes;
 };
 

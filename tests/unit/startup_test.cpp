@@ -14,6 +14,7 @@
 #include "run/fatal_report.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"
+#include "support/program_test.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -100,6 +101,7 @@ void EarlierExitStep() {
 // HomeDirectory, the second call that changes nothing, and the hook on the
 // way out.
 TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
+    unit_test::ResetProgramState();
     console_test::StartScriptedConsole(50, 2); // mode 2 with 50 rows: 258
     screenState.ColourMode = true;
     pc::GotoXY(12, 7);
@@ -149,7 +151,7 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
     pc::SetAttribute(0x4F);
     try {
         dos::EndProgram(0);
-    } catch (const console_test::ProgramEnded& ended) {
+    } catch (const unit_test::ProgramEnded& ended) {
         EXPECT_EQ(ended.exitCode, 0);
     }
     EXPECT_TRUE(stepSawCursorVisible);
@@ -159,7 +161,7 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
     EXPECT_FALSE(HostEntryExists("DEBUG.TXT"));
     EXPECT_EQ(ReadHostFile(board.path + "/DEBUG.TXT"), "TEST\xB0\xB0\xB0\xB0\xB0line\xB0\r\n");
 
-    seam::SetProgramPath(std::nullopt);
+    unit_test::ResetProgramState();
 }
 
 } // namespace

@@ -680,14 +680,14 @@ TEST(TerminalWriteFailure, ChosenEndsTheProgramWithTheRunTimeErrorOfItsErrno) {
         ::testing::internal::CaptureStderr();
         try {
             pc::WriteText("Checking the list...\r\n");
-        } catch (const console_test::ProgramEnded& ended) {
+        } catch (const unit_test::ProgramEnded& ended) {
             exitCode = ended.exitCode;
             ++endings;
         }
         try {
             pc::WriteText("File placed on file list.\r\n");
             pc::internal::FinishTerminal();
-        } catch (const console_test::ProgramEnded&) {
+        } catch (const unit_test::ProgramEnded&) {
             ++endings;
         }
         std::string errors = ::testing::internal::GetCapturedStderr();

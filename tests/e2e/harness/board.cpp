@@ -1,5 +1,6 @@
 #include "harness/board.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -43,6 +44,45 @@ std::string FaketimeLibrary() {
         }
     }
     return {};
+}
+
+// Whether the program asks for the dynamic loader (an ELF program header
+// PT_INTERP): only then does a preloaded library reach it.
+bool LoadsDynamically(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64) {
+        return true; // no ELF file of this host's kind: let the run tell
+    }
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+        if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) {
+            break;
+        }
+        if (segment.p_type == PT_INTERP) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run on a fixed date needs libfaketime and a program it can reach.
+std::string FaketimeForRun() {
+    std::string library = FaketimeLibrary();
+    if (library.empty()) {
+        throw MissingTool("libfaketime is not installed (Debian package faketime): a run on "
+                          "a fixed date needs it");
+    }
+    static const bool dynamic = LoadsDynamically(BRIMFOLD_PROGRAM);
+    if (!dynamic) {
+        throw std::runtime_error("the program under test is linked statically, so libfaketime "
+                                 "cannot fix its date: configure the tests with "
+                                 "-DBRIMFOLD_STATIC=AUTO or OFF");
+    }
+    return library;
 }
 
 bool NamedIn(const std::string& variable, std::initializer_list<const char*> names) {
@@ -208,11 +248,7 @@ RunResult Board::Run(const std::vector<std::string>& arguments, const RunOptions
     RunResult result;
     std::string faketime;
     if (!options.date.empty()) {
-        faketime = FaketimeLibrary();
-        if (faketime.empty()) {
-            throw MissingTool("libfaketime is not installed (Debian package faketime): a run on "
-                              "a fixed date needs it");
-        }
+        faketime = FaketimeForRun();
     }
     if (!options.wrapper.empty()) {
         RequireProgram(options.wrapper.front(), "this run of the program is started through it");

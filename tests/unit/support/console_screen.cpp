@@ -13,10 +13,6 @@ namespace console_test {
 
 namespace {
 
-[[noreturn]] void ThrowProgramEnded(int exitCode) {
-    throw ProgramEnded{exitCode};
-}
-
 std::size_t Offset(int column, int row) {
     return static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
 }
@@ -25,7 +21,7 @@ std::size_t Offset(int column, int row) {
 
 void StartScriptedConsole(int rows, std::uint8_t videoMode) {
     seam::ClearExitSteps();
-    seam::SetExitHandler(ThrowProgramEnded);
+    seam::ThrowAtExit();
     seam::UseScriptedConsole(rows, videoMode);
     seam::RecordSoundAndTime();
     StartDirectVideo();

@@ -2,22 +2,17 @@
 // the recorded clock, with the program's screen state reset for each test.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 
-namespace console_test {
+#include "support/program_test.h"
 
-// What the end of the program throws in these tests.
-struct ProgramEnded {
-    int exitCode;
-};
+namespace console_test {
 
 // Starts a scripted console of the given rows (video mode 3 unless told),
 // records tones and pauses, and puts the screen, direct video, input and box
 // state back to the values of a colour display at start-up (each module's
-// own reset).
+// own reset); no exit step is left, and the end of the program is thrown.
 void StartScriptedConsole(int rows, std::uint8_t videoMode = 3);
 
 std::uint8_t CellCharacter(int column, int row);
@@ -33,9 +28,7 @@ void FillScreen(std::uint8_t character, std::uint8_t attribute);
 // A copy of the whole video page.
 std::string VideoSnapshot();
 
-class ConsoleTest : public ::testing::Test {
-  protected:
-    void SetUp() override { StartScriptedConsole(25); }
-};
+// The unit tests' fixture starts the console of 25 rows.
+using ConsoleTest = unit_test::ProgramTest;
 
 } // namespace console_test

@@ -1,0 +1,45 @@
+// The unit tests' fixture. Each test starts from the program's state as a
+// fresh run finds it, in a scratch board of its own that is the current
+// directory, and the end of the program is thrown as seam::ProgramEnded, so
+// that the test goes on after it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "seams/seam.h"
+#include "support/scratch_directory.h"
+
+namespace unit_test {
+
+using seam::ProgramEnded;
+
+// The exit code that call ended the program with; nothing when it returned.
+template <typename Call> std::optional<int> ExitCodeOf(Call&& call) {
+    try {
+        call();
+    } catch (const ProgramEnded& ended) {
+        return ended.exitCode;
+    }
+    return std::nullopt;
+}
+
+// Every module's state as at the start of a run (each module's own reset:
+// the screen, input, boxes, start-up, configuration and its loader, paths,
+// debug log, history, the run, the entry, the placement, the list view),
+// the process values the tests fix unset (date, drive count, program path),
+// no command line, board directory, exit step, file fault, dry run or
+// pending result, the end of the program thrown, and a scripted colour
+// console of 25 rows whose tones and pauses are recorded.
+void ResetProgramState();
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+
+    ScratchDirectory scratch; // the scratch board, the current directory while the test runs
+};
+
+} // namespace unit_test
