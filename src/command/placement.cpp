@@ -10,6 +10,7 @@
 
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
+#include "command/list_locks.h"
 #include "command/placement_for_tests.h"
 #include "command/placement_history.h"
 #include "command/run_state.h"
@@ -649,10 +650,12 @@ bool WriteEntryAt(std::uint32_t slot) {
 }
 
 void RenewEntry(std::uint32_t slot) {
+    WaitForRecordOfList(slot);
     WriteLineColoured(kYellow, "Resetting statistics.");
     placementAccount.kind = PlacementAccount::Kind::renewed;
     placementAccount.oldEntry = DecodeEntry(placementState.lastRead.data());
     WriteEntryAt(slot);
+    LetGoOfRecordOfList();
 }
 
 void EvictEntry(std::uint32_t slot) {
@@ -710,6 +713,7 @@ bool ChooseSlot() {
         placementAccount.kind = PlacementAccount::Kind::noRoom;
         return false;
     }
+    WaitForRecordOfList(placementState.chosenSlot);
     if (placementState.slotChoice.evict) {
         EvictEntry(placementState.chosenSlot);
     }
@@ -764,7 +768,9 @@ void PlaceFileOnList() {
     if (!ChooseSlot()) {
         return;
     }
-    if (WriteEntryAt(placementState.chosenSlot)) {
+    const bool written = WriteEntryAt(placementState.chosenSlot);
+    LetGoOfRecordOfList();
+    if (written) {
         WriteLineColoured(kYellow, "File placed on file list.");
     }
 }

@@ -42,6 +42,7 @@ const std::vector<std::string> kOptionRows = {
     "             --dry-run filename level area  a GIVE that changes nothing",
     "             --today YYYY-MM-DD             --list or --dry-run as on that day",
     "             --new-list N                   an empty VANTRELL.SOF of N records",
+    "             --wait SECONDS ...             longest wait for a lock; 0: none",
     "             A file whose name begins with - is given as ./-NAME.ZIP",
     "",
 };
