@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -145,6 +146,39 @@ TEST_F(SignalSweep, MendedASignalDuringAnEvictionEndsTheRunOnlyOnceItsChangeIsWh
             EXPECT_EQ(HistoryLines(board), historyAfter);
         }
     }
+}
+
+// As a script guards a run against a hang: `timeout -s TERM 1` while strace
+// holds the run still in its first deletion. The list holds the new entry or
+// the old one, never an empty slot with its files gone, and the history
+// tells exactly that.
+TEST_F(SignalSweep, MendedTimeoutsTermInTheMiddleOfAnEvictionLeavesTheOldEntryOrTheNew) {
+    Board board;
+    SetUpBoard(board);
+    const std::string before = board.ReadFile("VANTRELL.SOF");
+    const std::set<std::string> filesBefore = Files(board);
+    RunResult run = board.Run({"NEW.ZIP", "5", "Y"},
+                              {.date = kDate,
+                               .environment = kTraced,
+                               .wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                           "inject=unlinkat:delay_enter=3000000:when=1", "--",
+                                           "timeout", "-s", "TERM", "1"}});
+    EXPECT_EQ(run.exitCode, 124) << "timeout sent its signal: " << run.output << run.errors;
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    if (list == before) {
+        // The signal came before the run's first change.
+        EXPECT_EQ(Files(board), filesBefore);
+        EXPECT_FALSE(board.Exists("BRIMFOLD.LOG"));
+        std::printf("timeout's SIGTERM came before the change\n");
+        return;
+    }
+    EXPECT_EQ(list.substr(kListRecordSize, 4), "\x03NEW") << "the change was left half done";
+    EXPECT_FALSE(board.Exists("FILES/OLD.ZIP"));
+    EXPECT_FALSE(board.Exists("FILES/OLD.S-D"));
+    const std::vector<std::string> history = HistoryLines(board);
+    ASSERT_EQ(history.size(), 4u) << board.ReadFile("BRIMFOLD.LOG");
+    EXPECT_EQ(history[0].rfind("evicted slot 2 OLD.ZIP", 0), 0u) << history[0];
+    EXPECT_EQ(history[3], "placed slot 2 NEW.ZIP level 5 area Y");
 }
 
 } // namespace
