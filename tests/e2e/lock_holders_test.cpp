@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/board_lists.h"
 #include "harness/tools.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDate = "2026-12-20";
-constexpr std::int16_t kToday = 14224;
+constexpr std::int16_t kToday = DayOf(2026, 12, 20);
 constexpr uid_t kNobody = 65534;
 
 std::string TextOf(const std::string& path) {
@@ -51,6 +52,17 @@ template <typename Condition> bool Eventually(Condition condition, int seconds =
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// A POSIX or open file description lock of type on length bytes at start
+// (0: to the end).
+struct flock LockOf(short type, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
 }
 
 // The process holds a lock that /proc/locks shows.
@@ -89,11 +101,7 @@ struct Holder {
                 _exit(125);
             }
             int handle = open(path.c_str(), O_RDONLY);
-            struct flock lock {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = start;
-            lock.l_len = length;
+            struct flock lock = LockOf(F_RDLCK, start, length);
             if (handle < 0 || fcntl(handle, F_SETLK, &lock) != 0) {
                 _exit(126);
             }
@@ -228,21 +236,10 @@ TEST(LockHolders, MendedAGiveWaitsAtMostAMinuteWritesNothingMeanwhileAndSucceeds
 
 // ---- during an eviction --------------------------------------------------------------
 
-ListEntry Young(const std::string& name) {
-    return {name, "ZIP", name, "JOE", kToday, 3, kToday, 2, 'A'};
-}
-
 // Record 2 is old enough to be evicted.
 void SetUpEviction(const Board& board) {
     OpenToReaders(board);
-    board.WriteConfig(ConfigBytes());
-    const ListEntry old{"OLD", "ZIP", "OLD", "JOE", kToday - 400, 1, kToday - 100, 2, 'A'};
-    board.WriteFile("VANTRELL.SOF",
-                    EntryBytes(Young("ALPHA")) + EntryBytes(old) + EntryBytes(Young("BETA")));
-    board.MakeDirectory("FILES");
-    for (const char* name : {"NEW.ZIP", "ALPHA.ZIP", "BETA.ZIP", "OLD.ZIP", "OLD.S-D"}) {
-        board.WriteFile(std::string("FILES/") + name, name);
-    }
+    PutEvictionBoard(board, kToday);
 }
 
 // The new entry's name (the bytes after a text are the record's that the
@@ -300,11 +297,7 @@ TEST_F(DuringAnEviction, MendedAReaderThatComesWhileTheEvictionIsHalfDoneNeverSt
             _exit(125);
         }
         int list = open(listPath.c_str(), O_RDONLY);
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 51;
-        lock.l_len = 51;
+        struct flock lock = LockOf(F_RDLCK, 51, 51);
         char record[51];
         if (list < 0 || fcntl(list, F_SETLKW, &lock) != 0 || pread(list, record, 51, 51) != 51 ||
             write(fromReader[1], record, 51) != 51) {
@@ -360,11 +353,7 @@ TEST_F(DuringAnEviction, ChosenTheListStaysReadLockedAfterItsRecordIsWrittenUnti
     });
     const bool written = Eventually([&] { return IsTheNewEntry(board.ReadRecord(2)); });
     int other = open(board.Path("VANTRELL.SOF").c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 51;
-    lock.l_len = 51;
+    struct flock lock = LockOf(F_WRLCK, 51, 51);
     const int refused = fcntl(other, F_OFD_SETLK, &lock);
     const bool stillRunning = RunHoldsTheList(board);
     give.join();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness/board.h"
+#include "harness/board_lists.h"
 #include "harness/tools.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +28,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDate = "2026-12-20";
-constexpr std::int16_t kToday = 14224;
+constexpr std::int16_t kToday = DayOf(2026, 12, 20);
 
 const std::vector<std::pair<std::string, std::string>> kTraced = {
     {"ASAN_OPTIONS", "detect_leaks=0"}};
-
-ListEntry Young(const std::string& name) {
-    return {name, "ZIP", name, "JOE", kToday, 3, kToday, 2, 'A'};
-}
 
 // Three live entries, the second old enough to be evicted; its file and its
 // description file in FILES.
 void SetUpBoard(const Board& board) {
     fs::remove_all(board.Path("FILES"));
     fs::remove(board.Path("BRIMFOLD.LOG"));
-    board.WriteConfig(ConfigBytes());
-    const ListEntry old{"OLD", "ZIP", "OLD", "JOE", kToday - 400, 1, kToday - 100, 2, 'A'};
-    board.WriteFile("VANTRELL.SOF",
-                    EntryBytes(Young("ALPHA")) + EntryBytes(old) + EntryBytes(Young("BETA")));
-    board.MakeDirectory("FILES");
-    for (const char* name : {"NEW.ZIP", "ALPHA.ZIP", "BETA.ZIP", "OLD.ZIP", "OLD.S-D"}) {
-        board.WriteFile(std::string("FILES/") + name, name);
-    }
+    PutEvictionBoard(board, kToday);
 }
 
 std::set<std::string> Files(const Board& board) {
