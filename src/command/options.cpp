@@ -199,8 +199,9 @@ void TakeWaitBound(int at) {
     SetLockWaitBound(static_cast<std::uint32_t>(std::stoul(text)));
 }
 
-// --list, then --json, --live, --today DATE and --wait SECONDS in any order,
-// each at most once (the view takes no lock, so it never waits).
+// --list, then --json, --live and --today DATE in any order, each at most
+// once, and --wait SECONDS, which the view takes as any run does though it
+// takes no lock and so never waits.
 [[noreturn]] void TakeListOptions() {
     ListChoice choice;
     bool json = false;
@@ -221,7 +222,8 @@ void TakeWaitBound(int at) {
             TakeWaitBound(at);
             ++at;
         } else {
-            RefuseCommandLine("--list takes --json, --live and --today DATE, each once, not " +
+            RefuseCommandLine("--list takes --json, --live, --today DATE and --wait SECONDS, "
+                              "each once, not " +
                               Quoted(parameter));
         }
     }

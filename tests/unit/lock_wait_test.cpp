@@ -108,7 +108,7 @@ TEST_F(LockWait, MendedASignalHeldSinceAChangeEndsTheRunBeforeTheNextChangesWait
     EXPECT_EQ(ScriptedLock::refusals, 0) << "the lock was tried";
 }
 
-TEST(LockHolderText, NamesWhatTheHostTells) {
+TEST(LockHolderText, ChosenNamesWhatTheHostTells) {
     EXPECT_EQ(HolderText({4242, "flock", "nobody"}), "process 4242 (flock) of user nobody");
     EXPECT_EQ(HolderText({17, "", "1000"}), "process 17 of user 1000");
     EXPECT_EQ(HolderText({17, "ev\x1bil\xC3\xA9", ""}), "process 17 (ev?il?"
@@ -116,7 +116,7 @@ TEST(LockHolderText, NamesWhatTheHostTells) {
     EXPECT_EQ(HolderText({}), "a program that the host does not name");
 }
 
-TEST(ProcLocksLine, IsReadAsTheKernelWritesIt) {
+TEST(ProcLocksLine, ChosenIsReadAsTheKernelWritesIt) {
     using Kind = dos::HostLock::Kind;
     struct Case {
         const char* line = "";
