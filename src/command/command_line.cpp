@@ -4,6 +4,7 @@
 
 #include "command/dry_run_report.h"
 #include "command/file_list_entry.h"
+#include "command/list_locks.h"
 #include "command/options.h"
 #include "command/placement.h"
 #include "command/run_state.h"
@@ -20,7 +21,6 @@
 #include "dos/dry_run.h"
 #include "pc/pc.h"
 #include "run/fatal_report.h"
-#include "run/lock_wait.h"
 #include "run/startup.h"
 
 namespace {
@@ -57,10 +57,6 @@ void CheckArea() {
     }
 }
 
-bool TryLockFileList() {
-    return dos::TryLock(runState.fileList, dos::Trap::on);
-}
-
 // Chosen: after the report of a missing list, where to get one, in a line
 // short enough for a narrow terminal (the board's own programs normally
 // make the list; the README and the manual page say so).
@@ -78,10 +74,7 @@ void OpenFileList() {
         }
         ReportFatal(255, DescribeFailedOperation("o", path), LastIoErrorText(), true);
     }
-    // Chosen: runs started together take turns: each one sees the list as the
-    // one before it left it (the list that the name stands for once the lock
-    // is held, should another program have put a new one in its place).
-    WaitForLock(TryLockFileList, "Waiting for the file list...");
+    WaitForTheList();
 }
 
 [[noreturn]] void ShowUsage() {

@@ -15,6 +15,7 @@
 #include "dos/dos.h"
 #include "dos/dry_run.h"
 #include "host/report_writer.h"
+#include "run/lock_wait.h"
 #include "run/startup.h"
 
 namespace {
@@ -50,6 +51,7 @@ void TakeList(const std::string& typed, int argc, char** argv);
 void TakeDryRun(const std::string& typed, int argc, char** argv);
 void TakeTodayAlone(const std::string& typed, int argc, char** argv);
 void TakeNewList(const std::string& typed, int argc, char** argv);
+void TakeWait(const std::string& typed, int argc, char** argv);
 
 // Every option, in the order --help shows them. A new option is a row here
 // and a handler among those below.
@@ -74,6 +76,11 @@ constexpr Option kOptions[] = {
      {{"--today YYYY-MM-DD", "--list or --dry-run as on that day"}},
      TakeTodayAlone},
     {"--new-list", "", "N", {{"--new-list N", "an empty VANTRELL.SOF of N records"}}, TakeNewList},
+    {"--wait",
+     "",
+     "SECONDS",
+     {{"--wait SECONDS ...", "longest wait for a lock; 0: none"}},
+     TakeWait},
 };
 constexpr std::uint8_t kOptionWidth = 31;
 
@@ -173,8 +180,28 @@ void TakeToday(int at) {
     dos::SetDate(TodayOfOption(dos::ParamStr(at + 1)));
 }
 
+// ---- --wait ---------------------------------------------------------------------------
+
+constexpr std::uint32_t kLongestWait = 86400;
+
+// --wait SECONDS at parameter at: the bound of the run's every wait for a
+// lock, 0 to a day; a later one takes the place of an earlier one.
+void TakeWaitBound(int at) {
+    if (dos::ParamCount() < at + 1) {
+        RefuseCommandLine("--wait needs a number of seconds, 0 to 86400");
+    }
+    const std::string text = dos::ParamStr(at + 1);
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(text) > kLongestWait) {
+        RefuseCommandLine("--wait takes a number of seconds from 0 to 86400, not " + Quoted(text));
+    }
+    SetLockWaitBound(static_cast<std::uint32_t>(std::stoul(text)));
+}
+
 // --list, then --json, --live and --today DATE in any order, each at most
-// once.
+// once, and --wait SECONDS, which the view takes as any run does though it
+// takes no lock and so never waits.
 [[noreturn]] void TakeListOptions() {
     ListChoice choice;
     bool json = false;
@@ -191,22 +218,35 @@ void TakeToday(int at) {
             today = true;
             TakeToday(at);
             ++at;
+        } else if (parameter == "--wait") {
+            TakeWaitBound(at);
+            ++at;
         } else {
-            RefuseCommandLine("--list takes --json, --live and --today DATE, each once, not " +
+            RefuseCommandLine("--list takes --json, --live, --today DATE and --wait SECONDS, "
+                              "each once, not " +
                               Quoted(parameter));
         }
     }
     ShowFileList(choice);
 }
 
-// --dry-run [--today DATE] FILE LEVEL AREA: how many parameters the options
-// take, --dry-run included.
+// --dry-run [--today DATE] [--wait SECONDS] FILE LEVEL AREA (the two in
+// either order): how many parameters the options take, --dry-run included.
 int TakeDryRunOptions() {
-    if (dos::ParamStr(2) == "--today") {
-        TakeToday(2);
-        return 3;
+    int taken = 1;
+    bool today = false;
+    for (;;) {
+        const std::string parameter = dos::ParamStr(taken + 1);
+        if (parameter == "--today" && !today) {
+            today = true;
+            TakeToday(taken + 1);
+        } else if (parameter == "--wait") {
+            TakeWaitBound(taken + 1);
+        } else {
+            return taken;
+        }
+        taken += 2;
     }
-    return 1;
 }
 
 // Chosen: an option after the file, the level and the area would be dropped
@@ -251,6 +291,14 @@ void TakeDryRun(const std::string&, int argc, char** argv) {
 void TakeTodayAlone(const std::string&, int, char**) {
     RefuseCommandLine("--today goes with --list or --dry-run only; a GIVE is always given on "
                       "the system's date");
+}
+
+// --wait SECONDS before the rest: the bound set, the rest is taken as if it
+// came alone (a GIVE, --dry-run, --list and the others).
+void TakeWait(const std::string&, int argc, char** argv) {
+    TakeWaitBound(1);
+    dos::SetCommandLine(argc - 2, argv + 2);
+    TakeOption(argc - 2, argv + 2);
 }
 
 void TakeNewList(const std::string& typed, int, char**) {

@@ -10,6 +10,7 @@
 
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
+#include "command/list_locks.h"
 #include "command/placement_for_tests.h"
 #include "command/placement_history.h"
 #include "command/run_state.h"
@@ -658,10 +659,12 @@ bool WriteEntryAt(std::uint32_t slot) {
 }
 
 void RenewEntry(std::uint32_t slot) {
+    WaitForRecordOfList(slot);
     WriteLineColoured(kYellow, "Resetting statistics.");
     placementAccount.kind = PlacementAccount::Kind::renewed;
     placementAccount.oldEntry = DecodeEntry(placementState.lastRead.data());
     WriteEntryAt(slot);
+    LetGoOfRecordOfList();
 }
 
 void EvictEntry(std::uint32_t slot) {
@@ -719,6 +722,7 @@ bool ChooseSlot() {
         placementAccount.kind = PlacementAccount::Kind::noRoom;
         return false;
     }
+    WaitForRecordOfList(placementState.chosenSlot);
     if (placementState.slotChoice.evict) {
         EvictEntry(placementState.chosenSlot);
     }
@@ -774,7 +778,9 @@ void PlaceFileOnList() {
     if (!ChooseSlot()) {
         return;
     }
-    if (WriteEntryAt(placementState.chosenSlot)) {
+    const bool written = WriteEntryAt(placementState.chosenSlot);
+    LetGoOfRecordOfList();
+    if (written) {
         WriteLineColoured(kYellow, "File placed on file list.");
     }
 }

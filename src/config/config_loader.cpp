@@ -9,6 +9,7 @@
 #include "console/dialogs.h"
 #include "console/screen.h"
 #include "dos/dos.h"
+#include "host/lock_holders.h"
 #include "pc/pc.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
@@ -72,6 +73,10 @@ bool ConfigFileReplaceable() {
 
 bool TryLockBoard() {
     return dos::TryLock(loaderState.boardLock, startupState.homeDirectory.view(), dos::Trap::on);
+}
+
+dos::LockHolder HolderOfBoardLock() {
+    return dos::HolderOf(loaderState.boardLock);
 }
 
 // Creates the replacement file and writes the record to it, through the
@@ -309,7 +314,8 @@ void LoadConfiguration() {
         // Chosen: runs at once take turns on the board's lock, and the file
         // is looked at only once the lock is held: a run that waited finds
         // what the run before it made.
-        WaitForLock(TryLockBoard, "Waiting for the configuration...");
+        WaitForLock({TryLockBoard, HolderOfBoardLock, "Waiting for the configuration...",
+                     "the configuration"});
         AssignConfigFile();
         dos::Reset(loaderState.configFile, dos::Trap::off);
         IoOk();

@@ -76,7 +76,9 @@ void Read(RecordFile& file, void* record, Trap trap);
 void BlockRead(RecordFile& file, void* records, std::size_t count, std::size_t& got, Trap trap);
 // Writes the record at the position and advances. A write that the host
 // takes only in part (a full disk, a file size limit) puts back what it had
-// written, so the record stays as it was and the failure is reported.
+// written, so the record stays as it was and the failure is reported. A
+// write never waits: a record that another program holds under its lock,
+// and that TryLockRecord has not taken for this run, is refused (5).
 void Write(RecordFile& file, const void* record, Trap trap);
 // Function 68h: what was written reaches the disk before this returns.
 void Commit(RecordFile& file, Trap trap);
@@ -95,6 +97,15 @@ std::uint64_t SizeInBytes(const RecordFile& file);
 // opened and taken instead, and a name that stands for nothing any more is
 // the failure of that opening.
 bool TryLock(RecordFile& file, Trap trap);
+// Takes the write lock of the DOS side's kind on the record (from 0) of a
+// file that TryLock holds, and answers true; answers false at once while
+// another program holds a lock on that record (a reader's too). Held until
+// UnlockRecord or Close: the record is written under it, and the run holds
+// it from before its first write of the record to its last. A file on which
+// the host keeps no such locks answers true.
+bool TryLockRecord(RecordFile& file, std::uint64_t record, Trap trap);
+// The record's write lock back to the read lock on the whole file.
+void UnlockRecord(RecordFile& file);
 void Close(RecordFile& file, Trap trap);
 bool IsOpen(const RecordFile& file);
 

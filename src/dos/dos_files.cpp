@@ -441,10 +441,10 @@ HostError TakeLock(int handle, bool& held) {
 // An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
 // length bytes at start (0: to the end of the file), as dosemu2 takes a DOS
 // program's record locks and as POSIX locks of Samba's clients meet it.
-// wait: until it can be had; else held tells whether it was (another
-// program's lock in the way is no failure).
+// Never waits: held tells whether it was had (another program's lock in the
+// way is no failure); the one lock wait of the run waits for it.
 HostError TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length,
-                         bool wait, bool& held) {
+                         bool& held) {
     struct flock lock {};
     lock.l_type = kind;
     lock.l_whence = SEEK_SET;
@@ -452,7 +452,7 @@ HostError TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint6
     lock.l_len = static_cast<off_t>(length);
     int result;
     do {
-        result = fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+        result = fcntl(handle, F_OFD_SETLK, &lock);
     } while (result != 0 && errno == EINTR);
     held = result == 0;
     if (held || errno == EAGAIN || errno == EACCES) {
@@ -513,6 +513,7 @@ bool StillNamed(const RecordFileHost& file) {
 IoResult OpenRecordFile(RecordFileHost& file, int flags) {
     CloseHandle(file.handle);
     file.shared = false;
+    file.lockedRecord.reset();
     file.position = 0;
     file.sizeBytes = 0;
     DropBuffer(file);
@@ -533,6 +534,9 @@ bool PassedOver(const FindRequest& request, const std::string& path) {
 class HostFiles final : public FileServices {
   public:
     IoResult Open(RecordFileHost& file, const std::string& path, int flags) override {
+        if ((flags & O_CREAT) != 0) {
+            BeginBoardChange();
+        }
         IoResult refused = kOk;
         int openErrno = 0;
         int handle = OpenBoardFile(path, flags, refused, openErrno);
@@ -586,26 +590,32 @@ class HostFiles final : public FileServices {
     IoResult Write(RecordFileHost& file, const void* record) override {
         std::uint64_t offset = file.position * file.recordSize;
         // The record is written under a write lock of the DOS side's kind, so
-        // never under another program's lock; back to the read lock after.
-        bool held = true;
-        if (file.shared) {
+        // never under another program's lock: the one TryLockRecord holds, or
+        // one taken for this write alone and back to the read lock after.
+        // Chosen: a record that another program holds is refused, never
+        // waited for here.
+        const bool ownLock = file.shared && file.lockedRecord != file.position;
+        if (ownLock) {
+            bool held = false;
             if (HostError failed =
-                    TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, true, held);
-                failed || !held) {
+                    TakeRecordLock(file.handle, F_WRLCK, offset, file.recordSize, held)) {
                 return Failure(failed.hostErrno, HostPathOf(file.name));
+            }
+            if (!held) {
+                return kAccessDenied; // nothing written
             }
         }
         struct Shared {
             RecordFileHost& file;
             std::uint64_t offset;
+            bool ownLock;
             ~Shared() {
                 bool ignored = false;
-                if (file.shared && file.handle >= 0) {
-                    (void)TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, false,
-                                         ignored);
+                if (ownLock && file.handle >= 0) {
+                    (void)TakeRecordLock(file.handle, F_RDLCK, offset, file.recordSize, ignored);
                 }
             }
-        } backToShared{file, offset};
+        } backToShared{file, offset, ownLock};
         std::vector<std::uint8_t> old(file.recordSize);
         std::size_t oldLength = 0;
         if (HostError failed = ReadAt(file.handle, old.data(), old.size(), offset, oldLength)) {
@@ -613,6 +623,7 @@ class HostFiles final : public FileServices {
         }
         std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(file.handle);
         std::size_t done = 0;
+        BeginBoardChange();
         if (HostError failed = WriteAllAt(file.handle, record, file.recordSize, offset, done)) {
             PutBack(file.handle, old.data(), std::min(done, oldLength), offset,
                     oldLength == old.size(), oldSize);
@@ -653,7 +664,7 @@ class HostFiles final : public FileServices {
         // while another program changes it under its lock, and DOS readers are
         // not held up. Another program's write lock is waited for as another run.
         bool shared = false;
-        HostError failed = TakeRecordLock(file.handle, F_RDLCK, 0, 0, false, shared);
+        HostError failed = TakeRecordLock(file.handle, F_RDLCK, 0, 0, shared);
         if (!shared && !LocksUnsupported(failed)) {
             while (flock(file.handle, LOCK_UN) != 0 && errno == EINTR) {
             }
@@ -667,9 +678,36 @@ class HostFiles final : public FileServices {
         return kOk;
     }
 
+    IoResult LockRecord(RecordFileHost& file, std::uint64_t record, bool& held) override {
+        held = true;
+        if (!file.shared || file.lockedRecord == record) {
+            return kOk;
+        }
+        UnlockRecord(file);
+        held = false;
+        if (HostError failed = TakeRecordLock(file.handle, F_WRLCK, record * file.recordSize,
+                                              file.recordSize, held)) {
+            return Failure(failed.hostErrno, HostPathOf(file.name));
+        }
+        if (held) {
+            file.lockedRecord = record;
+        }
+        return kOk;
+    }
+
+    void UnlockRecord(RecordFileHost& file) override {
+        if (file.lockedRecord && file.shared && file.handle >= 0) {
+            bool ignored = false;
+            (void)TakeRecordLock(file.handle, F_RDLCK, *file.lockedRecord * file.recordSize,
+                                 file.recordSize, ignored);
+        }
+        file.lockedRecord.reset();
+    }
+
     IoResult Close(RecordFileHost& file) override {
         DropBuffer(file);
         file.shared = false;
+        file.lockedRecord.reset();
         int hostErrno = close(file.handle) != 0 ? errno : 0;
         file.handle = -1;
         if (hostErrno == EINTR) {
@@ -729,6 +767,7 @@ class HostFiles final : public FileServices {
             return kAccessDenied; // a directory is no file to erase
         }
         HostEntry entry = EntryOf(path);
+        BeginBoardChange();
         if (unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
             return Failure(errno, path);
         }
@@ -738,6 +777,7 @@ class HostFiles final : public FileServices {
 
     IoResult MakeDirectory(std::string_view, const std::string& path) override {
         HostEntry entry = EntryOf(path);
+        BeginBoardChange();
         return mkdirat(entry.directory, entry.name.c_str(), 0777) == 0 ? kOk : Failure(errno, path);
     }
 
@@ -745,6 +785,7 @@ class HostFiles final : public FileServices {
                     const std::string& to) override {
         HostEntry fromEntry = EntryOf(from);
         HostEntry toEntry = EntryOf(to);
+        BeginBoardChange();
         if (renameat(fromEntry.directory, fromEntry.name.c_str(), toEntry.directory,
                      toEntry.name.c_str()) == 0) {
             NoteBoardChanged();
@@ -952,6 +993,23 @@ bool TryLock(RecordFile& recordFile, Trap trap) {
     bool held = false;
     Finish(ActiveFileServices().Lock(file, held), trap);
     return held;
+}
+
+bool TryLockRecord(RecordFile& recordFile, std::uint64_t record, Trap trap) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    if (!OpenFor(file, trap)) {
+        return false;
+    }
+    bool held = false;
+    Finish(ActiveFileServices().LockRecord(file, record, held), trap);
+    return held;
+}
+
+void UnlockRecord(RecordFile& recordFile) {
+    RecordFileHost& file = HostOf<RecordFileHost>(recordFile);
+    if (file.handle >= 0) {
+        ActiveFileServices().UnlockRecord(file);
+    }
 }
 
 void Close(RecordFile& recordFile, Trap trap) {

@@ -27,6 +27,23 @@ void IgnoreFileSizeSignal();
 // renamed or made): from now on a failed write to standard output no longer
 // changes the run's outcome.
 void NoteBoardChanged();
+// ---- the signals that end a run -------------------------------------------------
+
+// Before the host call of each change of the board (a record written, a file
+// made, deleted or renamed, a directory made): from the run's first change
+// to its end, the signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// are held, so that what the run began is finished and told in its history
+// before it ends as the signal asks.
+void BeginBoardChange();
+// The run has begun to change the board. A signal handler may ask.
+bool EndSignalsHeld();
+// Keeps a signal that ends the run for the main flow to take, the first of
+// several; EndProgram ends the process by it after the exit steps. A signal
+// handler may call it.
+void KeepEndSignal(int signalNumber);
+// The signal kept, 0 for none.
+int KeptEndSignal();
+
 // A write to standard output failed with hostErrno; the writer drops what it
 // has and writes nothing more. Before any change of the board this ends the
 // program with the run-time error of hostErrno; after one it tells the

@@ -323,6 +323,47 @@ void AddExitStep(ExitStep step) {
     }
 }
 
+namespace {
+
+volatile sig_atomic_t boardChanging = 0; // the run's first change has begun
+volatile sig_atomic_t keptSignal = 0;    // a signal that ends the run, held meanwhile
+
+// Chosen: a run that held a signal ends as that signal asks once its exit
+// steps (its history among them) have run: by the signal itself, so that
+// the shell sees 128 and its number and a script's loop stops as it would.
+[[noreturn]] void EndByKeptSignal(int signalNumber) {
+    if (processValues.exitHandler != nullptr) {
+        processValues.exitHandler(128 + signalNumber);
+    }
+    ::signal(signalNumber, SIG_DFL);
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, signalNumber);
+    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    ::raise(signalNumber);
+    std::_Exit(128 + signalNumber);
+}
+
+} // namespace
+
+void BeginBoardChange() {
+    boardChanging = 1;
+}
+
+bool EndSignalsHeld() {
+    return boardChanging != 0;
+}
+
+void KeepEndSignal(int signalNumber) {
+    if (keptSignal == 0) {
+        keptSignal = signalNumber;
+    }
+}
+
+int KeptEndSignal() {
+    return keptSignal;
+}
+
 void EndProgram(std::uint8_t exitCode) {
     // Each step is taken off before it runs, so a step that ends the program
     // itself only passes the rest on and runs nowhere twice.
@@ -338,6 +379,9 @@ void EndProgram(std::uint8_t exitCode) {
     }
     pendingReports.clear();
     std::fflush(stderr);
+    if (keptSignal != 0) {
+        EndByKeptSignal(keptSignal);
+    }
     if (processValues.exitHandler != nullptr) {
         processValues.exitHandler(exitCode);
     }
@@ -390,6 +434,8 @@ void RunTimeError(IoResult code) {
 }
 
 void ForgetExitSteps() {
+    boardChanging = 0;
+    keptSignal = 0;
     exitSteps.clear();
     pendingReports.clear();
     outputFailure = OutputFailureState{};

@@ -48,6 +48,14 @@ class ChangeRecorder final : public FileServicesLayer {
         return kOk;
     }
 
+    // Chosen: a dry run writes no record, so it takes no record's write lock
+    // and waits for no reader of the record.
+    IoResult LockRecord(RecordFileHost&, std::uint64_t, bool& held) override {
+        held = true;
+        return kOk;
+    }
+    void UnlockRecord(RecordFileHost&) override {}
+
     IoResult Create(TextFileHost& file, const std::string& path) override {
         if (IoResult refused = CreationRefused(path)) {
             return refused;

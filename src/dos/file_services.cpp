@@ -71,6 +71,12 @@ IoResult FileServicesLayer::Commit(RecordFileHost& file) {
 IoResult FileServicesLayer::Lock(RecordFileHost& file, bool& held) {
     return below_->Lock(file, held);
 }
+IoResult FileServicesLayer::LockRecord(RecordFileHost& file, std::uint64_t record, bool& held) {
+    return below_->LockRecord(file, record, held);
+}
+void FileServicesLayer::UnlockRecord(RecordFileHost& file) {
+    below_->UnlockRecord(file);
+}
 IoResult FileServicesLayer::Close(RecordFileHost& file) {
     return below_->Close(file);
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ namespace dos {
 
 // The kinds of file operation, as a layer tells them apart. open is Reset,
 // create is Rewrite, CreateNew or the creation of a whole file, find is
-// FindFirst, lock either TryLock, commit Commit, flush a text file's Flush;
+// FindFirst, lock either TryLock or TryLockRecord, commit Commit, flush a text file's Flush;
 // write is a record, a line, or a part of a whole file.
 enum class FileOp {
     open,
@@ -51,6 +52,9 @@ struct RecordFileHost {
     std::uint64_t bufferStart = 0;    // byte offset of buffer[0]
     std::size_t bufferLength = 0;
     bool shared = false; // the open-file-description read lock on the whole file is held
+    // The record (from 0) under this run's write lock of the same kind, taken
+    // by TryLockRecord and held until UnlockRecord or the file's close.
+    std::optional<std::uint64_t> lockedRecord;
 };
 
 struct TextFileHost {
@@ -92,6 +96,10 @@ class FileServices {
     virtual IoResult Commit(RecordFileHost& file) = 0;
     // held: the runs' lock is this run's now.
     virtual IoResult Lock(RecordFileHost& file, bool& held) = 0;
+    // held: the write lock on the record (from 0) is this run's now.
+    virtual IoResult LockRecord(RecordFileHost& file, std::uint64_t record, bool& held) = 0;
+    // The record's write lock back to the read lock on the whole file.
+    virtual void UnlockRecord(RecordFileHost& file) = 0;
     virtual IoResult Close(RecordFileHost& file) = 0;
 
     virtual IoResult Lock(DirectoryLockHost& lock, const std::string& path, bool& held) = 0;
@@ -128,6 +136,8 @@ class FileServicesLayer : public FileServices {
     IoResult Write(RecordFileHost& file, const void* record) override;
     IoResult Commit(RecordFileHost& file) override;
     IoResult Lock(RecordFileHost& file, bool& held) override;
+    IoResult LockRecord(RecordFileHost& file, std::uint64_t record, bool& held) override;
+    void UnlockRecord(RecordFileHost& file) override;
     IoResult Close(RecordFileHost& file) override;
     IoResult Lock(DirectoryLockHost& lock, const std::string& path, bool& held) override;
     IoResult Create(TextFileHost& file, const std::string& path) override;

@@ -97,6 +97,7 @@ IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool
     // write, reported as such, not an end by SIGXFSZ that would leave the
     // stand-in file behind.
     IgnoreFileSizeSignal();
+    BeginBoardChange();
     std::string directory = ParentDirectory(path);
     std::string standIn;
     int handle = OpenNameless(directory);

@@ -35,16 +35,22 @@ struct Writer {
 
 Writer writer;
 
-// SIGINT, SIGTERM and SIGHUP while a report goes to a terminal: its colours
-// back to its own, then the signal taken as it would have been.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT while a report goes to a terminal:
+// its colours back to its own, then the signal taken as it would have been;
+// once the run has begun to change the board (--new-list), held until the
+// change is told (dos::BeginBoardChange).
 extern "C" void OnReportEndSignal(int signalNumber) {
+    if (dos::EndSignalsHeld()) {
+        dos::KeepEndSignal(signalNumber);
+        return;
+    }
     (void)!::write(STDOUT_FILENO, kColoursOff, sizeof kColoursOff - 1);
     dos::TakeSignalAsDefault(signalNumber);
 }
 
 void InstallSignalHandlers() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        dos::HandleSignal(signalNumber, OnReportEndSignal, SA_RESETHAND);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        dos::HandleSignal(signalNumber, OnReportEndSignal, SA_RESTART);
     }
 }
 

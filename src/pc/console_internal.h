@@ -156,6 +156,11 @@ void DropTypedAhead();
 void HonourPendingBreak();
 // The break key as the SIGINT handler sees it.
 void SetBreakFromSignal();
+// A signal that ends the run, kept meanwhile (dos::KeepEndSignal), ends it
+// now: the terminal handed back, what is left of a box cleared from a line
+// of its own, the exit steps run, the process ended by the signal. Called
+// where the run is between changes: a box's key reads, a wait.
+void HonourKeptSignal();
 
 // ---- the mouse driver (mouse.cpp) ---------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "dos/dos.h"
+#include "dos/dos_internal.h"
 #include "pc/console_internal.h"
 #include "pc/key_decoder.h"
 #include "pc/pc.h"
@@ -188,7 +189,14 @@ void internal::DropTypedAhead() {
 void internal::HonourPendingBreak() {
     if (breakSignal != 0) {
         breakSignal = 0;
-        keyboard.breakKey = true;
+        // Mended: a Ctrl+C that came just before the run's first change is
+        // held as one that came just after it: a change once begun is
+        // finished and told, and its success never reported as 255.
+        if (dos::EndSignalsHeld()) {
+            dos::KeepEndSignal(SIGINT);
+        } else {
+            keyboard.breakKey = true;
+        }
     }
     if (keyboard.source->TakeBreak()) {
         keyboard.breakKey = true;
@@ -198,11 +206,28 @@ void internal::HonourPendingBreak() {
     }
 }
 
+// Chosen: what a box leaves of itself is cleared as after the break key,
+// from a line of its own (no "^C" written); the exit steps clear it and
+// write the run's history, and EndProgram ends the process by the signal.
+void internal::HonourKeptSignal() {
+    if (dos::KeptEndSignal() == 0) {
+        return;
+    }
+    EndKeyMode();
+    DropTypedAhead();
+    if (Output() == OutputKind::terminal && CursorColumn() > 1) {
+        PutText("\r\n");
+    }
+    ShowScreen();
+    dos::EndProgram(255);
+}
+
 // ---- keyboard ------------------------------------------------------------------------
 
 bool KeyPressed() {
     internal::PrepareKeyRead();
     internal::PumpInput(0);
+    internal::HonourKeptSignal();
     internal::HonourPendingBreak();
     return !keyboard.keys.empty();
 }
@@ -211,6 +236,7 @@ std::uint8_t ReadKey() {
     internal::PrepareKeyRead();
     internal::PumpInput(0);
     for (;;) {
+        internal::HonourKeptSignal();
         internal::HonourPendingBreak();
         if (!keyboard.keys.empty()) {
             std::uint8_t key = keyboard.keys.front();
@@ -236,10 +262,21 @@ bool KeyboardIsTerminal() {
 
 void EndKeyReading() {
     internal::EndKeyMode();
+    internal::HonourKeptSignal();
+}
+
+void HonourPendingEnd() {
+    internal::HonourKeptSignal();
+    internal::HonourPendingBreak();
+}
+
+long ClockMillis() {
+    return internal::MonotonicMillis();
 }
 
 void Idle() {
     internal::PrepareKeyRead();
+    internal::HonourKeptSignal();
     if (!keyboard.source->Waits()) {
         // What the source holds is all there is while the program waits.
         internal::PumpInput(0);
@@ -259,8 +296,10 @@ void WaitForTurn() {
     internal::BeginQuietMode();
     internal::ShowWaitingRow();
     internal::ShowScreen();
+    internal::HonourKeptSignal();
     internal::HonourPendingBreak();
     internal::SleepMillis(kIdleMillis);
+    internal::HonourKeptSignal();
     internal::HonourPendingBreak();
 }
 

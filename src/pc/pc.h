@@ -89,11 +89,20 @@ void WaitForTurn();
 void EndKeyReading();
 // Ends the program as the break key does: "^C", a new line, exit code 255.
 [[noreturn]] void HonourBreak();
+// What asks the run to end and waits meanwhile ends it now: a signal that
+// the run held (from its first change on, or while a box read its keys), as
+// that signal asks, after the exit steps; a pending break key as the break
+// key does. Nothing when none came. For the places between changes where
+// the run would go on to another: before a wait for a lock.
+void HonourPendingEnd();
 
 // ---- speaker and clock ------------------------------------------------------------
 
 void Sound(unsigned hertz);
 void NoSound();
 void Delay(unsigned milliseconds);
+// Milliseconds on the host's clock, which only goes forward: for the bound
+// of a wait.
+long ClockMillis();
 
 } // namespace pc

@@ -63,6 +63,7 @@ volatile sig_atomic_t terminalActive = 0;
 volatile sig_atomic_t continuedSignal = 0; // the screen must be drawn again
 volatile sig_atomic_t resizedSignal = 0;   // the terminal changed its size
 volatile sig_atomic_t answersQueries = 0;  // the terminal answered the position query at start
+volatile sig_atomic_t boxReading = 0;      // a box reads its keys: it takes an end signal itself
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l";
@@ -123,7 +124,7 @@ StandardOutput standardOutput;
 void HoldSignals(sigset_t& previous) {
     sigset_t held;
     sigemptyset(&held);
-    for (int signalNumber : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP}) {
+    for (int signalNumber : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT}) {
         sigaddset(&held, signalNumber);
     }
     ::sigprocmask(SIG_BLOCK, &held, &previous);
@@ -339,7 +340,13 @@ void ResumeFromSignal() {
     resizedSignal = 1; // the window may have been resized meanwhile
 }
 
-extern "C" void OnBreakSignal(int) {
+// Chosen: from the run's first change on, Ctrl+C is held as the other end
+// signals are (dos::BeginBoardChange); before it, it is the break key.
+extern "C" void OnBreakSignal(int signalNumber) {
+    if (dos::EndSignalsHeld()) {
+        dos::KeepEndSignal(signalNumber);
+        return;
+    }
     SetBreakFromSignal();
 }
 
@@ -347,9 +354,16 @@ extern "C" void OnResizeSignal(int) {
     NoteResized();
 }
 
-// Chosen: SIGTERM and SIGHUP put the terminal back, then the signal is taken
-// as it would have been.
+// Chosen: SIGTERM, SIGHUP and SIGQUIT put the terminal back, then the
+// signal is taken as it would have been. From the run's first change on they
+// are held, and while a box reads its keys the box takes them (it clears
+// what is left of it, as after the break key): either way the main flow
+// ends the run by the signal (HonourKeptSignal, dos::EndProgram).
 extern "C" void OnEndSignal(int signalNumber) {
+    if (dos::EndSignalsHeld() || boxReading != 0) {
+        dos::KeepEndSignal(signalNumber);
+        return;
+    }
     RestoreFromSignal();
     dos::TakeSignalAsDefault(signalNumber);
 }
@@ -384,15 +398,15 @@ extern "C" void OnContinueSignal(int) {
 }
 
 void InstallStopHandler() {
-    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {SIGTERM, SIGHUP});
+    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {SIGTERM, SIGHUP, SIGQUIT});
 }
 
 void InstallSignalHandlers() {
     dos::HandleSignal(SIGINT, OnBreakSignal, SA_RESTART);
     dos::HandleSignal(SIGCONT, OnContinueSignal, SA_RESTART);
     dos::HandleSignal(SIGWINCH, OnResizeSignal, SA_RESTART);
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
-        dos::HandleSignal(signalNumber, OnEndSignal, SA_RESETHAND, {SIGTSTP});
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
+        dos::HandleSignal(signalNumber, OnEndSignal, SA_RESTART, {SIGTSTP});
     }
     InstallStopHandler();
 }
@@ -579,6 +593,7 @@ void ShowScreen() {
 // Chosen: raw mode without echo, and mouse reporting, from a box's first key
 // read until the terminal is handed back, so nothing typed meanwhile shows.
 void BeginKeyMode() {
+    boxReading = 1;
     bool rawWanted = terminal.inputTerminal && (!terminal.rawOn || terminal.quietOn);
     bool mouseWanted = terminal.mouseReporting && !terminal.mouseOn;
     if (!rawWanted && !mouseWanted) {
@@ -622,6 +637,7 @@ void BeginQuietMode() {
 // Chosen: handing the terminal back reads and drops what was typed or
 // reported meanwhile, so none of it reaches the shell.
 void EndKeyMode() {
+    boxReading = 0;
     if (!terminal.rawOn && !terminal.mouseOn) {
         return;
     }

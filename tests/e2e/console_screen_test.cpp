@@ -2,14 +2,19 @@
 // and in which colours, keys and the mouse reaching the program, the break
 // key, and the terminal left as it was found.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "harness/board.h"
 #include "harness/terminal.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -83,6 +88,58 @@ TEST_F(NoticeScreenTest, ChosenBreakKeyEndsWith255AndLeavesTheTerminalAsFound) {
         EXPECT_TRUE(HasWord(modes, mode)) << mode << " is off:\n" << modes;
     }
     EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
+}
+
+// The running program of the board (its process id), 0 when none runs.
+pid_t ProgramOf(const Board& board) {
+    std::error_code ignored;
+    const fs::path program = fs::canonical(board.program, ignored);
+    for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+        const std::string id = process.path().filename().string();
+        if (id.find_first_not_of("0123456789") == std::string::npos &&
+            fs::read_symlink(process.path() / "exe", ignored) == program) {
+            return static_cast<pid_t>(std::stol(id));
+        }
+    }
+    return 0;
+}
+
+// SIGTERM or SIGHUP while the box waits: what is left of the box is cleared
+// below its prompt, as after the break key, so the shell's next line stands
+// on a line of its own and no frame is left around it.
+TEST_F(NoticeScreenTest, MendedTermAndHupClearTheRestOfTheBoxAsTheBreakKeyDoes) {
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        TerminalSession session(
+            {"bash", "-c", "set -m; ./brimfold NEW.ZIP 5 Y; echo \"shell: $?\""}, In(board));
+        ASSERT_TRUE(session.WaitForText("Press any key to continue"));
+        pid_t program = ProgramOf(board);
+        ASSERT_GT(program, 0);
+        ASSERT_EQ(::kill(program, signalNumber), 0);
+        const std::string told = "shell: " + std::to_string(128 + signalNumber);
+        ASSERT_TRUE(session.WaitForText(told)) << session.Capture().AllText();
+
+        Screen screen = session.Capture();
+        int prompt = 0;
+        for (int row = 1; row <= screen.Rows() && prompt == 0; ++row) {
+            prompt = screen.Find("Press any key to continue", row) > 0 ? row : 0;
+        }
+        ASSERT_GT(prompt, 0) << screen.AllText();
+        // The shell's own word for the signal ("Terminated", "Hangup") may
+        // come first; below the prompt nothing of the box is left.
+        int shell = screen.Text(prompt + 1) == told ? prompt + 1 : prompt + 2;
+        EXPECT_EQ(screen.Text(shell), told) << screen.AllText();
+        for (int row = prompt + 1; row <= screen.Rows(); ++row) {
+            EXPECT_EQ(screen.Text(row).find("\u2502"), std::string::npos)
+                << "a frame left on row " << row << " of\n"
+                << screen.AllText();
+            if (row > shell) {
+                EXPECT_EQ(screen.Text(row), "") << "row " << row << " of\n" << screen.AllText();
+            }
+        }
+        EXPECT_EQ(session.Format("#{cursor_flag}#{mouse_any_flag}"), "10");
+        EXPECT_FALSE(board.Exists("VANTRELL.CFG"));
+    }
 }
 
 TEST_F(NoticeScreenTest, FiftyRowsPutTheBoxLowerAndTheFrameOnTheLastRow) {

@@ -196,6 +196,8 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     EXPECT_EQ(step.output, "NEWER.ARC\n");
     step = Shell(complete + "'brimfold --l' 2>&1");
     EXPECT_EQ(step.output, "--list\n");
+    step = Shell(complete + "'brimfold --wait 30 NEWE' 2>&1");
+    EXPECT_EQ(step.output, "NEWER.ARC\n");
 
     // Given again, the entry is renewed: still exit code 0.
     step = Shell(elsewhere + path + "sh give-uploads " + Quoted(board.string()) + " " +

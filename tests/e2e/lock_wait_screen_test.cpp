@@ -75,6 +75,34 @@ TEST_F(LockWaitScreen, ChosenWaitingForTheListShowsALineAndTheBreakKeyEndsTheRun
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), before);
 }
 
+// Another program reads record 1 under its read lock (an open file
+// description's, as dosemu2 takes a DOS program's): the run waits for it
+// before it writes anything, with its line, and Ctrl+C ends the wait.
+TEST_F(LockWaitScreen, MendedWaitingForARecordShowsALineAndTheBreakKeyEndsTheRun) {
+    const std::string before = board.ReadFile("VANTRELL.SOF");
+    int reader = ::open(board.Path("VANTRELL.SOF").c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = kListRecordSize;
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+    TerminalSession session(kCommand, In());
+    ASSERT_TRUE(session.WaitForText("Waiting for record 1 of the file list..."))
+        << session.Capture().AllText();
+    session.SendKeys({"C-c"});
+    ASSERT_TRUE(session.WaitForText("shell: 255")) << session.Capture().AllText();
+
+    Screen screen = session.Capture();
+    EXPECT_EQ(screen.Text(2), "Checking the list...") << screen.AllText();
+    EXPECT_EQ(screen.Text(3), "Waiting for record 1 of the file list...");
+    EXPECT_EQ(screen.Attribute(1, 3), 0x0A); // light green
+    EXPECT_EQ(screen.Text(4), "^C");
+    EXPECT_EQ(screen.Text(5), "shell: 255");
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), before);
+    EXPECT_FALSE(board.Exists("BRIMFOLD.LOG"));
+    ::close(reader);
+}
+
 TEST_F(LockWaitScreen, ChosenWaitingForTheConfigurationGoesOnOnceItsTurnComes) {
     HeldLock other(board.directory);
     ASSERT_TRUE(other.locked);

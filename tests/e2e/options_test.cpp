@@ -1,7 +1,10 @@
 // The options as a sysop uses them: --help, --version, the refusal of
 // anything else before any file is touched, a file whose name begins with a
-// dash, --new-list, and standard output that cannot be written.
+// dash, --new-list, --wait with the others, and standard output that cannot
+// be written.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +45,7 @@ const std::vector<std::string> kOptionRows = {
     "             --dry-run filename level area  a GIVE that changes nothing",
     "             --today YYYY-MM-DD             --list or --dry-run as on that day",
     "             --new-list N                   an empty VANTRELL.SOF of N records",
+    "             --wait SECONDS ...             longest wait for a lock; 0: none",
     "             A file whose name begins with - is given as ./-NAME.ZIP",
     "",
 };
@@ -110,6 +114,13 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
         {"--dry-run", "--today", "2027-1-1", "NEW.ZIP", "5", "Y"},
         {"--today", "2027-01-01"},
         {"--today", "2027-01-01", "NEW.ZIP", "5", "Y"},
+        {"--wait"},
+        {"--wait", "x"},
+        {"--wait", "-1"},
+        {"--wait", "86401"},
+        {"--wait", "5", "--frobnicate"},
+        {"--list", "--wait"},
+        {"--dry-run", "--wait", "1.5", "NEW.ZIP", "5", "Y"},
     };
     for (const auto& arguments : commandLines) {
         RunResult run = board.Run(arguments);
@@ -146,6 +157,7 @@ TEST(Options, ChosenAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouc
         {"NEW.ZIP", "5", "Y", "-x"},
         {"NEW.ZIP", "5", "Y", "EXTRA", "--dry-run"},
         {"--dry-run", "NEW.ZIP", "5", "Y", "--x"},
+        {"NEW.ZIP", "5", "Y", "--wait", "5"},
     };
     for (const auto& arguments : commandLines) {
         std::string shown;
@@ -169,6 +181,55 @@ TEST(Options, ChosenAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouc
     EXPECT_EQ(give.lines.back(), "File placed on file list.");
     EXPECT_EQ(board.ReadRecord(1).substr(0, 4), std::string("\x03NEW"));
     EXPECT_FALSE(board.Exists("FILES/OLD.ZIP"));
+}
+
+// --wait stands in front of a GIVE or an option, after --dry-run (with
+// --today in either order) and among the options of --list, which takes no
+// lock: with the list's lock held elsewhere, --wait 0 ends a dry run at
+// once and leaves the view as it is.
+TEST(Options, ChosenWaitGoesWithAGiveADryRunAndTheList) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    board.MakeFileList(3);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    int holder = ::open(board.Path("VANTRELL.SOF").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {{"--wait", "0", "NEW.ZIP", "5", "Y"}, 255},
+        {{"--wait", "0", "--dry-run", "NEW.ZIP", "5", "Y"}, 255},
+        {{"--dry-run", "--wait", "0", "NEW.ZIP", "5", "Y"}, 255},
+        {{"--dry-run", "--wait", "9", "--today", "2026-12-20", "--wait", "0", "NEW.ZIP", "5", "Y"},
+         255},
+        {{"--wait", "0", "--list"}, 0},
+        {{"--list", "--live", "--wait", "0"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.arguments) {
+            shown += " " + word;
+        }
+        RunResult run = board.Run(c.arguments, {.date = kDate, .timeoutSeconds = 20});
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown << run.output << run.errors;
+        if (c.exitCode == 255) {
+            const std::string held =
+                "brimfold: the file list is held by process " + std::to_string(::getpid()) + " (";
+            const std::string told = "; nothing changed (--wait 0)\n";
+            EXPECT_EQ(run.errors.rfind(held, 0), 0u) << shown << run.errors;
+            EXPECT_EQ(run.errors.find(told), run.errors.size() - told.size()) << run.errors;
+        }
+    }
+    ::close(holder);
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+    RunResult dryRun =
+        board.Run({"--dry-run", "--today", "2026-12-20", "--wait", "0", "NEW.ZIP", "5", "Y"});
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.output << dryRun.errors;
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
 }
 
 TEST(Options, AFileWhoseNameBeginsWithADashIsGivenWithADirectoryPart) {

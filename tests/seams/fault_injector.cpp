@@ -66,6 +66,12 @@ class FaultInjector final : public dos::FileServicesLayer {
         }
         return Below().Lock(file, held);
     }
+    IoResult LockRecord(dos::RecordFileHost& file, std::uint64_t record, bool& held) override {
+        if (IoResult failed = Fails(FileOp::lock, file)) {
+            return failed;
+        }
+        return Below().LockRecord(file, record, held);
+    }
     // The file is closed all the same.
     IoResult Close(dos::RecordFileHost& file) override {
         int injected = Due(FileOp::close);

@@ -72,7 +72,7 @@ using FileOp = dos::FileOp;
 // The occurrence-th operation of that kind (from 1, counted from this call)
 // fails as if the host had answered errno. Reads and writes count records and
 // lines, not host calls; open is Reset, create is Rewrite or CreateNew, flush
-// a text file's Flush, find FindFirst, rename Rename, lock either TryLock,
+// a text file's Flush, find FindFirst, rename Rename, lock any TryLock or TryLockRecord,
 // commit Commit.
 void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();

@@ -424,6 +424,53 @@ TEST_F(DosFiles, ChosenALockHeldElsewhereIsAnsweredAtOnce) {
     dos::Close(file, Trap::on);
 }
 
+// Another program reads record 2 under its read lock: the record's write
+// lock is refused at once and so is a write of it, nothing written; record 1
+// is written; once the reader goes the record is taken, written under the
+// lock, and back to the read lock the other program's write lock is still
+// refused.
+TEST_F(DosFiles, MendedARecordThatAnotherProgramReadsIsNeitherWaitedForNorWritten) {
+    WriteRecords("LIST.SOF", 3);
+    dos::RecordFile file;
+    dos::Assign(file, "LIST.SOF", kRecord);
+    dos::Reset(file, Trap::on);
+    ASSERT_TRUE(dos::TryLock(file, Trap::on));
+    int other = open("LIST.SOF", O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kRecord;
+    lock.l_len = kRecord;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+
+    EXPECT_FALSE(dos::TryLockRecord(file, 1, Trap::off));
+    EXPECT_EQ(dos::TakeIoResult(), dos::kOk) << "waiting is no failure";
+    auto record = RecordOf(0x41);
+    dos::Seek(file, 1, Trap::on);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kAccessDenied);
+    dos::Seek(file, 0, Trap::on);
+    dos::Write(file, record.data(), Trap::off);
+    EXPECT_EQ(dos::TakeIoResult(), dos::kOk);
+    EXPECT_EQ(ReadHostFile("LIST.SOF").substr(kRecord, kRecord), std::string(kRecord, '\x01'));
+
+    lock.l_type = F_UNLCK;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+    EXPECT_TRUE(dos::TryLockRecord(file, 1, Trap::on));
+    lock.l_type = F_RDLCK;
+    EXPECT_EQ(fcntl(other, F_OFD_SETLK, &lock), -1) << "a reader came in under the write lock";
+    dos::Seek(file, 1, Trap::on);
+    dos::Write(file, record.data(), Trap::on);
+    dos::Write(file, record.data(), Trap::on); // record 3 has a lock of its own for the write
+    dos::UnlockRecord(file);
+    EXPECT_EQ(ReadHostFile("LIST.SOF").substr(0, 3 * kRecord), std::string(3 * kRecord, 'A'));
+    lock.l_type = F_WRLCK;
+    EXPECT_EQ(fcntl(other, F_OFD_SETLK, &lock), -1) << "the read lock was let go";
+    dos::Close(file, Trap::on);
+    EXPECT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+    close(other);
+}
+
 // A list put in the place of the open one (renamed over it) while the run
 // waited: the lock is taken on the file that the name now stands for, and
 // records go there, not into the old file that no name reaches any more.

@@ -28,3 +28,22 @@ inline void PutList(const Board& board, const std::vector<ListEntry>& entries,
     }
     board.WriteFile("VANTRELL.SOF", bytes + extraBytes);
 }
+
+// A board whose full list of three has, between two young entries, one old
+// enough to be evicted today: record 2, OLD.ZIP described by OLD.S-D. FILES
+// holds every entry's files and NEW.ZIP, the file to give; the
+// configuration is ConfigBytes().
+inline void PutEvictionBoard(const Board& board, std::int16_t today) {
+    auto young = [today](const std::string& name) {
+        return ListEntry{name, "ZIP", name, "JOE", today, 3, today, 2, 'A'};
+    };
+    board.WriteConfig(ConfigBytes());
+    PutList(board, {young("ALPHA"),
+                    {"OLD", "ZIP", "OLD", "JOE", static_cast<std::int16_t>(today - 400), 1,
+                     static_cast<std::int16_t>(today - 100), 2, 'A'},
+                    young("BETA")});
+    board.MakeDirectory("FILES");
+    for (const char* name : {"NEW.ZIP", "ALPHA.ZIP", "BETA.ZIP", "OLD.ZIP", "OLD.S-D"}) {
+        board.WriteFile(std::string("FILES/") + name, name);
+    }
+}
