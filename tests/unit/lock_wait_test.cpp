@@ -13,30 +13,13 @@
 #include "host/lock_holders.h"
 #include "run/history.h"
 #include "seams/seam.h"
-#include "support/console_screen.h"
+#include "support/program_test.h"
 
 namespace {
 
-using console_test::ProgramEnded;
+using unit_test::ProgramEnded;
 
-void ThrowExit(int code) {
-    throw ProgramEnded{code};
-}
-
-class LockWait : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        console_test::StartScriptedConsole(25); // no terminal
-        seam::ClearExitSteps();
-        seam::SetExitHandler(ThrowExit);
-        ResetLockWaitState();
-        ResetHistoryState();
-    }
-    void TearDown() override {
-        ResetLockWaitState();
-        seam::ClearExitSteps();
-    }
-};
+class LockWait : public unit_test::ProgramTest {};
 
 // A lock that another process holds for the first refusals tries.
 struct ScriptedLock {
@@ -70,7 +53,6 @@ TEST_F(LockWait, ChosenWaitZeroEndsTheRunAtOnceAndSaysWhatChanged) {
     for (bool changedBefore : {false, true}) {
         ResetHistoryState();
         seam::ClearExitSteps();
-        seam::SetExitHandler(ThrowExit);
         if (changedBefore) {
             historyState.lines.push_back("recreated C:\\BBS\\VANTRELL.CFG");
         }

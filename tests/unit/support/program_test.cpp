@@ -11,6 +11,7 @@
 #include "dos/dos_internal.h"
 #include "run/fatal_report.h"
 #include "run/history.h"
+#include "run/lock_wait.h"
 #include "run/startup.h"
 #include "support/console_screen.h"
 
@@ -36,6 +37,7 @@ void ResetProgramState() {
     ResetConfigState();
     ResetPathsState();
     ResetHistoryState();
+    ResetLockWaitState();
     ResetEntryState();
     ResetPlacementState();
     ResetViewState();
