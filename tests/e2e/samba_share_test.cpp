@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -544,6 +545,27 @@ TEST(SambaNames, ChosenADosPcSeesTheBoardsFilesByTheirNamesAndRotatedHistoriesBy
     all.insert(all.end(), kRotated.begin(), kRotated.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(Listed(windows.Command("ls")), all);
+}
+
+// The tests' server goes whole: once it is destroyed, no process of it (nor
+// of its clients) runs, nothing listens on its port, and its directory is
+// gone.
+TEST(SambaServer, LeavesNoProcessPortOrDirectoryBehind) {
+    Board board;
+    int port = 0;
+    std::string home;
+    {
+        SambaServer server(board.directory);
+        DosClient pc(server); // smbd serves each client in a process of its own
+        SmbClient smbclient(server);
+        port = server.port;
+        home = server.home;
+        EXPECT_TRUE(ListensOn(port));
+        EXPECT_TRUE(RunsWith(server.configuration));
+    }
+    EXPECT_FALSE(ListensOn(port));
+    EXPECT_FALSE(RunsWith(home));
+    EXPECT_FALSE(std::filesystem::exists(home));
 }
 
 } // namespace

@@ -89,31 +89,14 @@ int FreePort() {
     return port;
 }
 
-// Whether a socket listens on 127.0.0.1:port (read from /proc/net/tcp, so
-// that the look itself makes no connection for the server to answer).
-bool Listening(int port) {
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (local == wanted && state == "0A") {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Ended(pid_t child, int& status) {
     return ::waitpid(child, &status, WNOHANG) == child;
 }
 
-// Whether a process of the group still runs (one that has ended but is not
-// yet collected by its parent, which is init for smbd's own, runs no more).
-bool GroupRuns(pid_t group) {
+// Whether a process that has not ended (one that has, but is not yet
+// collected by its parent, runs no more) is of the group (group > 0) or runs
+// with text in its command line.
+bool AnyRuns(pid_t group, const std::string& text) {
     DIR* processes = ::opendir("/proc");
     if (processes == nullptr) {
         return false;
@@ -133,7 +116,11 @@ bool GroupRuns(pid_t group) {
         char state = 0;
         long parent = 0, processGroup = 0;
         fields >> state >> parent >> processGroup;
-        runs = processGroup == group && state != 'Z' && state != 'X';
+        if (state == 'Z' || state == 'X') {
+            continue;
+        }
+        runs = group > 0 ? processGroup == group
+                         : ReadText("/proc/" + id + "/cmdline").find(text) != std::string::npos;
     }
     ::closedir(processes);
     return runs;
@@ -207,8 +194,10 @@ SambaServer::SambaServer(const std::string& directory, const std::vector<std::st
     for (const char* part : {"private", "lock", "state", "cache", "pid", "ncalrpc"}) {
         fs::create_directories(home + "/" + part);
     }
-    // Another test may take the port between its choice and smbd's bind.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // Another test may take the port between its choice and smbd's bind:
+    // smbd then ends, and another port is tried. One that runs but does not
+    // listen is stopped below.
+    for (int attempt = 0; attempt < 5 && group < 0; ++attempt) {
         if (Start(directory, shareLines)) {
             return;
         }
@@ -292,7 +281,7 @@ bool SambaServer::Start(const std::string& directory, const std::vector<std::str
             group = -1;
             return false; // its port was taken, say: another try
         }
-        if (Listening(port)) {
+        if (ListensOn(port)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -307,7 +296,7 @@ void SambaServer::Stop() {
         // The processes smbd started (one for each client, its helpers)
         // end with it; any that is still there is ended now.
         auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (GroupRuns(group) && Clock::now() < deadline) {
+        while (AnyRuns(group, {}) && Clock::now() < deadline) {
             ::kill(-group, SIGKILL);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -595,4 +584,24 @@ pid_t ProcessRunning(const std::string& program) {
     }
     ::closedir(processes);
     return found;
+}
+
+bool ListensOn(int port) {
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == wanted && state == "0A") {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RunsWith(const std::string& text) {
+    return AnyRuns(0, text);
 }

@@ -133,3 +133,10 @@ std::vector<HostLock> HostLocksOn(const std::string& path);
 // The process (other than a wrapper that starts it) that runs the program at
 // path, or -1.
 pid_t ProcessRunning(const std::string& program);
+
+// Whether a socket listens on 127.0.0.1:port (read from /proc/net/tcp, so
+// that the look itself makes no connection for a server to answer).
+bool ListensOn(int port);
+
+// Whether a process that has not ended runs with text in its command line.
+bool RunsWith(const std::string& text);
