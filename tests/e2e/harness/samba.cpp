@@ -224,8 +224,8 @@ bool SambaServer::Start(const std::string& directory, const std::vector<std::str
          << "smb ports = " << port << "\n"
          << "disable netbios = yes\n"
          << "server role = standalone server\n"
-         // A DOS PC's redirector speaks LANMAN1 at best; the client side
-         // (smbclient, which reads this file too) may then speak it as well.
+         // A DOS PC's redirector speaks a dialect older than NT1; the client
+         // side (smbclient, which reads this file too) may then speak one.
          << "server min protocol = LANMAN1\n"
          << "client min protocol = LANMAN1\n"
          << "private dir = " << home << "/private\n"
