@@ -6,7 +6,7 @@
 # version they stand for is looked up by fuzz_clang_version.
 declare -A BRIMFOLD_PACKAGES=(
     [build]="cmake ninja-build g++ libgtest-dev"
-    [test]="tmux faketime util-linux man-db groff-base strace python3 dosbox"
+    [test]="tmux faketime util-linux man-db groff-base strace python3 dosbox samba smbclient python3-impacket"
     [bench]="strace time hyperfine"
     [fuzz]="clang libclang-rt-dev"
     [format]="clang-format"

@@ -14,9 +14,9 @@ struct Holder {
 
 // The programs the tests run, and where scripts/lib/packages.sh gets them.
 constexpr Holder kPackages[] = {
-    {"tmux", "tmux"},          {"strace", "strace"},   {"prlimit", "util-linux"},
-    {"unshare", "util-linux"}, {"man", "man-db"},      {"cmake", "cmake"},
-    {"ninja", "ninja-build"},  {"python3", "python3"}, {"nm", "binutils"},
+    {"tmux", "tmux"},   {"strace", "strace"}, {"prlimit", "util-linux"},  {"unshare", "util-linux"},
+    {"man", "man-db"},  {"cmake", "cmake"},   {"ninja", "ninja-build"},   {"python3", "python3"},
+    {"nm", "binutils"}, {"smbd", "samba"},    {"smbclient", "smbclient"},
 };
 
 } // namespace
