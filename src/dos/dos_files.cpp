@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +147,10 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
     return Failure(hostErrno, path);
 }
 
+// How long an open waits for a lease to be let go: 2 s in steps of 10 ms.
+constexpr int kLeaseTries = 200;
+constexpr long kLeasePauseMillis = 10;
+
 // Chosen: a board file is opened without waiting (a FIFO without a writer
 // would hold the open for ever) and must be a regular file: a FIFO, a
 // device or a directory in its place is refused at once, as access denied,
@@ -155,6 +160,16 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
 int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& openErrno) {
     openErrno = 0;
     int handle = OpenHandle(path, flags | O_NONBLOCK);
+    // Chosen: an open that would wait refuses only where another program
+    // holds a lease on the file (a file server's oplock, with Samba's kernel
+    // oplocks on): the host has asked it to let go, and a client lets go
+    // within moments, so the open is tried again for a short while before
+    // it fails.
+    for (int tries = 0; handle < 0 && errno == EWOULDBLOCK && tries < kLeaseTries; ++tries) {
+        struct timespec pause = {0, kLeasePauseMillis * 1000000L};
+        nanosleep(&pause, nullptr);
+        handle = OpenHandle(path, flags | O_NONBLOCK);
+    }
     if (handle < 0) {
         openErrno = errno;
         refused = OpenFailure(openErrno, flags, path);
@@ -439,8 +454,9 @@ HostError TakeLock(int handle, bool& held) {
 }
 
 // An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
-// length bytes at start (0: to the end of the file), as dosemu2 takes a DOS
-// program's record locks and as POSIX locks of Samba's clients meet it.
+// length bytes at start (0: to the end of the file), of the kind dosemu2
+// and Samba take for a DOS program's record locks, and which a POSIX lock
+// of another program meets as well.
 // Never waits: held tells whether it was had (another program's lock in the
 // way is no failure); the one lock wait of the run waits for it.
 HostError TakeRecordLock(int handle, short kind, std::uint64_t start, std::uint64_t length,

@@ -1,6 +1,7 @@
-// The locks of the board's DOS side: another program (a DOS program under
-// dosemu2, a client of a Samba share) holds a record of the list under a
-// POSIX lock while it changes it. A GIVE waits for it, writes nothing
+// The locks of the board's DOS side: another program holds a record of the
+// list under a POSIX lock while it changes it (dosemu2 and Samba take
+// open-file-description locks, which meet POSIX locks alike; the Samba
+// share has tests of its own). A GIVE waits for it, writes nothing
 // meanwhile and finishes once the lock is gone; --list never waits.
 #include <sys/wait.h>
 #include <unistd.h>

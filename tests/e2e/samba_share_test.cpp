@@ -345,12 +345,8 @@ TEST(SambaLocks, ChosenAGivesRecordWriteLockRefusesAPcsLockOnThatRecordWhileItIs
 }
 
 // A GIVE waits for a PC's lock only as long as its --wait allows: then it
-// ends with 255 and nothing changed. (The wait's bound is an option of a
-// newer program; without it, the test says so and is skipped.)
+// ends with 255, one line that says so, and nothing changed.
 TEST(SambaLocks, ChosenAGiveHeldBeyondItsWaitByAPcsLockEndsWith255AndChangesNothing) {
-    if (Board().Run({"--help"}).output.find("--wait") == std::string::npos) {
-        GTEST_SKIP() << "this brimfold has no --wait (brimfold --help does not list it)";
-    }
     SharedBoard shared;
     Board& board = shared.board;
     const std::string before = board.ReadFile("VANTRELL.SOF");
@@ -360,7 +356,10 @@ TEST(SambaLocks, ChosenAGiveHeldBeyondItsWaitByAPcsLockEndsWith255AndChangesNoth
     arguments.insert(arguments.end(), kGive.begin(), kGive.end());
     RunResult run = board.Run(arguments, {.date = kDate});
     EXPECT_EQ(run.exitCode, 255) << run.output << run.errors;
-    EXPECT_NE(run.errors, "");
+    EXPECT_NE(run.errors.find("nothing changed"), std::string::npos) << run.errors;
+    // The server that holds the PC's lock is named: it runs as the tests' user.
+    EXPECT_NE(run.errors.find("held by process "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(" (smbd) "), std::string::npos) << run.errors;
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), before);
     EXPECT_FALSE(board.Exists("BRIMFOLD.LOG"));
 }
@@ -438,37 +437,30 @@ TEST(SambaShare, ChosenAPcThatOpenedTheListBeforeAGiveReadsTheGivesRecordThrough
 // Samba's defaults the PC is granted the oplock and the GIVE's change on the
 // host breaks nothing: a PC that keeps a copy would go on reading it, and
 // could write it back over the GIVE's record. Kernel oplocks break it when
-// the GIVE opens the list, but the GIVE, which opens the list without
-// waiting, may then find it held and end (255, the list unchanged) instead.
-// oplocks = no grants none at all, and with it level2 oplocks is moot.
+// the GIVE opens the list: the open finds the list held until the PC has
+// let its oplock go, and the GIVE tries it again meanwhile. oplocks = no
+// grants none at all, and with it level2 oplocks is moot.
 TEST(SambaShare, ChosenTheBoardsShareGrantsNoOplockThatAGivesChangeWouldNotBreak) {
     const struct {
         const char* what;
         std::vector<std::string> shareLines;
         int oplock;
         int breaks;
-        bool giveMayEnd; // the GIVE may find the list held and end without changing it
     } kSettings[] = {
-        {"Samba's defaults", {}, 2, 0, false},
-        {"level2 oplocks = no alone", {"level2 oplocks = no"}, 2, 0, false},
-        {"kernel oplocks = yes", {"kernel oplocks = yes"}, 2, 1, true},
-        {"oplocks = no alone", {"oplocks = no"}, 0, 0, false},
-        {"the board's share lines", kBoardShareLines, 0, 0, false},
+        {"Samba's defaults", {}, 2, 0},
+        {"level2 oplocks = no alone", {"level2 oplocks = no"}, 2, 0},
+        {"kernel oplocks = yes", {"kernel oplocks = yes"}, 2, 1},
+        {"oplocks = no alone", {"oplocks = no"}, 0, 0},
+        {"the board's share lines", kBoardShareLines, 0, 0},
     };
     for (const auto& setting : kSettings) {
         SCOPED_TRACE(setting.what);
         SharedBoard shared(setting.shareLines);
-        const std::string before = shared.board.ReadFile("VANTRELL.SOF");
         DosClient pc(shared.server);
         DosClient::Opened list = pc.Open("VANTRELL.SOF");
         EXPECT_EQ(list.oplock, setting.oplock);
         RunResult run = shared.board.Run(kGive, {.date = kDate});
         EXPECT_EQ(pc.Breaks(), setting.breaks);
-        if (setting.giveMayEnd && run.exitCode != 0) {
-            EXPECT_EQ(run.exitCode, 255) << run.output << run.errors;
-            EXPECT_EQ(shared.board.ReadFile("VANTRELL.SOF"), before);
-            continue;
-        }
         EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
         EXPECT_EQ(pc.Read(list.fid, 0, kListRecordSize), NewEntry()); // this PC keeps no copy
     }
