@@ -55,6 +55,21 @@ CountedString<80> ReplacementFilePath() {
     return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
 }
 
+// Mended: the file is opened for reading and writing, as the board's
+// programs open it, and for reading alone when writing it is refused: a
+// GIVE never writes it, so a whole record that may only be read is used as
+// it stands, and only a file that cannot be read brings up the question
+// (whose answer would replace a good record with defaults). The result is
+// the last IoResult.
+void OpenConfigFile() {
+    dos::Reset(loaderState.configFile, dos::Trap::off);
+    IoOk();
+    if (pathsState.lastIoResult == dos::kAccessDenied) {
+        dos::ResetForReading(loaderState.configFile, dos::Trap::off);
+        IoOk();
+    }
+}
+
 // Chosen: a file that is there but may not be written (read-only, say) is
 // not replaced, as the board's own write in place would be refused: the
 // rename that replaces it here would go through, so the refusal of writing
@@ -241,12 +256,13 @@ ConfigLook LookAtConfiguration(ConfigAccess access) {
     AssignConfigFile();
     if (access == ConfigAccess::readOnly) {
         dos::ResetForReading(loaderState.configFile, dos::Trap::off);
+        IoOk();
     } else {
-        dos::Reset(loaderState.configFile, dos::Trap::off);
+        OpenConfigFile();
     }
     // The failure of the opening is the one told: LoadConfiguration's read
     // would only add "file not open" to it.
-    if (!IoOk()) {
+    if (pathsState.lastIoResult != dos::kOk) {
         return pathsState.lastIoResult == dos::kFileNotFound ? ConfigLook::missing
                                                              : ConfigLook::unreadable;
     }
@@ -295,8 +311,7 @@ void LoadConfiguration() {
         // what the run before it made.
         WaitForLock(TryLockBoard, "Waiting for the configuration...");
         AssignConfigFile();
-        dos::Reset(loaderState.configFile, dos::Trap::off);
-        IoOk();
+        OpenConfigFile();
         if (pathsState.lastIoResult == dos::kFileNotFound) {
             if (!noticeSeen && !recreationChosen) {
                 bool lookAgain = LetGoWhileABoxWaits();

@@ -16,9 +16,9 @@ enum class ConfigAccess { asTheGive, readOnly };
 // Reads the record as LoadConfiguration does (completed in memory the same
 // way), but never shows a box, never recreates and never writes anything:
 // a file that LoadConfiguration would make or ask about is only reported,
-// with the failure as the last IoResult. asTheGive opens the file for
-// reading and writing as a GIVE does, so a file a GIVE could not open counts
-// as unreadable; readOnly needs only to read it.
+// with the failure as the last IoResult. asTheGive opens the file as a GIVE
+// does (for reading and writing, else for reading) and holds its file
+// directory as a GIVE does; readOnly needs only to read it.
 ConfigLook LookAtConfiguration(ConfigAccess access);
 
 // ---- steps of the above, exported for their unit tests ----------------------------
