@@ -359,6 +359,24 @@ void LoadConfiguration() {
     SettleFileDirectory();
 }
 
+CountedString<40> FileDirectoryAhead() {
+    dos::RecordFile file;
+    dos::Assign(file, ConfigFilePath().view(), kConfigRecordSize);
+    dos::ResetForReading(file, dos::Trap::off);
+    if (dos::TakeIoResult() == dos::kOk) {
+        ConfigRecord stored;
+        dos::Read(file, stored.bytes.data(), dos::Trap::off);
+        const bool read = dos::TakeIoResult() == dos::kOk;
+        dos::Close(file, dos::Trap::off);
+        dos::TakeIoResult();
+        if (read) {
+            return FileDirectory(stored);
+        }
+    }
+    return FileDirectory(DefaultConfigRecord(screenState.ColourMode, startupState.homeDirectory,
+                                             LogicalDriveCount()));
+}
+
 void ResetLoaderState() {
     CloseQuietly(loaderState.configFile);
     CloseQuietly(loaderState.replacementFile);

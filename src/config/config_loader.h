@@ -20,6 +20,10 @@ enum class ConfigAccess { asTheGive, readOnly };
 // does (for reading and writing, else for reading) and holds its file
 // directory as a GIVE does; readOnly needs only to read it.
 ConfigLook LookAtConfiguration(ConfigAccess access);
+// The file directory that a GIVE is to use, found without a lock, a box or
+// a change: the stored record's when VANTRELL.CFG can be read, else the one
+// that a recreation would write. Leaves the last IoResult as it was.
+CountedString<40> FileDirectoryAhead();
 
 // ---- steps of the above, exported for their unit tests ----------------------------
 
