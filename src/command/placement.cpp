@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "command/board_files.h"
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
 #include "command/placement_for_tests.h"
@@ -98,13 +99,16 @@ void Keep(const PathText& path, FileFate why) {
 }
 
 // Deletes the file at path, unless its name would reach outside the file
-// directory, the new entry needs it, or another live entry names it.
+// directory, the new entry needs it, it is one of the board's own files, or
+// another live entry names it.
 void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
                         const std::string& hostName, bool shared) {
     if (!staysInFileDirectory) {
         Keep(path, FileFate::keptOutside);
     } else if (NeededByTheNewEntry(hostName)) {
         Keep(path, FileFate::keptForNewEntry);
+    } else if (IsBoardFile(path)) {
+        Keep(path, FileFate::keptBoardFile);
     } else if (shared) {
         Keep(path, FileFate::keptShared);
     } else {
@@ -273,6 +277,14 @@ void TellOfACutName() {
     pc::WriteErrorLine("brimfold: \"" + name + "\" was looked for as " +
                        std::string(placementState.givenName.view()) +
                        ": a DOS name has at most 8 characters and an extension of 3");
+}
+
+// A GIVE of one of the board's own files is refused: the list, say, would
+// stand on itself, and its eviction would delete the list.
+void ReportBoardFile() {
+    WriteLineColoured(kLightRed, GivenFilePath() + " is one of the board's own files.");
+    SetRunErrorLevel(255);
+    placementAccount.kind = PlacementAccount::Kind::boardFile;
 }
 
 void ReportNotFound() {
@@ -724,6 +736,10 @@ bool FindOnList() {
     placementState.givenExtension = FileExtension(placementState.givenName);
     if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
         ReportNotFound();
+        return false;
+    }
+    if (IsBoardFile(GivenFilePath())) {
+        ReportBoardFile();
         return false;
     }
     WriteLineColoured(kLightGreen, "Checking the list...");

@@ -51,10 +51,6 @@ void AssignConfigFile() {
     dos::Assign(loaderState.configFile, ConfigFilePath().view(), kConfigRecordSize);
 }
 
-CountedString<80> ReplacementFilePath() {
-    return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
-}
-
 // Mended: the file is opened for reading and writing, as the board's
 // programs open it, and for reading alone when writing it is refused: a
 // GIVE never writes it, so a whole record that may only be read is used as
@@ -133,6 +129,10 @@ void DiscardReplacementFile() {
 
 CountedString<80> ConfigFilePath() {
     return CountedString<80>(startupState.homeDirectory + "VANTRELL.CFG");
+}
+
+CountedString<80> ReplacementFilePath() {
+    return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
 }
 
 std::uint8_t LogicalDriveCount() {

@@ -6,6 +6,11 @@
 #include "common/counted_string.h"
 
 void LoadConfiguration();
+// The configuration's file, VANTRELL.CFG in the HomeDirectory, and its
+// stand-in while it is recreated: the new record is written to VANTRELL.$$$
+// beside it, then renamed over it.
+CountedString<80> ConfigFilePath();
+CountedString<80> ReplacementFilePath();
 // The loader as at start-up (its files closed, the board's lock released),
 // for the test support.
 void ResetLoaderState();
@@ -27,6 +32,5 @@ CountedString<40> FileDirectoryAhead();
 
 // ---- steps of the above, exported for their unit tests ----------------------------
 
-CountedString<80> ConfigFilePath();
 void MakeDirectory(const CountedString<80>& directory);
 std::uint8_t LogicalDriveCount();

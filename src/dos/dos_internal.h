@@ -50,6 +50,10 @@ std::string JoinPath(const std::string& directory, std::string_view name);
 // an entry of the root.
 std::string ParentDirectory(const std::string& path);
 
+// The running program's real path on the host (links followed), looked up
+// once; empty when it cannot be read.
+std::string RealProgramPath();
+
 // ---- the drive map and the board directory ------------------------------------
 
 inline constexpr std::string_view kDriveMapName = "BRIMFOLD.DRV";

@@ -175,8 +175,6 @@ bool ParamCharIsExact(int index, std::size_t position) {
     return false;
 }
 
-namespace {
-
 // Chosen: the running program's real path on the host, links followed, so a
 // link to the program from elsewhere still works on its board. It is looked
 // up once: a run keeps the board it started on, even should the program be
@@ -189,6 +187,8 @@ std::string RealProgramPath() {
     }();
     return path;
 }
+
+namespace {
 
 // A name the DOS side can use for a directory: 1 to 8 characters, then
 // perhaps a dot and 1 to 3 more, of letters, digits and the marks DOS takes.

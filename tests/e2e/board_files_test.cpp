@@ -1,0 +1,144 @@
+// The board's own files at the board's edges: a file directory that is the
+// board directory, where old entries name the list, the configuration, the
+// map, the history, the debug log and the program, in any case and through
+// links.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/board.h"
+#include "harness/board_lists.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDate = "2026-12-20";
+constexpr std::int16_t kToday = DayOf(2026, 12, 20);
+
+// A board at DOS/BBS of a fresh directory, whose DOS/ is drive C:, with the
+// board directory as its file directory.
+struct BoardAsFileDirectory {
+    BoardAsFileDirectory() : board("DOS/BBS") {
+        board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "/DOS\n");
+        board.WriteConfig(ConfigBytes(500, 1, "C:\\BBS\\"));
+        board.WriteFile("BRIMFOLD.LOG", "");
+        board.WriteFile("DEBUG.TXT", "an old report\r\n");
+        board.WriteFile("VANTRELL.$$$", "left by a run cut short");
+    }
+    Board board;
+};
+
+// An entry added and last downloaded long ago, never downloaded: the first
+// such one is evicted.
+ListEntry Old(const std::string& name, const std::string& extension) {
+    const auto longAgo = static_cast<std::int16_t>(kToday - 400);
+    return {name, extension, name, "JOE", longAgo, 0, longAgo, 2, 'A'};
+}
+
+// The host's identity of a file, the link followed.
+std::pair<dev_t, ino_t> Identity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return {0, 0};
+    }
+    return {info.st_dev, info.st_ino};
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    return text.find(line) != std::string::npos;
+}
+
+// Each GIVE evicts the next old entry, which names a board file in another
+// case of its letters or through a link: every one is kept, and the history
+// says why; the one ordinary old file is deleted.
+TEST(BoardFiles, MendedAnEvictionKeepsEveryBoardFileAndTheHistorySaysWhy) {
+    BoardAsFileDirectory fixture;
+    Board& board = fixture.board;
+    ASSERT_EQ(symlink("VANTRELL.CFG", board.Path("LINKED.ZIP").c_str()), 0);
+    // The entry's name and extension, and its file as the history names it
+    // (in the entry's own case).
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* path;
+    };
+    const std::vector<Case> cases = {
+        {"vantrell", "sof", "C:\\BBS\\vantrell.sof"}, {"Vantrell", "Cfg", "C:\\BBS\\Vantrell.Cfg"},
+        {"VANTRELL", "$$$", "C:\\BBS\\VANTRELL.$$$"}, {"brimfold", "drv", "C:\\BBS\\brimfold.drv"},
+        {"BRIMFOLD", "log", "C:\\BBS\\BRIMFOLD.log"}, {"debug", "TXT", "C:\\BBS\\debug.TXT"},
+        {"Brimfold", "", "C:\\BBS\\Brimfold."},       {"HARD", "ZIP", "C:\\BBS\\HARD.ZIP"},
+        {"LINKED", "ZIP", "C:\\BBS\\LINKED.ZIP"},
+    };
+    std::vector<ListEntry> entries;
+    for (const Case& c : cases) {
+        entries.push_back(Old(c.name, c.extension));
+    }
+    entries.push_back(Old("PLAIN", "ZIP"));
+    PutList(board, entries);
+    ASSERT_EQ(link(board.Path("VANTRELL.SOF").c_str(), board.Path("HARD.ZIP").c_str()), 0);
+    board.WriteFile("PLAIN.ZIP", "an ordinary upload");
+    const std::vector<std::string> boardFiles = {"VANTRELL.SOF", "VANTRELL.CFG", "VANTRELL.$$$",
+                                                 "BRIMFOLD.DRV", "BRIMFOLD.LOG", "DEBUG.TXT",
+                                                 "brimfold",     "HARD.ZIP",     "LINKED.ZIP"};
+    std::vector<std::pair<dev_t, ino_t>> before;
+    for (const std::string& name : boardFiles) {
+        before.push_back(Identity(board.Path(name)));
+    }
+
+    for (std::size_t i = 0; i <= cases.size(); ++i) {
+        const std::string upload = "NEW" + std::to_string(i) + ".ZIP";
+        board.WriteFile(upload, "new");
+        RunResult run = board.Run({upload, "5", "Y"}, {.date = kDate});
+        ASSERT_EQ(run.exitCode, 0) << upload << run.output << run.errors;
+    }
+
+    const std::string history = board.ReadFile("BRIMFOLD.LOG");
+    for (const Case& c : cases) {
+        EXPECT_TRUE(
+            HasLine(history, " kept " + std::string(c.path) + " because it is a board file\n"))
+            << c.path << "\n"
+            << history;
+    }
+    EXPECT_TRUE(HasLine(history, " deleted C:\\BBS\\PLAIN.ZIP\n")) << history;
+    EXPECT_FALSE(board.Exists("PLAIN.ZIP"));
+    for (std::size_t i = 0; i < boardFiles.size(); ++i) {
+        EXPECT_EQ(Identity(board.Path(boardFiles[i])), before[i]) << boardFiles[i];
+    }
+    EXPECT_EQ(board.RecordCount(), entries.size());
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 5), std::string("\x04NEW0", 5));
+}
+
+// A GIVE of a board file, by any name that leads to it, is refused before
+// the list is read: one line, 255, nothing changed.
+TEST(BoardFiles, MendedAGiveOfABoardFileIsRefusedAndChangesNothing) {
+    BoardAsFileDirectory fixture;
+    Board& board = fixture.board;
+    PutList(board, {Old("OLD", "ZIP"), ListEntry{}});
+    ASSERT_EQ(link(board.Path("VANTRELL.SOF").c_str(), board.Path("COPY.ZIP").c_str()), 0);
+    ASSERT_EQ(symlink("brimfold", board.Path("TOOL.EXE").c_str()), 0);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::string config = board.ReadFile("VANTRELL.CFG");
+    for (const char* given : {"VANTRELL.SOF", "vantrell.cfg", "VANTRELL.$$$", "BRIMFOLD.DRV",
+                              "BRIMFOLD.LOG", "DEBUG.TXT", "brimfold", "COPY.ZIP", "TOOL.EXE"}) {
+        RunResult run = board.Run({given, "5", "Y"}, {.date = kDate});
+        EXPECT_EQ(run.exitCode, 255) << given << run.output << run.errors;
+        ASSERT_EQ(run.lines.size(), 1u) << given << run.output;
+        EXPECT_TRUE(HasLine(run.lines[0], "is one of the board's own files.")) << run.lines[0];
+        EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list) << given;
+    }
+    EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), config);
+    EXPECT_EQ(board.ReadFile("BRIMFOLD.LOG"), "");
+    EXPECT_EQ(board.ReadFile("DEBUG.TXT"), "an old report\r\n");
+
+    board.WriteFile("NEW.ZIP", "new");
+    RunResult given = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(given.exitCode, 0) << given.output << given.errors;
+}
+
+} // namespace
