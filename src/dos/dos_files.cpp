@@ -154,6 +154,9 @@ IoResult OpenFailure(int hostErrno, int flags, const std::string& path) {
 // open itself failed).
 int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& openErrno) {
     openErrno = 0;
+    // An open that may follow a link: no planted one, run by root.
+    const bool follows = (flags & (O_NOFOLLOW | O_EXCL)) == 0;
+    const LinkLook look = follows ? RefusePlantedLink(path) : LinkLook{};
     int handle = OpenHandle(path, flags | O_NONBLOCK);
     if (handle < 0) {
         openErrno = errno;
@@ -166,7 +169,7 @@ int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& op
         close(handle);
         return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || !OpenedAsLooked(look, path, handle)) {
         refused = kAccessDenied;
         close(handle);
         return -1;

@@ -54,6 +54,23 @@ std::string ParentDirectory(const std::string& path);
 // once; empty when it cannot be read.
 std::string RealProgramPath();
 
+// Chosen: run by root, a board file is never reached through a symbolic
+// link that another user planted, as the kernel's protected_symlinks rule
+// has it in sticky directories, here in every directory: a link is followed
+// only when root or the owner of the directory that holds it owns it.
+// Before a board file at hostPath is opened or read: refuses the run, in one
+// line, when its entry is such a link; answers what the entry was, for
+// OpenedAsLooked. For any other user, nothing is looked at.
+struct LinkLook {
+    bool looked = false;
+    bool link = false;
+    FileIdentity entry;
+};
+LinkLook RefusePlantedLink(const std::string& hostPath);
+// The file opened as handle is the one the entry looked at leads to: the
+// entry was not put in another's place meanwhile.
+bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handle);
+
 // ---- the drive map and the board directory ------------------------------------
 
 inline constexpr std::string_view kDriveMapName = "BRIMFOLD.DRV";

@@ -1,8 +1,10 @@
 // The board's own files on the host: known by identity, the device and
-// inode that a DOS name, any case of its letters or a link leads to.
+// inode that a DOS name, any case of its letters or a link leads to; and
+// reached by root through no symbolic link that another user planted.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -40,6 +42,15 @@ void AddEntryAt(const std::string& hostPath, std::vector<FileIdentity>& identiti
     if (S_ISLNK(info.st_mode) && fstatat(entry.directory, entry.name.c_str(), &info, 0) == 0) {
         AddOnce(identities, IdentityOf(info));
     }
+}
+
+// The link's owner is root, or the owner of the directory that holds it.
+bool TrustedLinkOwner(uid_t owner, const std::string& hostPath) {
+    if (owner == 0) {
+        return true;
+    }
+    struct stat directory;
+    return stat(ParentDirectory(hostPath).c_str(), &directory) == 0 && directory.st_uid == owner;
 }
 
 std::string UpperAsciiText(std::string_view text) {
@@ -169,6 +180,45 @@ std::vector<FileIdentity> BoardFileIdentities(const std::vector<std::string>& do
         }
     }
     return identities;
+}
+
+LinkLook RefusePlantedLink(const std::string& hostPath) {
+    LinkLook look;
+    if (geteuid() != 0) {
+        return look;
+    }
+    look.looked = true;
+    const HostEntry entry = EntryOf(hostPath);
+    struct stat info;
+    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return look; // nothing there: an open that finds something was raced
+    }
+    look.entry = IdentityOf(info);
+    look.link = S_ISLNK(info.st_mode);
+    if (look.link && !TrustedLinkOwner(info.st_uid, hostPath)) {
+        Refuse("brimfold: " + hostPath + " is a symbolic link that user " +
+               std::to_string(info.st_uid) +
+               " owns: run by root, brimfold follows only links of root or of the "
+               "directory's owner");
+    }
+    return look;
+}
+
+bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handle) {
+    if (!look.looked) {
+        return true;
+    }
+    const HostEntry entry = EntryOf(hostPath);
+    struct stat now;
+    struct stat opened;
+    if (fstatat(entry.directory, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IdentityOf(now) != look.entry || fstat(handle, &opened) != 0) {
+        return false;
+    }
+    if (look.link && fstatat(entry.directory, entry.name.c_str(), &now, 0) != 0) {
+        return false;
+    }
+    return IdentityOf(now) == IdentityOf(opened);
 }
 
 } // namespace dos

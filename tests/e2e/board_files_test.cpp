@@ -1,7 +1,7 @@
 // The board's own files at the board's edges: a file directory that is the
 // board directory, where old entries name the list, the configuration, the
 // map, the history, the debug log and the program, in any case and through
-// links.
+// links; and, run by root, board files that another user made symbolic links.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kDate = "2026-12-20";
 constexpr std::int16_t kToday = DayOf(2026, 12, 20);
+constexpr uid_t kNobody = 65534;
 
 // A board at DOS/BBS of a fresh directory, whose DOS/ is drive C:, with the
 // board directory as its file directory.
@@ -139,6 +140,66 @@ TEST(BoardFiles, MendedAGiveOfABoardFileIsRefusedAndChangesNothing) {
     board.WriteFile("NEW.ZIP", "new");
     RunResult given = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate});
     EXPECT_EQ(given.exitCode, 0) << given.output << given.errors;
+}
+
+// Run by root, the list, the configuration and the map are each followed
+// through a link of root or of the board directory's owner, and refused in
+// one line through a link of another user, the file it leads to untouched.
+TEST(BoardFiles, ChosenRootFollowsNoLinkThatAnotherUserPlanted) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only a run by root follows links by their owner";
+    }
+    enum class Owner { root, boardOwner, other };
+    struct Case {
+        const char* file;
+        Owner owner;
+    };
+    const std::vector<Case> cases = {
+        {"VANTRELL.SOF", Owner::root},  {"VANTRELL.SOF", Owner::boardOwner},
+        {"VANTRELL.SOF", Owner::other}, {"VANTRELL.CFG", Owner::root},
+        {"VANTRELL.CFG", Owner::other}, {"BRIMFOLD.DRV", Owner::boardOwner},
+        {"BRIMFOLD.DRV", Owner::other},
+    };
+    for (const Case& c : cases) {
+        Board board("BBS");
+        board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "\n");
+        board.WriteConfig(ConfigBytes());
+        board.MakeFileList(2);
+        board.MakeDirectory("FILES");
+        board.WriteFile("FILES/NEW.ZIP", "new");
+        // The file itself elsewhere, and a link to it in its place.
+        const std::string elsewhere = board.top + "/" + c.file + ".real";
+        fs::rename(board.Path(c.file), elsewhere);
+        ASSERT_EQ(symlink(elsewhere.c_str(), board.Path(c.file).c_str()), 0);
+        if (c.owner != Owner::root) {
+            ASSERT_EQ(lchown(board.Path(c.file).c_str(), kNobody, kNobody), 0);
+        }
+        if (c.owner == Owner::boardOwner) {
+            ASSERT_EQ(lchown(board.directory.c_str(), kNobody, kNobody), 0);
+        }
+        const std::string bytes = board.ReadFile(c.file);
+
+        RunResult run = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate});
+
+        const std::string what = std::string(c.file) + " owned by " +
+                                 (c.owner == Owner::root         ? "root"
+                                  : c.owner == Owner::boardOwner ? "the board's owner"
+                                                                 : "another user");
+        if (c.owner == Owner::other) {
+            EXPECT_EQ(run.exitCode, 255) << what << run.output << run.errors;
+            EXPECT_EQ(run.errors, "brimfold: " + board.Path(c.file) +
+                                      " is a symbolic link that user 65534 owns: run by root, "
+                                      "brimfold follows only links of root or of the "
+                                      "directory's owner\n")
+                << what;
+            EXPECT_EQ(board.ReadFile(c.file), bytes) << what;
+            EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), std::string(2 * kListRecordSize, '\0'))
+                << what;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << what << run.output << run.errors;
+            EXPECT_EQ(board.ReadRecord(1).substr(0, 4), "\x03NEW") << what;
+        }
+    }
 }
 
 } // namespace
