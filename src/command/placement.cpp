@@ -100,17 +100,25 @@ void Keep(const PathText& path, FileFate why) {
 
 // Deletes the file at path, unless its name would reach outside the file
 // directory, the new entry needs it, it is one of the board's own files, or
-// another live entry names it.
+// another live entry names it. A file that is not there is told so without
+// a delete (its name was looked up already).
 void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
                         const std::string& hostName, bool shared) {
     if (!staysInFileDirectory) {
         Keep(path, FileFate::keptOutside);
-    } else if (NeededByTheNewEntry(hostName)) {
+        return;
+    }
+    if (NeededByTheNewEntry(hostName)) {
         Keep(path, FileFate::keptForNewEntry);
-    } else if (IsBoardFile(path)) {
+        return;
+    }
+    const dos::BoardFileLook look = LookForBoardFile(path);
+    if (look == dos::BoardFileLook::boardFile) {
         Keep(path, FileFate::keptBoardFile);
     } else if (shared) {
         Keep(path, FileFate::keptShared);
+    } else if (look == dos::BoardFileLook::missing) {
+        Keep(path, FileFate::notThere);
     } else {
         DeleteAndTell(path);
     }

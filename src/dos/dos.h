@@ -167,25 +167,26 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
 // The pending result of the last untrapped operation; taking it clears it.
 IoResult TakeIoResult();
 
-// ---- files known by identity ---------------------------------------------------
+// ---- the board's own files -------------------------------------------------------
 
-// A file as the host knows it, whatever name, case or link leads to it: its
-// device and inode.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+// The board's own files, as the command names them.
+struct BoardFiles {
+    // Files opened as they are, a symbolic link followed (the list, the
+    // configuration).
+    std::vector<std::string> opened;
+    // Files made afresh or appended to, never through a link (the history,
+    // the debug log, the configuration's stand-in).
+    std::vector<std::string> made;
+    // Those open now.
+    std::vector<const RecordFile*> open;
 };
-// What the DOS name stands for, found as Erase and FindFirst find it: its
-// entry and, for a symbolic link, the file the link leads to; nothing for a
-// name that stands for nothing.
-std::vector<FileIdentity> IdentitiesOf(std::string_view dosName);
-// The board's own files: in the directory of each DOS name, every entry of
-// that name in any case of its letters, and what such a link leads to; the
-// files open as openFiles; and the platform's own, the running program and
-// its drive map (BRIMFOLD.DRV beside it, in any case).
-std::vector<FileIdentity> BoardFileIdentities(const std::vector<std::string>& dosNames,
-                                              const std::vector<const RecordFile*>& openFiles);
+// What the DOS name stands for, found as Erase and FindFirst find it:
+// nothing, one of the board's files or of the platform's own (the running
+// program and its drive map, BRIMFOLD.DRV beside it), known by the host's
+// identity of the file (device and inode) whatever name, case of its
+// letters or link leads to it; or another file.
+enum class BoardFileLook { missing, boardFile, other };
+BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board);
 
 // ---- drives, date, command line, process --------------------------------------
 

@@ -4,6 +4,7 @@
 // platform layer and its unit tests include this header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ std::string JoinPath(const std::string& directory, std::string_view name);
 // The directory that holds the entry at path: "." for a bare name, "/" for
 // an entry of the root.
 std::string ParentDirectory(const std::string& path);
+
+// A file as the host knows it, whatever name, case or link leads to it: its
+// device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // The running program's real path on the host (links followed), looked up
 // once; empty when it cannot be read.

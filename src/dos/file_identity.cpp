@@ -24,24 +24,29 @@ FileIdentity IdentityOf(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-void AddOnce(std::vector<FileIdentity>& identities, FileIdentity identity) {
-    if (std::find(identities.begin(), identities.end(), identity) == identities.end()) {
-        identities.push_back(identity);
-    }
+bool Among(const std::vector<FileIdentity>& identities, FileIdentity identity) {
+    return std::find(identities.begin(), identities.end(), identity) != identities.end();
+}
+
+bool Meet(const std::vector<FileIdentity>& some, const std::vector<FileIdentity>& others) {
+    return std::any_of(some.begin(), some.end(),
+                       [&](FileIdentity identity) { return Among(others, identity); });
 }
 
 // The entry at the host path (through the held directory where it lies
-// there) and, for a symbolic link, what it leads to.
-void AddEntryAt(const std::string& hostPath, std::vector<FileIdentity>& identities) {
+// there) and, for a symbolic link, what it leads to; false when there is no
+// such entry.
+bool AddEntryAt(const std::string& hostPath, std::vector<FileIdentity>& identities) {
     const HostEntry entry = EntryOf(hostPath);
     struct stat info;
     if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return;
+        return false;
     }
-    AddOnce(identities, IdentityOf(info));
+    identities.push_back(IdentityOf(info));
     if (S_ISLNK(info.st_mode) && fstatat(entry.directory, entry.name.c_str(), &info, 0) == 0) {
-        AddOnce(identities, IdentityOf(info));
+        identities.push_back(IdentityOf(info));
     }
+    return true;
 }
 
 // The link's owner is root, or the owner of the directory that holds it.
@@ -53,76 +58,66 @@ bool TrustedLinkOwner(uid_t owner, const std::string& hostPath) {
     return stat(ParentDirectory(hostPath).c_str(), &directory) == 0 && directory.st_uid == owner;
 }
 
-std::string UpperAsciiText(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        c = UpperAscii(c);
-    }
-    return upper;
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return UpperAscii(x) == UpperAscii(y);
+           });
 }
 
-// The names wanted in one host directory, upper-cased host names.
-struct WantedIn {
+// A board file as its host directory and its name there, as written (CP437
+// made UTF-8); opened: the program follows a link of that name, and finds
+// it in another case when it is not there as written (dosName: how).
+struct NamedFile {
     std::string directory;
-    std::vector<std::string> names;
+    std::string name;
+    bool opened = false;
+    std::string dosName;
 };
 
-void Want(std::vector<WantedIn>& wanted, const std::string& directory, std::string_view name) {
-    auto in = std::find_if(wanted.begin(), wanted.end(),
-                           [&](const WantedIn& w) { return w.directory == directory; });
-    if (in == wanted.end()) {
-        wanted.push_back({directory, {}});
-        in = wanted.end() - 1;
+// The named file of a DOS name; false when no host path stands for it. Only
+// the directory is looked up: the name may stand there in any case.
+bool NameOf(std::string_view dosName, bool opened, NamedFile& named) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return false;
     }
-    in->names.push_back(UpperAsciiText(name));
+    const std::size_t cut = dosName.find_last_of("\\/:");
+    named.opened = opened;
+    named.dosName = opened ? std::string(dosName) : std::string();
+    if (cut == std::string_view::npos) {
+        named.directory = BoardHostDirectory();
+        named.name = Cp437ToUtf8(dosName);
+    } else {
+        named.directory = HostPath(dosName.substr(0, cut + 1));
+        named.name = Cp437ToUtf8(dosName.substr(cut + 1));
+    }
+    while (named.directory.size() > 1 && named.directory.back() == '/') {
+        named.directory.pop_back();
+    }
+    return !named.directory.empty() && !named.name.empty();
 }
 
-// Every entry of the directory whose name is a wanted one in any case: one
-// listing for all of them.
-void AddEntriesNamed(const WantedIn& wanted, std::vector<FileIdentity>& identities) {
-    DIR* listing = opendir(wanted.directory.c_str());
+// Every entry of the directory whose name is one of the files' there in any
+// case, with what such a link leads to: one listing for all of them.
+void AddEntriesNamed(const std::string& directory, const std::vector<const NamedFile*>& files,
+                     std::vector<FileIdentity>& identities) {
+    DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) {
         return;
     }
     while (const dirent* entry = readdir(listing)) {
-        const std::string name = UpperAsciiText(entry->d_name);
-        if (std::find(wanted.names.begin(), wanted.names.end(), name) != wanted.names.end()) {
-            AddEntryAt(JoinPath(wanted.directory, entry->d_name), identities);
+        const std::string_view name(entry->d_name);
+        if (std::any_of(files.begin(), files.end(), [&](const NamedFile* file) {
+                return file->directory == directory && SameLetters(name, file->name);
+            })) {
+            AddEntryAt(JoinPath(directory, name), identities);
         }
     }
     closedir(listing);
 }
 
-// A host directory as the listings are grouped by it: without a final "/".
-std::string DirectoryKey(std::string directory) {
-    while (directory.size() > 1 && directory.back() == '/') {
-        directory.pop_back();
-    }
-    return directory;
-}
-
-// A DOS name as its host directory and its last component (CP437 made
-// UTF-8); false when no host path stands for it. Only the directory is
-// looked up: its entries are listed for the name in any case anyway.
-bool SplitHostName(std::string_view dosName, std::string& directory, std::string& name) {
-    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    const std::size_t cut = dosName.find_last_of("\\/:");
-    if (cut == std::string_view::npos) {
-        directory = BoardHostDirectory();
-        name = Cp437ToUtf8(dosName);
-    } else {
-        directory = HostPath(dosName.substr(0, cut + 1));
-        name = Cp437ToUtf8(dosName.substr(cut + 1));
-    }
-    directory = DirectoryKey(directory);
-    return !directory.empty() && !name.empty();
-}
-
 // The running program: the file the process runs (whatever became of its
 // name), and its real path on the host; for a test's program path, the file
-// of that DOS name.
+// of that DOS name. Answers that path.
 std::string AddProgram(std::vector<FileIdentity>& identities) {
     if (processValues.programPath) {
         const std::string path = HostPath(*processValues.programPath);
@@ -133,7 +128,7 @@ std::string AddProgram(std::vector<FileIdentity>& identities) {
     }
     struct stat info;
     if (stat("/proc/self/exe", &info) == 0) {
-        AddOnce(identities, IdentityOf(info));
+        identities.push_back(IdentityOf(info));
     }
     const std::string path = RealProgramPath();
     if (!path.empty()) {
@@ -142,44 +137,99 @@ std::string AddProgram(std::vector<FileIdentity>& identities) {
     return path;
 }
 
-} // namespace
-
-std::vector<FileIdentity> IdentitiesOf(std::string_view dosName) {
-    std::vector<FileIdentity> identities;
-    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-        return identities;
+// The board's named files: the command's, and the drive map beside the
+// program, which the program follows through a link while a map is in force.
+std::vector<NamedFile> NamedFiles(const BoardFiles& board, const std::string& program) {
+    std::vector<NamedFile> files;
+    NamedFile named;
+    for (const std::string& dosName : board.opened) {
+        if (NameOf(dosName, true, named)) {
+            files.push_back(named);
+        }
     }
-    const std::string path = HostPath(dosName);
-    if (!path.empty()) {
-        AddEntryAt(path, identities);
+    for (const std::string& dosName : board.made) {
+        if (NameOf(dosName, false, named)) {
+            files.push_back(named);
+        }
     }
-    return identities;
+    if (!program.empty()) {
+        files.push_back(
+            {ParentDirectory(program), std::string(kDriveMapName), !DriveMap().empty(), {}});
+    }
+    return files;
 }
 
-std::vector<FileIdentity> BoardFileIdentities(const std::vector<std::string>& dosNames,
-                                              const std::vector<const RecordFile*>& openFiles) {
-    std::vector<FileIdentity> identities;
-    std::vector<WantedIn> wanted;
-    for (const std::string& dosName : dosNames) {
-        std::string directory;
-        std::string name;
-        if (SplitHostName(dosName, directory, name)) {
-            Want(wanted, directory, name);
+bool SameDirectory(const std::string& a, const std::string& b) {
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           IdentityOf(first) == IdentityOf(second);
+}
+
+} // namespace
+
+// The board's files are looked at by their names as written, and the file
+// itself by its name: a file of a board file's name in any case, in that
+// file's directory, is the board's. The directory is listed for the board's
+// names in other cases only where another name may lead to the same file
+// (the file is a link, or has other hard links) or the program may have
+// found a board file that it opens under another case of its name.
+BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return BoardFileLook::missing;
+    }
+    const std::string path = HostPath(dosName);
+    if (path.empty()) {
+        return BoardFileLook::missing;
+    }
+    const HostEntry entry = EntryOf(path);
+    struct stat info;
+    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return BoardFileLook::missing;
+    }
+    std::vector<FileIdentity> file;
+    AddEntryAt(path, file);
+
+    std::vector<FileIdentity> boardFiles;
+    for (const RecordFile* open : board.open) {
+        struct stat opened;
+        if (open != nullptr && IsOpen(*open) && fstat(open->host->handle, &opened) == 0) {
+            boardFiles.push_back(IdentityOf(opened));
         }
     }
-    if (const std::string program = AddProgram(identities); !program.empty()) {
-        Want(wanted, DirectoryKey(ParentDirectory(program)), kDriveMapName);
-    }
-    for (const WantedIn& in : wanted) {
-        AddEntriesNamed(in, identities);
-    }
-    for (const RecordFile* file : openFiles) {
-        struct stat info;
-        if (file != nullptr && IsOpen(*file) && fstat(file->host->handle, &info) == 0) {
-            AddOnce(identities, IdentityOf(info));
+    const std::vector<NamedFile> named = NamedFiles(board, AddProgram(boardFiles));
+    const bool otherNames = S_ISLNK(info.st_mode) || info.st_nlink > 1;
+    std::vector<const NamedFile*> listed;
+    for (const NamedFile& one : named) {
+        bool there = AddEntryAt(JoinPath(one.directory, one.name), boardFiles);
+        if (!there && !one.dosName.empty()) {
+            // Found by the program in another case, as it found it.
+            const std::string found = HostPath(one.dosName);
+            there = !found.empty() && AddEntryAt(found, boardFiles);
+        }
+        if ((!there && one.opened) || otherNames) {
+            listed.push_back(&one);
         }
     }
-    return identities;
+    if (Meet(file, boardFiles)) {
+        return BoardFileLook::boardFile;
+    }
+    const std::string directory = ParentDirectory(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (const NamedFile& one : named) {
+        if (SameLetters(name, one.name) && SameDirectory(directory, one.directory)) {
+            return BoardFileLook::boardFile;
+        }
+    }
+    std::vector<std::string> directories;
+    for (const NamedFile* one : listed) {
+        if (std::find(directories.begin(), directories.end(), one->directory) ==
+            directories.end()) {
+            directories.push_back(one->directory);
+            AddEntriesNamed(one->directory, listed, boardFiles);
+        }
+    }
+    return Meet(file, boardFiles) ? BoardFileLook::boardFile : BoardFileLook::other;
 }
 
 LinkLook RefusePlantedLink(const std::string& hostPath) {

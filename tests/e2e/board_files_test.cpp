@@ -23,13 +23,15 @@ constexpr std::int16_t kToday = DayOf(2026, 12, 20);
 constexpr uid_t kNobody = 65534;
 
 // A board at DOS/BBS of a fresh directory, whose DOS/ is drive C:, with the
-// board directory as its file directory.
+// board directory as its file directory; its debug log stands there in
+// another case than the program names it (as a DOS side's share may write
+// it), and is found as DEBUG.TXT all the same.
 struct BoardAsFileDirectory {
     BoardAsFileDirectory() : board("DOS/BBS") {
         board.WriteFile("BRIMFOLD.DRV", "C: " + board.top + "/DOS\n");
         board.WriteConfig(ConfigBytes(500, 1, "C:\\BBS\\"));
         board.WriteFile("BRIMFOLD.LOG", "");
-        board.WriteFile("DEBUG.TXT", "an old report\r\n");
+        board.WriteFile("debug.txt", "an old report\r\n");
         board.WriteFile("VANTRELL.$$$", "left by a run cut short");
     }
     Board board;
@@ -82,10 +84,10 @@ TEST(BoardFiles, MendedAnEvictionKeepsEveryBoardFileAndTheHistorySaysWhy) {
     }
     entries.push_back(Old("PLAIN", "ZIP"));
     PutList(board, entries);
-    ASSERT_EQ(link(board.Path("VANTRELL.SOF").c_str(), board.Path("HARD.ZIP").c_str()), 0);
+    ASSERT_EQ(link(board.Path("debug.txt").c_str(), board.Path("HARD.ZIP").c_str()), 0);
     board.WriteFile("PLAIN.ZIP", "an ordinary upload");
     const std::vector<std::string> boardFiles = {"VANTRELL.SOF", "VANTRELL.CFG", "VANTRELL.$$$",
-                                                 "BRIMFOLD.DRV", "BRIMFOLD.LOG", "DEBUG.TXT",
+                                                 "BRIMFOLD.DRV", "BRIMFOLD.LOG", "debug.txt",
                                                  "brimfold",     "HARD.ZIP",     "LINKED.ZIP"};
     std::vector<std::pair<dev_t, ino_t>> before;
     for (const std::string& name : boardFiles) {
@@ -135,7 +137,7 @@ TEST(BoardFiles, MendedAGiveOfABoardFileIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), config);
     EXPECT_EQ(board.ReadFile("BRIMFOLD.LOG"), "");
-    EXPECT_EQ(board.ReadFile("DEBUG.TXT"), "an old report\r\n");
+    EXPECT_EQ(board.ReadFile("debug.txt"), "an old report\r\n");
 
     board.WriteFile("NEW.ZIP", "new");
     RunResult given = board.Run({"NEW.ZIP", "5", "Y"}, {.date = kDate});
