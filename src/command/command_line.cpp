@@ -3,6 +3,7 @@
 #include "command/command_line.h"
 
 #include "command/dry_run_report.h"
+#include "command/expanded_words.h"
 #include "command/file_list_entry.h"
 #include "command/list_locks.h"
 #include "command/options.h"
@@ -90,6 +91,7 @@ void ReadCommandLine() {
     if (dos::ParamCount() < 3) {
         ShowUsage();
     }
+    RefuseWordsTakenForLevelOrArea();
     SetLevelLetter(FirstLetterOf(2));
     // Chosen: an empty level (possible from a script) is refused too.
     if (runState.levelLetter.empty() ||
@@ -98,6 +100,7 @@ void ReadCommandLine() {
     }
     SetAreaLetter(FirstLetterOf(3));
     CheckArea();
+    RefuseFilesAfterTheArea();
     if (dos::dry_run::Active()) {
         LookAtConfigurationForDryRun();
     } else {

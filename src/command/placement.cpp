@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "command/board_files.h"
 #include "command/file_list_entry.h"
 #include "command/file_name_sketch.h"
 #include "command/list_locks.h"
@@ -99,15 +100,26 @@ void Keep(const PathText& path, FileFate why) {
 }
 
 // Deletes the file at path, unless its name would reach outside the file
-// directory, the new entry needs it, or another live entry names it.
+// directory, the new entry needs it, it is one of the board's own files, or
+// another live entry names it. A file that is not there is told so without
+// a delete (its name was looked up already).
 void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
                         const std::string& hostName, bool shared) {
     if (!staysInFileDirectory) {
         Keep(path, FileFate::keptOutside);
-    } else if (NeededByTheNewEntry(hostName)) {
+        return;
+    }
+    if (NeededByTheNewEntry(hostName)) {
         Keep(path, FileFate::keptForNewEntry);
+        return;
+    }
+    const dos::BoardFileLook look = LookForBoardFile(path);
+    if (look == dos::BoardFileLook::boardFile) {
+        Keep(path, FileFate::keptBoardFile);
     } else if (shared) {
         Keep(path, FileFate::keptShared);
+    } else if (look == dos::BoardFileLook::missing) {
+        Keep(path, FileFate::notThere);
     } else {
         DeleteAndTell(path);
     }
@@ -283,6 +295,14 @@ void RefuseWhatDosCannotReach() {
     if (!refusal.empty()) {
         dos::Refuse(refusal);
     }
+}
+
+// A GIVE of one of the board's own files is refused: the list, say, would
+// stand on itself, and its eviction would delete the list.
+void ReportBoardFile() {
+    WriteLineColoured(kLightRed, GivenFilePath() + " is one of the board's own files.");
+    SetRunErrorLevel(255);
+    placementAccount.kind = PlacementAccount::Kind::boardFile;
 }
 
 void ReportNotFound() {
@@ -737,6 +757,10 @@ bool FindOnList() {
     placementState.givenExtension = FileExtension(placementState.givenName);
     if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
         ReportNotFound();
+        return false;
+    }
+    if (IsBoardFile(GivenFilePath())) {
+        ReportBoardFile();
         return false;
     }
     RefuseWhatDosCannotReach();

@@ -16,6 +16,7 @@ enum class FileFate : std::uint8_t {
     keptShared,      // another live entry names it
     keptForNewEntry, // the given file, or the description file the new entry uses
     keptOutside,     // its name would reach outside the file directory
+    keptBoardFile,   // one of the board's own files (board_files.h)
 };
 struct FileOutcome {
     PathText path;
@@ -25,7 +26,7 @@ struct FileOutcome {
 // What the placement did, told as it happened, for the run's history and the
 // dry run's account; nothing in it is read back from the list.
 struct PlacementAccount {
-    enum class Kind : std::uint8_t { none, notFound, noRoom, renewed, placed };
+    enum class Kind : std::uint8_t { none, notFound, boardFile, noRoom, renewed, placed };
     Kind kind = Kind::none;
     std::uint32_t slot = 0;      // the slot renewed or written
     FileListEntry written;       // the entry written there

@@ -70,5 +70,8 @@ void NoteFileOutcome(const FileOutcome& outcome) {
     case FileFate::keptOutside:
         NoteInHistory("kept " + path + " because it lies outside the file directory");
         return;
+    case FileFate::keptBoardFile:
+        NoteInHistory("kept " + path + " because it is a board file");
+        return;
     }
 }

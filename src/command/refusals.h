@@ -10,7 +10,8 @@
 // A refusal of the command line, with a pointer to --help.
 [[noreturn]] void RefuseCommandLine(const CountedString<255>& text);
 // An option that was understood but cannot do its work (no configuration,
-// a list that cannot be opened or made): the text alone.
+// a list that cannot be opened or made), or a command line whose fault is
+// not one of options (a wildcard expanded by the shell): the text alone.
 [[noreturn]] void FailOption(const std::string& text);
 // A parameter as a refusal names it: "NAME", in double quotes.
 Text Quoted(std::string_view parameter);

@@ -52,8 +52,19 @@ void AssignConfigFile() {
     dos::Assign(loaderState.configFile, ConfigFilePath().view(), kConfigRecordSize);
 }
 
-CountedString<80> ReplacementFilePath() {
-    return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
+// Mended: the file is opened for reading and writing, as the board's
+// programs open it, and for reading alone when writing it is refused: a
+// GIVE never writes it, so a whole record that may only be read is used as
+// it stands, and only a file that cannot be read brings up the question
+// (whose answer would replace a good record with defaults). The result is
+// the last IoResult.
+void OpenConfigFile() {
+    dos::Reset(loaderState.configFile, dos::Trap::off);
+    IoOk();
+    if (pathsState.lastIoResult == dos::kAccessDenied) {
+        dos::ResetForReading(loaderState.configFile, dos::Trap::off);
+        IoOk();
+    }
 }
 
 // Chosen: a file that is there but may not be written (read-only, say) is
@@ -123,6 +134,10 @@ void DiscardReplacementFile() {
 
 CountedString<80> ConfigFilePath() {
     return CountedString<80>(startupState.homeDirectory + "VANTRELL.CFG");
+}
+
+CountedString<80> ReplacementFilePath() {
+    return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
 }
 
 std::uint8_t LogicalDriveCount() {
@@ -262,12 +277,13 @@ ConfigLook LookAtConfiguration(ConfigAccess access) {
     AssignConfigFile();
     if (access == ConfigAccess::readOnly) {
         dos::ResetForReading(loaderState.configFile, dos::Trap::off);
+        IoOk();
     } else {
-        dos::Reset(loaderState.configFile, dos::Trap::off);
+        OpenConfigFile();
     }
     // The failure of the opening is the one told: LoadConfiguration's read
     // would only add "file not open" to it.
-    if (!IoOk()) {
+    if (pathsState.lastIoResult != dos::kOk) {
         return pathsState.lastIoResult == dos::kFileNotFound ? ConfigLook::missing
                                                              : ConfigLook::unreadable;
     }
@@ -317,8 +333,7 @@ void LoadConfiguration() {
         WaitForLock({TryLockBoard, HolderOfBoardLock, "Waiting for the configuration...",
                      "the configuration"});
         AssignConfigFile();
-        dos::Reset(loaderState.configFile, dos::Trap::off);
-        IoOk();
+        OpenConfigFile();
         if (pathsState.lastIoResult == dos::kFileNotFound) {
             if (!noticeSeen && !recreationChosen) {
                 bool lookAgain = LetGoWhileABoxWaits();
@@ -364,6 +379,24 @@ void LoadConfiguration() {
     CloseQuietly(loaderState.configFile);
     dos::Unlock(loaderState.boardLock);
     SettleFileDirectory();
+}
+
+CountedString<40> FileDirectoryAhead() {
+    dos::RecordFile file;
+    dos::Assign(file, ConfigFilePath().view(), kConfigRecordSize);
+    dos::ResetForReading(file, dos::Trap::off);
+    if (dos::TakeIoResult() == dos::kOk) {
+        ConfigRecord stored;
+        dos::Read(file, stored.bytes.data(), dos::Trap::off);
+        const bool read = dos::TakeIoResult() == dos::kOk;
+        dos::Close(file, dos::Trap::off);
+        dos::TakeIoResult();
+        if (read) {
+            return FileDirectory(stored);
+        }
+    }
+    return FileDirectory(DefaultConfigRecord(screenState.ColourMode, startupState.homeDirectory,
+                                             LogicalDriveCount()));
 }
 
 void ResetLoaderState() {

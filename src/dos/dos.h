@@ -178,6 +178,27 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
 // The pending result of the last untrapped operation; taking it clears it.
 IoResult TakeIoResult();
 
+// ---- the board's own files -------------------------------------------------------
+
+// The board's own files, as the command names them.
+struct BoardFiles {
+    // Files opened as they are, a symbolic link followed (the list, the
+    // configuration).
+    std::vector<std::string> opened;
+    // Files made afresh or appended to, never through a link (the history,
+    // the debug log, the configuration's stand-in).
+    std::vector<std::string> made;
+    // Those open now.
+    std::vector<const RecordFile*> open;
+};
+// What the DOS name stands for, found as Erase and FindFirst find it:
+// nothing, one of the board's files or of the platform's own (the running
+// program and its drive map, BRIMFOLD.DRV beside it), known by the host's
+// identity of the file (device and inode) whatever name, case of its
+// letters or link leads to it; or another file.
+enum class BoardFileLook { missing, boardFile, other };
+BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board);
+
 // ---- drives, date, command line, process --------------------------------------
 
 std::uint8_t CurrentDrive();                  // function 19h: 0 is A:

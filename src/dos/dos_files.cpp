@@ -159,6 +159,9 @@ constexpr long kLeasePauseMillis = 10;
 // open itself failed).
 int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& openErrno) {
     openErrno = 0;
+    // An open that may follow a link: no planted one, run by root.
+    const bool follows = (flags & (O_NOFOLLOW | O_EXCL)) == 0;
+    const LinkLook look = follows ? RefusePlantedLink(path) : LinkLook{};
     int handle = OpenHandle(path, flags | O_NONBLOCK);
     // Chosen: an open that would wait refuses only where another program
     // holds a lease on the file (a file server's oplock, with Samba's kernel
@@ -181,7 +184,7 @@ int OpenBoardFile(const std::string& path, int flags, IoResult& refused, int& op
         close(handle);
         return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || !OpenedAsLooked(look, path, handle)) {
         refused = kAccessDenied;
         close(handle);
         return -1;

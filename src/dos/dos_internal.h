@@ -4,6 +4,7 @@
 // platform layer and its unit tests include this header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,35 @@ std::string JoinPath(const std::string& directory, std::string_view name);
 // The directory that holds the entry at path: "." for a bare name, "/" for
 // an entry of the root.
 std::string ParentDirectory(const std::string& path);
+
+// A file as the host knows it, whatever name, case or link leads to it: its
+// device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The running program's real path on the host (links followed), looked up
+// once; empty when it cannot be read.
+std::string RealProgramPath();
+
+// Chosen: run by root, a board file is never reached through a symbolic
+// link that another user planted, as the kernel's protected_symlinks rule
+// has it in sticky directories, here in every directory: a link is followed
+// only when root or the owner of the directory that holds it owns it.
+// Before a board file at hostPath is opened or read: refuses the run, in one
+// line, when its entry is such a link; answers what the entry was, for
+// OpenedAsLooked. For any other user, nothing is looked at.
+struct LinkLook {
+    bool looked = false;
+    bool link = false;
+    FileIdentity entry;
+};
+LinkLook RefusePlantedLink(const std::string& hostPath);
+// The file opened as handle is the one the entry looked at leads to: the
+// entry was not put in another's place meanwhile.
+bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handle);
 
 // ---- the drive map and the board directory ------------------------------------
 

@@ -489,6 +489,7 @@ std::string ReadDriveMap(const std::string& boardHost) {
     if (name.empty()) {
         return {};
     }
+    RefusePlantedLink(JoinPath(boardHost, name));
     // A FIFO or a device there is never waited on.
     struct stat info;
     if (stat(JoinPath(boardHost, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -175,8 +175,6 @@ bool ParamCharIsExact(int index, std::size_t position) {
     return false;
 }
 
-namespace {
-
 // Chosen: the running program's real path on the host, links followed, so a
 // link to the program from elsewhere still works on its board. It is looked
 // up once: a run keeps the board it started on, even should the program be
@@ -189,6 +187,8 @@ std::string RealProgramPath() {
     }();
     return path;
 }
+
+namespace {
 
 // What keeps the DOS side from naming the board directory through its
 // drive: a directory on the way without a DOS name, or one that differs from

@@ -84,13 +84,16 @@ void OpenDebugLog() {
     if (debugLogState.debugLogOpen) {
         return;
     }
-    CountedString<80> name = startupState.homeDirectory + "DEBUG.TXT";
-    dos::Assign(debugLogState.debugLog, name.view());
+    dos::Assign(debugLogState.debugLog, DebugLogPath().view());
     dos::Rewrite(debugLogState.debugLog, dos::Trap::on);
     debugLogState.debugLogOpen = true;
 }
 
 } // namespace
+
+CountedString<80> DebugLogPath() {
+    return startupState.homeDirectory + "DEBUG.TXT";
+}
 
 void ResetDebugLogState() {
     if (debugLogState.debugLogOpen) {

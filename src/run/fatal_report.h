@@ -10,6 +10,8 @@
                               const CountedString<255>& detail, bool clearFirst);
 // Closes the log if it is open (a trapped operation); used by the exit hook.
 void CloseDebugLog();
+// The log's name: DEBUG.TXT in the HomeDirectory.
+CountedString<80> DebugLogPath();
 // The state as at start-up (the log closed, without a word on a failure),
 // for the test support.
 void ResetDebugLogState();

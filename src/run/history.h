@@ -33,6 +33,8 @@ void ResetHistoryState();
 void NoteInHistory(std::string_view what);
 // CP437 text as one field of a line.
 std::string HistoryField(std::string_view cp437);
+// The history's name: BRIMFOLD.LOG in the HomeDirectory.
+CountedString<80> HistoryPath();
 
 // The board's own changes that the history tells: a configuration written
 // with default values, a directory made, a list made.
@@ -44,4 +46,3 @@ void NoteListMade(const CountedString<80>& path, std::uint32_t records);
 
 // The exit step: appends the lines gathered, once.
 void WriteHistory();
-CountedString<80> HistoryPath();

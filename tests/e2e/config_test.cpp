@@ -248,22 +248,35 @@ TEST(ConfigFile, StoredRecordIsUsedAndLeftAsItIs) {
     }
 }
 
-TEST(ConfigFile, ChosenReadOnlyFileCannotBeReplaced) {
-    Board board;
-    MakeReadyBoard(board);
-    const std::string stored = StoredConfig(board);
-    board.WriteConfig(stored);
-    fs::permissions(board.Path("VANTRELL.CFG"), fs::perms(0444));
+// A GIVE never writes the configuration: one that its owner may read but
+// not write is opened for reading alone and used as it stands, without the
+// question (whose Enter would replace it). Only one that cannot be read is
+// asked about, and even then not replaced.
+TEST(ConfigFile, MendedAReadOnlyFileIsUsedAndOnlyAnUnreadableOneAsks) {
+    for (fs::perms mode : {fs::perms(0444), fs::perms(0000)}) {
+        const bool readable = mode != fs::perms(0000);
+        Board board;
+        MakeReadyBoard(board);
+        const std::string stored = StoredConfig(board);
+        board.WriteConfig(stored);
+        fs::permissions(board.Path("VANTRELL.CFG"), mode);
 
-    RunResult run = board.Run(kGive, {.input = "Y\n", .unprivileged = true});
+        RunResult run = board.Run(kGive, {.input = "\n", .unprivileged = true});
 
-    EXPECT_TRUE(Shows(run, kQuestionTitle)) << run.output;
-    EXPECT_TRUE(Shows(run, "Can not make " + HomeOf(board) + "VANTRELL.CFG")) << run.output;
-    EXPECT_TRUE(Shows(run, "File access denied"));
-    EXPECT_EQ(run.exitCode, 255) << run.errors;
-    EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), stored);
-    EXPECT_FALSE(board.Exists("VANTRELL.$$$"));
-    EXPECT_NE(board.ReadFile("DEBUG.TXT").find("255/Can not make "), std::string::npos);
+        fs::permissions(board.Path("VANTRELL.CFG"), fs::perms(0644));
+        EXPECT_EQ(board.ReadFile("VANTRELL.CFG"), stored);
+        EXPECT_FALSE(board.Exists("VANTRELL.$$$"));
+        if (readable) {
+            EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+            EXPECT_FALSE(Shows(run, kQuestionTitle)) << run.output;
+            EXPECT_FALSE(board.Exists("DEBUG.TXT"));
+        } else {
+            EXPECT_TRUE(Shows(run, kQuestionTitle)) << run.output;
+            EXPECT_TRUE(Shows(run, "Can not make " + HomeOf(board) + "VANTRELL.CFG")) << run.output;
+            EXPECT_TRUE(Shows(run, "File access denied"));
+            EXPECT_EQ(run.exitCode, 255) << run.errors;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+// The board's own files: the list, the configuration and its stand-in, the
+// history, the debug log, the drive map and the program itself. A GIVE never
+// gives one, and an eviction never deletes one.
+#pragma once
+
+#include "common/paths.h"
+#include "dos/dos.h"
+
+// Mended: whether the file at path is one of the board's own files, known
+// by its identity on the host, whatever name, case or link leads to it
+// (or there is no file at all): with the file directory in the board
+// directory, an old entry VANTRELL/SOF would otherwise delete the list, and
+// a GIVE of VANTRELL.SOF put the list on itself.
+dos::BoardFileLook LookForBoardFile(const PathText& path);
+bool IsBoardFile(const PathText& path);

@@ -1,0 +1,274 @@
+// The board's own files on the host: known by identity, the device and
+// inode that a DOS name, any case of its letters or a link leads to; and
+// reached by root through no symbolic link that another user planted.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "dos/dos_internal.h"
+#include "dos/file_services.h"
+#include "dos/process_values.h"
+
+namespace dos {
+namespace {
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool Among(const std::vector<FileIdentity>& identities, FileIdentity identity) {
+    return std::find(identities.begin(), identities.end(), identity) != identities.end();
+}
+
+bool Meet(const std::vector<FileIdentity>& some, const std::vector<FileIdentity>& others) {
+    return std::any_of(some.begin(), some.end(),
+                       [&](FileIdentity identity) { return Among(others, identity); });
+}
+
+// The entry at the host path (through the held directory where it lies
+// there) and, for a symbolic link, what it leads to; false when there is no
+// such entry.
+bool AddEntryAt(const std::string& hostPath, std::vector<FileIdentity>& identities) {
+    const HostEntry entry = EntryOf(hostPath);
+    struct stat info;
+    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    identities.push_back(IdentityOf(info));
+    if (S_ISLNK(info.st_mode) && fstatat(entry.directory, entry.name.c_str(), &info, 0) == 0) {
+        identities.push_back(IdentityOf(info));
+    }
+    return true;
+}
+
+// The link's owner is root, or the owner of the directory that holds it.
+bool TrustedLinkOwner(uid_t owner, const std::string& hostPath) {
+    if (owner == 0) {
+        return true;
+    }
+    struct stat directory;
+    return stat(ParentDirectory(hostPath).c_str(), &directory) == 0 && directory.st_uid == owner;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return UpperAscii(x) == UpperAscii(y);
+           });
+}
+
+// A board file as its host directory and its name there, as written (CP437
+// made UTF-8); opened: the program follows a link of that name, and finds
+// it in another case when it is not there as written (dosName: how).
+struct NamedFile {
+    std::string directory;
+    std::string name;
+    bool opened = false;
+    std::string dosName;
+};
+
+// The named file of a DOS name; false when no host path stands for it. Only
+// the directory is looked up: the name may stand there in any case.
+bool NameOf(std::string_view dosName, bool opened, NamedFile& named) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const std::size_t cut = dosName.find_last_of("\\/:");
+    named.opened = opened;
+    named.dosName = opened ? std::string(dosName) : std::string();
+    if (cut == std::string_view::npos) {
+        named.directory = BoardHostDirectory();
+        named.name = Cp437ToUtf8(dosName);
+    } else {
+        named.directory = HostPath(dosName.substr(0, cut + 1));
+        named.name = Cp437ToUtf8(dosName.substr(cut + 1));
+    }
+    while (named.directory.size() > 1 && named.directory.back() == '/') {
+        named.directory.pop_back();
+    }
+    return !named.directory.empty() && !named.name.empty();
+}
+
+// Every entry of the directory whose name is one of the files' there in any
+// case, with what such a link leads to: one listing for all of them.
+void AddEntriesNamed(const std::string& directory, const std::vector<const NamedFile*>& files,
+                     std::vector<FileIdentity>& identities) {
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (std::any_of(files.begin(), files.end(), [&](const NamedFile* file) {
+                return file->directory == directory && SameLetters(name, file->name);
+            })) {
+            AddEntryAt(JoinPath(directory, name), identities);
+        }
+    }
+    closedir(listing);
+}
+
+// The running program: the file the process runs (whatever became of its
+// name), and its real path on the host; for a test's program path, the file
+// of that DOS name. Answers that path.
+std::string AddProgram(std::vector<FileIdentity>& identities) {
+    if (processValues.programPath) {
+        const std::string path = HostPath(*processValues.programPath);
+        if (!path.empty()) {
+            AddEntryAt(path, identities);
+        }
+        return path;
+    }
+    struct stat info;
+    if (stat("/proc/self/exe", &info) == 0) {
+        identities.push_back(IdentityOf(info));
+    }
+    const std::string path = RealProgramPath();
+    if (!path.empty()) {
+        AddEntryAt(path, identities);
+    }
+    return path;
+}
+
+// The board's named files: the command's, and the drive map beside the
+// program, which the program follows through a link while a map is in force.
+std::vector<NamedFile> NamedFiles(const BoardFiles& board, const std::string& program) {
+    std::vector<NamedFile> files;
+    NamedFile named;
+    for (const std::string& dosName : board.opened) {
+        if (NameOf(dosName, true, named)) {
+            files.push_back(named);
+        }
+    }
+    for (const std::string& dosName : board.made) {
+        if (NameOf(dosName, false, named)) {
+            files.push_back(named);
+        }
+    }
+    if (!program.empty()) {
+        files.push_back(
+            {ParentDirectory(program), std::string(kDriveMapName), !DriveMap().empty(), {}});
+    }
+    return files;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           IdentityOf(first) == IdentityOf(second);
+}
+
+} // namespace
+
+// The board's files are looked at by their names as written, and the file
+// itself by its name: a file of a board file's name in any case, in that
+// file's directory, is the board's. The directory is listed for the board's
+// names in other cases only where another name may lead to the same file
+// (the file is a link, or has other hard links) or the program may have
+// found a board file that it opens under another case of its name.
+BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return BoardFileLook::missing;
+    }
+    const std::string path = HostPath(dosName);
+    if (path.empty()) {
+        return BoardFileLook::missing;
+    }
+    const HostEntry entry = EntryOf(path);
+    struct stat info;
+    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return BoardFileLook::missing;
+    }
+    std::vector<FileIdentity> file;
+    AddEntryAt(path, file);
+
+    std::vector<FileIdentity> boardFiles;
+    for (const RecordFile* open : board.open) {
+        struct stat opened;
+        if (open != nullptr && IsOpen(*open) && fstat(open->host->handle, &opened) == 0) {
+            boardFiles.push_back(IdentityOf(opened));
+        }
+    }
+    const std::vector<NamedFile> named = NamedFiles(board, AddProgram(boardFiles));
+    const bool otherNames = S_ISLNK(info.st_mode) || info.st_nlink > 1;
+    std::vector<const NamedFile*> listed;
+    for (const NamedFile& one : named) {
+        bool there = AddEntryAt(JoinPath(one.directory, one.name), boardFiles);
+        if (!there && !one.dosName.empty()) {
+            // Found by the program in another case, as it found it.
+            const std::string found = HostPath(one.dosName);
+            there = !found.empty() && AddEntryAt(found, boardFiles);
+        }
+        if ((!there && one.opened) || otherNames) {
+            listed.push_back(&one);
+        }
+    }
+    if (Meet(file, boardFiles)) {
+        return BoardFileLook::boardFile;
+    }
+    const std::string directory = ParentDirectory(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (const NamedFile& one : named) {
+        if (SameLetters(name, one.name) && SameDirectory(directory, one.directory)) {
+            return BoardFileLook::boardFile;
+        }
+    }
+    std::vector<std::string> directories;
+    for (const NamedFile* one : listed) {
+        if (std::find(directories.begin(), directories.end(), one->directory) ==
+            directories.end()) {
+            directories.push_back(one->directory);
+            AddEntriesNamed(one->directory, listed, boardFiles);
+        }
+    }
+    return Meet(file, boardFiles) ? BoardFileLook::boardFile : BoardFileLook::other;
+}
+
+LinkLook RefusePlantedLink(const std::string& hostPath) {
+    LinkLook look;
+    if (geteuid() != 0) {
+        return look;
+    }
+    look.looked = true;
+    const HostEntry entry = EntryOf(hostPath);
+    struct stat info;
+    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return look; // nothing there: an open that finds something was raced
+    }
+    look.entry = IdentityOf(info);
+    look.link = S_ISLNK(info.st_mode);
+    if (look.link && !TrustedLinkOwner(info.st_uid, hostPath)) {
+        Refuse("brimfold: " + hostPath + " is a symbolic link that user " +
+               std::to_string(info.st_uid) +
+               " owns: run by root, brimfold follows only links of root or of the "
+               "directory's owner");
+    }
+    return look;
+}
+
+bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handle) {
+    if (!look.looked) {
+        return true;
+    }
+    const HostEntry entry = EntryOf(hostPath);
+    struct stat now;
+    struct stat opened;
+    if (fstatat(entry.directory, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IdentityOf(now) != look.entry || fstat(handle, &opened) != 0) {
+        return false;
+    }
+    if (look.link && fstatat(entry.directory, entry.name.c_str(), &now, 0) != 0) {
+        return false;
+    }
+    return IdentityOf(now) == IdentityOf(opened);
+}
+
+} // namespace dos
