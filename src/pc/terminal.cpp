@@ -207,6 +207,9 @@ void AppendScreen() {
         }
         if (terminal.clearPending) {
             render::AppendClear(terminal.out, terminal.shown, target);
+            // A drawing again keeps what went to the scroll-back; the
+            // program's clear starts the page afresh.
+            terminal.shown.scrolledBack = 0;
         }
         int scrolls = std::min(terminal.scrollsPending, target.pageRows);
         for (int i = 0; i < scrolls; ++i) {
