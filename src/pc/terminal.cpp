@@ -690,6 +690,13 @@ bool ScreenIsPlainText() {
     return internal::terminal.kind == internal::OutputKind::plainText;
 }
 
+int ShownColumns() {
+    if (internal::terminal.kind != internal::OutputKind::terminal) {
+        return kColumns;
+    }
+    return std::clamp(internal::terminal.columns, 1, kColumns);
+}
+
 // After what standard output has pending, so that the two keep their order
 // when they go to the same file.
 void WriteErrorLine(std::string_view cp437) {

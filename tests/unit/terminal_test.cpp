@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen.h"
 #include "pc/console_internal.h"
 #include "pc/pc.h"
 #include "pc/terminal_render.h"
@@ -687,6 +688,24 @@ TEST_F(PlainTextTest, ChosenTextWrappedPastColumn80StaysOneLine) {
         }
         EXPECT_EQ(all, c.lines);
     }
+}
+
+// A line the screen's writers end after exactly 80 characters (the cursor
+// has wrapped to column 1, so no new line follows) is still a line of its
+// own: the next line is not joined to it.
+TEST_F(PlainTextTest, MendedALineEndedInColumn80IsNotJoinedToTheNext) {
+    const CountedString<80> full(std::string(80, 'w'));
+    WriteLineColoured(7, full);
+    WriteLineOfGlyphs(7, "next");
+    WriteOfGlyphs(7, full);
+    EndLine();
+    BlankLine();
+    WriteLineColoured(7, "last");
+    std::string all;
+    for (const std::string& w : writes) {
+        all += w;
+    }
+    EXPECT_EQ(all, std::string(80, 'w') + "\nnext\n" + std::string(80, 'w') + "\n\nlast\n");
 }
 
 // A row that waits for a key goes out before the wait, without a line end;
