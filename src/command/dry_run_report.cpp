@@ -1,7 +1,10 @@
 // The dry run of a GIVE and its account of what the GIVE would have done.
 #include "command/dry_run_report.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "command/file_list_entry.h"
 #include "command/placement.h"
@@ -20,11 +23,13 @@ namespace {
 
 using dos::dry_run::Change;
 
-// What the account keeps: the changes told so far, and whether the eviction
-// has been told.
+// What the account keeps: the changes told so far, whether the eviction
+// has been told, and how many of the files the eviction would have deleted
+// or kept.
 struct AccountState {
     std::size_t told = 0;
     bool evictionTold = false;
+    std::size_t filesTold = 0;
 };
 AccountState accountState;
 
@@ -32,10 +37,101 @@ Text SlotText(std::uint64_t slot) {
     return Text(std::to_string(slot));
 }
 
+// The pieces of a line on a screen of width columns: broken at the last
+// blank that leaves a piece within the width (else at the width), each piece
+// after the first indented two more than the line.
+std::vector<std::string_view> PiecesOf(std::string_view line, std::size_t width,
+                                       std::size_t& indent) {
+    std::size_t first = line.find_first_not_of(' ');
+    first = first == std::string_view::npos ? 0 : first;
+    indent = first + 2 < width / 2 ? first + 2 : 0;
+    std::vector<std::string_view> pieces;
+    std::size_t room = width;
+    while (line.size() > room) {
+        std::size_t cut = line.rfind(' ', room);
+        bool atBlank = cut != std::string_view::npos && cut > first;
+        cut = atBlank ? cut : room;
+        pieces.push_back(line.substr(0, cut));
+        line.remove_prefix(atBlank ? cut + 1 : cut);
+        first = 0;
+        room = width - indent;
+    }
+    pieces.push_back(line);
+    return pieces;
+}
+
 // Chosen: the texts come from the list, so they are shown as --list shows
 // them: a control byte as its glyph, never a bell or a line of its own.
-void Tell(const Text& line) {
-    WriteLineOfGlyphs(kLightGrey, line);
+// Chosen: no character of the account is cut. A line goes on past column 80
+// as the screen wraps it (one line of plain text off a terminal); on a
+// terminal narrower than the screen, which cuts its rows, it is wrapped at
+// the terminal's edge instead.
+void Tell(const Text& line, std::int16_t colour = kLightGrey) {
+    const auto width = static_cast<std::size_t>(pc::ShownColumns());
+    if (width >= static_cast<std::size_t>(pc::kColumns)) {
+        for (std::string_view rest = line.view(); !rest.empty();
+             rest.remove_prefix(std::min(rest.size(), static_cast<std::size_t>(pc::kColumns)))) {
+            WriteOfGlyphs(colour, CountedString<80>(rest.substr(0, pc::kColumns)));
+        }
+        EndLine();
+        return;
+    }
+    std::size_t indent = 0;
+    bool firstPiece = true;
+    for (std::string_view piece : PiecesOf(line.view(), width, indent)) {
+        std::string text = firstPiece ? std::string() : std::string(indent, ' ');
+        WriteLineOfGlyphs(colour, CountedString<80>(text + std::string(piece)));
+        firstPiece = false;
+    }
+}
+
+// A file that the eviction would have deleted or kept, and why it is kept.
+void TellFileFate(const FileOutcome& outcome) {
+    const Text path(outcome.path.view());
+    switch (outcome.fate) {
+    case FileFate::deleted:
+        Tell("  deleted " + path);
+        return;
+    case FileFate::notThere:
+        Tell("  found no file " + path + " to delete");
+        return;
+    case FileFate::refused:
+        Tell("  kept " + path + " because the host refused to delete it");
+        return;
+    case FileFate::keptShared:
+        Tell("  kept " + path + " because another entry names it");
+        return;
+    case FileFate::keptForNewEntry:
+        Tell("  kept " + path + " because the new entry uses it");
+        return;
+    case FileFate::keptOutside:
+        Tell("  kept " + path + " because it lies outside the file directory");
+        return;
+    }
+}
+
+// The eviction's files, in the placement's order, up to the one that the
+// erase of name deletes; answers false (and tells nothing) when the
+// placement deleted no file of that name.
+bool TellFilesThrough(const std::string& name) {
+    const std::vector<FileOutcome>& files = placementAccount.files;
+    for (std::size_t at = accountState.filesTold; at < files.size(); ++at) {
+        if (files[at].fate == FileFate::deleted && files[at].path.view() == name) {
+            for (; accountState.filesTold <= at; ++accountState.filesTold) {
+                TellFileFate(files[accountState.filesTold]);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// The eviction's files not told yet: those it kept after its last delete.
+void TellFilesLeft() {
+    const std::vector<FileOutcome>& files = placementAccount.files;
+    for (; accountState.filesTold < files.size(); ++accountState.filesTold) {
+        TellFileFate(files[accountState.filesTold]);
+    }
 }
 
 // The entry that gives up its slot or is renewed, in two lines.
@@ -63,6 +159,7 @@ void TellListWrite(const Change& change) {
         accountState.evictionTold = true;
         return;
     }
+    TellFilesLeft();
     if (placed.kind == PlacementAccount::Kind::renewed) {
         TellOldEntry("renewed", slot, placed.oldEntry, nullptr);
     } else if (!placed.evicted) {
@@ -90,7 +187,9 @@ void TellChange(const Change& change) {
         }
         return;
     case Change::Kind::erase:
-        Tell("  deleted " + Text(change.name));
+        if (!TellFilesThrough(change.name)) {
+            Tell("  deleted " + Text(change.name));
+        }
         return;
     case Change::Kind::create:
         Tell("  written " + Text(change.name));
@@ -128,23 +227,21 @@ void TellWhatTheGiveWouldHaveDone() {
     const std::vector<Change>& changes = dos::dry_run::Changes();
     // A dry run of --today says on which day, once.
     if (dos::DateWasSet() && accountState.told == 0) {
-        WriteLineColoured(kLightCyan,
-                          "Dry run as on " + IsoDateText(entryState.today) + " (--today).");
+        Tell("Dry run as on " + IsoDateText(entryState.today) + " (--today).", kLightCyan);
     }
     if (changes.empty()) {
-        WriteLineColoured(kLightCyan,
-                          "Dry run: nothing was written or deleted; a GIVE would change nothing.");
+        Tell("Dry run: nothing was written or deleted; a GIVE would change nothing.", kLightCyan);
         accountState = AccountState{};
         return;
     }
     if (accountState.told == 0) {
-        WriteLineColoured(kLightCyan,
-                          "Dry run: nothing was written or deleted. A GIVE would have:");
+        Tell("Dry run: nothing was written or deleted. A GIVE would have:", kLightCyan);
     }
     // Each change is told once, also when the account is cut short.
     for (; accountState.told < changes.size(); ++accountState.told) {
         TellChange(changes[accountState.told]);
     }
+    TellFilesLeft();
 }
 
 void StartDryRunAccount() {

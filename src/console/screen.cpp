@@ -163,9 +163,13 @@ void WriteLineColoured(std::int16_t colour, const CountedString<80>& text) {
 }
 
 void WriteLineOfGlyphs(std::int16_t colour, const CountedString<80>& text) {
+    WriteOfGlyphs(colour, text);
+    EndLine();
+}
+
+void WriteOfGlyphs(std::int16_t colour, const CountedString<80>& text) {
     SetForeground(colour);
     pc::WriteGlyphs(text.view());
-    EndLine();
 }
 
 void WriteColouredPair(std::int16_t foreground, std::int16_t background,
@@ -202,6 +206,12 @@ void WriteTitleLine(std::int16_t foreground, std::int16_t background,
 void EndLine() {
     if (pc::WhereX() > 1) {
         NewLine();
+    } else if (pc::ScreenIsPlainText()) {
+        // Mended: a text that ended in column 80 has wrapped the cursor to
+        // column 1, and as plain text the next line would be joined to it.
+        // A carriage return there changes nothing on the screen, but ends
+        // the line.
+        pc::WriteText("\r");
     }
 }
 

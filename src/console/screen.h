@@ -50,6 +50,8 @@ void WriteLineColoured(std::int16_t colour, const CountedString<80>& text);
 // control byte too: for texts read from a board file, which must not ring
 // the bell or break the line.
 void WriteLineOfGlyphs(std::int16_t colour, const CountedString<80>& text);
+// The same without the end of the line.
+void WriteOfGlyphs(std::int16_t colour, const CountedString<80>& text);
 void WriteColouredPair(std::int16_t foreground, std::int16_t background,
                        const CountedString<80>& text);
 void WriteLineColouredPair(std::int16_t foreground, std::int16_t background,

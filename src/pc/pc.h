@@ -68,6 +68,9 @@ bool OutputIsTerminal();
 // terminal, or a terminal without escape sequences): nothing shows the video
 // page, so direct writes into it reach nobody.
 bool ScreenIsPlainText();
+// The columns of the screen that a reader sees: 80, or fewer on a narrower
+// terminal, which cuts each row at its edge.
+int ShownColumns();
 // One line on standard error, CP437 shown as UTF-8.
 void WriteErrorLine(std::string_view cp437);
 

@@ -208,6 +208,9 @@ void AppendScreen() {
         }
         if (terminal.clearPending) {
             render::AppendClear(terminal.out, terminal.shown, target);
+            // A drawing again keeps what went to the scroll-back; the
+            // program's clear starts the page afresh.
+            terminal.shown.scrolledBack = 0;
         }
         int scrolls = std::min(terminal.scrollsPending, target.pageRows);
         for (int i = 0; i < scrolls; ++i) {
@@ -701,6 +704,13 @@ bool OutputIsTerminal() {
 
 bool ScreenIsPlainText() {
     return internal::terminal.kind == internal::OutputKind::plainText;
+}
+
+int ShownColumns() {
+    if (internal::terminal.kind != internal::OutputKind::terminal) {
+        return kColumns;
+    }
+    return std::clamp(internal::terminal.columns, 1, kColumns);
 }
 
 // After what standard output has pending, so that the two keep their order

@@ -69,7 +69,8 @@ RowKind KindOfRow(const Target& target, int row) {
 }
 
 // Chosen: a cleared page on a terminal of fewer rows keeps every row of
-// text in its order, so that no title, message or prompt is lost.
+// text in its order, so that no title, message or prompt is lost: what has
+// no room on the terminal goes to its scroll-back.
 RowMap ChosenRows(const Target& target) {
     std::array<bool, kMaxRows + 1> kept{};
     std::array<RowKind, kMaxRows + 1> kinds{};
@@ -77,25 +78,122 @@ RowMap ChosenRows(const Target& target) {
         kept[static_cast<std::size_t>(row)] = true;
         kinds[static_cast<std::size_t>(row)] = KindOfRow(target, row);
     }
+    // The cursor's row stays: the next output, and the shell's prompt after
+    // the run, stand there.
+    auto mayLeave = [&](int row, RowKind kind) {
+        auto index = static_cast<std::size_t>(row);
+        return kept[index] && kinds[index] == kind && row != target.cursorRow;
+    };
     int toDrop = target.pageRows - target.terminalRows;
-    for (RowKind kind : {RowKind::blank, RowKind::frame, RowKind::text}) {
+    for (RowKind kind : {RowKind::blank, RowKind::frame}) {
         for (int row = target.pageRows; row >= 1 && toDrop > 0; --row) {
-            auto index = static_cast<std::size_t>(row);
-            // The cursor's row stays: the next output, and the shell's prompt
-            // after the run, stand there.
-            if (kept[index] && kinds[index] == kind && row != target.cursorRow) {
-                kept[index] = false;
+            if (mayLeave(row, kind)) {
+                kept[static_cast<std::size_t>(row)] = false;
                 --toDrop;
             }
         }
     }
     RowMap rows;
+    // Chosen: rows of text that do not fit leave from the top, into the
+    // scroll-back, as the top rows of a terminal of the page's rows would
+    // scroll there; the rows left out up to the next row shown go with them.
+    for (int row = 1; row <= target.pageRows && toDrop > 0; ++row) {
+        if (mayLeave(row, RowKind::text)) {
+            kept[static_cast<std::size_t>(row)] = false;
+            --toDrop;
+            rows.scrollBack = row;
+        }
+    }
+    while (rows.scrollBack > 0 && rows.scrollBack < target.pageRows &&
+           !kept[static_cast<std::size_t>(rows.scrollBack + 1)]) {
+        ++rows.scrollBack;
+    }
     for (int row = 1; row <= target.pageRows; ++row) {
         if (kept[static_cast<std::size_t>(row)]) {
             rows.pageRow[static_cast<std::size_t>(rows.count++)] = row;
         }
     }
     return rows;
+}
+
+// The page moved up a row: each terminal row shows the page row above the
+// one it showed; the one that showed page row 1 shows none of the page now.
+void ShiftRowMap(RowMap& rows) {
+    int count = 0;
+    for (int row = 0; row < rows.count; ++row) {
+        int pageRow = rows.pageRow[static_cast<std::size_t>(row)];
+        if (pageRow > 1) {
+            rows.pageRow[static_cast<std::size_t>(count++)] = pageRow - 1;
+        }
+    }
+    rows.count = count;
+    rows.scrollBack = std::max(0, rows.scrollBack - 1);
+}
+
+// Moves the whole terminal up by count rows (its top rows go to the
+// scroll-back), blank rows in the terminal's own colours at the bottom.
+void AppendWholeScroll(std::string& out, Shown& shown, const Target& target, int count) {
+    if (shown.attribute != 0x07) {
+        out += "\x1b[0m"; // the new rows come in the terminal's own colours
+        shown.attribute = 0x07;
+    }
+    AppendCursorTo(out, target.terminalRows, 1);
+    out.append(static_cast<std::size_t>(count), '\n');
+    shown.cursorColumn = 0;
+    shown.cursorRow = 0;
+    auto rowLength = static_cast<std::ptrdiff_t>(kColumns);
+    auto begin = shown.cells.begin();
+    auto end = begin + rowLength * std::min(target.terminalRows, kMaxRows);
+    auto moved = std::min(end, begin + rowLength * count);
+    std::move(moved, end, begin);
+    std::fill(end - (moved - begin), end, kBlankCell);
+}
+
+// Draws the page row on the terminal's row: the cells that differ from what
+// the terminal shows there.
+void AppendRow(std::string& out, Shown& shown, const Target& target, int row, int pageRow) {
+    int columns = std::min(kColumns, target.terminalColumns);
+    int first = 0;
+    int last = 0;
+    for (int column = 1; column <= columns; ++column) {
+        if (PageCell(target, pageRow, column) != ShownCell(shown, row, column)) {
+            first = first == 0 ? column : first;
+            last = column;
+        }
+    }
+    if (first == 0) {
+        return;
+    }
+    if (shown.cursorRow != row || shown.cursorColumn != first) {
+        AppendCursorTo(out, row, first);
+    }
+    for (int column = first; column <= last; ++column) {
+        std::uint32_t cell = PageCell(target, pageRow, column);
+        auto attribute = static_cast<std::uint8_t>(cell >> 8);
+        if (shown.attribute != attribute) {
+            out += Sgr(attribute, target.monochrome);
+            shown.attribute = attribute;
+        }
+        dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF)));
+        ShownCell(shown, row, column) = cell;
+    }
+    // After the last column the terminal may be waiting to wrap.
+    shown.cursorRow = last < columns ? row : 0;
+    shown.cursorColumn = last + 1;
+}
+
+// The page's rows from first to last go to the terminal's scroll-back: drawn
+// on its top rows, as many at a time as it has, which then scroll off.
+void AppendToScrollBack(std::string& out, Shown& shown, const Target& target, int first, int last) {
+    int room = std::min(target.terminalRows, kMaxRows);
+    while (first <= last) {
+        int count = std::min(room, last - first + 1);
+        for (int row = 1; row <= count; ++row) {
+            AppendRow(out, shown, target, row, first + row - 1);
+        }
+        AppendWholeScroll(out, shown, target, count);
+        first += count;
+    }
 }
 
 } // namespace
@@ -168,76 +266,62 @@ void AppendClear(std::string& out, Shown& shown, const Target& /*target*/) {
     shown.attribute = 0x07;
     shown.cursorColumn = 1;
     shown.cursorRow = 1;
+    shown.rows = RowMap{};
 }
 
 void AppendScroll(std::string& out, Shown& shown, const Target& target) {
     bool shorter = target.terminalRows < target.pageRows;
     if (shorter && target.pageOwned) {
-        return; // the rows the terminal shows are chosen again: the difference draws them
+        // The terminal shows chosen rows of the page: its top row goes to
+        // the scroll-back only when it is on the terminal, and not there yet.
+        bool topShown = shown.rows.count > 0 && shown.rows.pageRow[0] == 1;
+        if (shown.scrolledBack > 0) {
+            --shown.scrolledBack;
+        } else if (topShown) {
+            AppendWholeScroll(out, shown, target, 1);
+        }
+        ShiftRowMap(shown.rows);
+        return;
+    }
+    if (target.terminalRows <= target.pageRows) {
+        // The terminal's last row is the page's: a line feed there scrolls
+        // the whole terminal, and the top row goes to its scroll-back.
+        AppendWholeScroll(out, shown, target, 1);
+        return;
     }
     if (shown.attribute != 0x07) {
         out += "\x1b[0m"; // the new row comes in the terminal's own colours
         shown.attribute = 0x07;
     }
-    int rows = std::min(target.terminalRows, target.pageRows);
-    if (target.terminalRows <= target.pageRows) {
-        // The terminal's last row is the page's: a line feed there scrolls
-        // the whole terminal, and the top row goes to its scroll-back.
-        AppendCursorTo(out, target.terminalRows, 1);
-        out += '\n';
-    } else {
-        out += "\x1b[1;";
-        AppendNumber(out, target.pageRows);
-        out += 'r';
-        AppendCursorTo(out, target.pageRows, 1);
-        out += "\n\x1b[r";
-    }
+    out += "\x1b[1;";
+    AppendNumber(out, target.pageRows);
+    out += 'r';
+    AppendCursorTo(out, target.pageRows, 1);
+    out += "\n\x1b[r";
     shown.cursorColumn = 0;
     shown.cursorRow = 0;
     auto rowLength = static_cast<std::ptrdiff_t>(kColumns);
     auto begin = shown.cells.begin();
-    auto end = begin + rowLength * rows;
+    auto end = begin + rowLength * target.pageRows;
     std::move(begin + rowLength, end, begin);
     std::fill(end - rowLength, end, kBlankCell);
 }
 
 void AppendDifference(std::string& out, Shown& shown, const Target& target) {
-    shown.rows = MapRows(target);
-    int columns = std::min(kColumns, target.terminalColumns);
+    RowMap rows = MapRows(target);
+    if (rows.scrollBack > shown.scrolledBack) {
+        AppendToScrollBack(out, shown, target, shown.scrolledBack + 1, rows.scrollBack);
+        shown.scrolledBack = rows.scrollBack;
+    }
+    shown.rows = rows;
     for (int row = 1; row <= shown.rows.count; ++row) {
-        int pageRow = shown.rows.pageRow[static_cast<std::size_t>(row - 1)];
-        int first = 0;
-        int last = 0;
-        for (int column = 1; column <= columns; ++column) {
-            if (PageCell(target, pageRow, column) != ShownCell(shown, row, column)) {
-                first = first == 0 ? column : first;
-                last = column;
-            }
-        }
-        if (first == 0) {
-            continue;
-        }
-        if (shown.cursorRow != row || shown.cursorColumn != first) {
-            AppendCursorTo(out, row, first);
-        }
-        for (int column = first; column <= last; ++column) {
-            std::uint32_t cell = PageCell(target, pageRow, column);
-            auto attribute = static_cast<std::uint8_t>(cell >> 8);
-            if (shown.attribute != attribute) {
-                out += Sgr(attribute, target.monochrome);
-                shown.attribute = attribute;
-            }
-            dos::AppendUtf8(out, dos::Cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF)));
-            ShownCell(shown, row, column) = cell;
-        }
-        // After the last column the terminal may be waiting to wrap.
-        shown.cursorRow = last < columns ? row : 0;
-        shown.cursorColumn = last + 1;
+        AppendRow(out, shown, target, row, shown.rows.pageRow[static_cast<std::size_t>(row - 1)]);
     }
     if (shown.attribute != 0x07) {
         out += "\x1b[0m";
         shown.attribute = 0x07;
     }
+    int columns = std::min(kColumns, target.terminalColumns);
     int cursorRow = TerminalRowOf(shown.rows, target.cursorRow);
     int cursorColumn = std::min(target.cursorColumn, columns);
     if (cursorRow >= 1 && (cursorRow != shown.cursorRow || cursorColumn != shown.cursorColumn)) {

@@ -14,9 +14,12 @@ namespace pc::render {
 
 // Which page row each terminal row shows: pageRow[t - 1] for terminal rows t
 // from 1 to count (the page's rows, or the terminal's when it has fewer).
+// The page's rows 1 to scrollBack belong in the terminal's scroll-back: rows
+// of text that a shorter terminal has no room for, and the rows among them.
 struct RowMap {
     int count = 0;
     std::array<int, kMaxRows> pageRow{};
+    int scrollBack = 0;
 };
 
 // What the terminal shows, as far as it is known. Cells are character | attribute << 8,
@@ -28,7 +31,8 @@ struct Shown {
     int cursorColumn = 0;
     int cursorRow = 0;
     bool cursorHidden = false;
-    RowMap rows; // the page rows the cells show
+    RowMap rows;          // the page rows the cells show
+    int scrolledBack = 0; // the page's top rows that the terminal's scroll-back holds already
 };
 
 // What the terminal should show: the page rows of MapRows, only the first
@@ -50,8 +54,10 @@ struct Target {
 // program has cleared the screen, the page's bottom rows (its lines follow
 // the shell's and scroll with them); after it, the rows that hold text and
 // the cursor's row, in their order: rows of blanks are left out first, then
-// rows of frame lines alone, each from the bottom of the page up, and last
-// rows of text from the bottom up when even those do not fit.
+// rows of frame lines alone, each from the bottom of the page up. When even
+// the rows of text do not fit, those at the top go to the terminal's
+// scroll-back, with the rows between them, as on a terminal of the page's
+// rows they would scroll there.
 RowMap MapRows(const Target& target);
 // The terminal row that shows the page row, 0 when none does.
 int TerminalRowOf(const RowMap& rows, int pageRow);
@@ -75,10 +81,15 @@ std::string Sgr(std::uint8_t attribute, bool monochrome);
 // The terminal cleared in its own colours.
 void AppendClear(std::string& out, Shown& shown, const Target& target);
 // The terminal's rows of the page moved up by one, a blank row at the bottom.
-// When the terminal shows chosen rows of a cleared page, nothing scrolls on
-// the terminal: the difference draws the rows that then stand on it.
+// When the terminal shows chosen rows of a cleared page, the page's top row
+// that leaves the page goes to the terminal's scroll-back when the terminal
+// shows it (on its top row), and the difference draws the rows that then
+// stand on it; a row it left out is gone, and one in the scroll-back already
+// stays there.
 void AppendScroll(std::string& out, Shown& shown, const Target& target);
-// The cells that differ, the colours back to the terminal's own, and the cursor.
+// The page's rows that belong in the terminal's scroll-back and are not there
+// yet, sent there (drawn on its top rows, which then scroll off), then the
+// cells that differ, the colours back to the terminal's own, and the cursor.
 void AppendDifference(std::string& out, Shown& shown, const Target& target);
 
 // Clears the terminal from the cursor to its end when frame lines stand

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -16,6 +17,11 @@
 #include "harness/board_lists.h"
 
 namespace {
+
+// An entry's file name as the account tells it: NAME.EXT.
+std::string EntryName(const ListEntry& entry) {
+    return entry.name + (entry.extension.empty() ? "" : "." + entry.extension);
+}
 
 constexpr const char* kDate = "2026-12-20";
 constexpr std::int16_t kToday = DayOf(2026, 12, 20);
@@ -147,6 +153,84 @@ TEST_F(DryRun, OfARenewalAFreeSlotAndNoRoom) {
     EXPECT_EQ(missing.exitCode, 255);
     EXPECT_EQ(missing.lines,
               (std::vector<std::string>{"FILES\\NONE.ZIP was not found.", kNothing}));
+}
+
+// The files of an evicted entry that a GIVE would keep, each with its
+// reason, in the order the GIVE takes them (the entry's file, then its
+// description file), among those it would delete; the GIVE then keeps and
+// deletes exactly those.
+TEST_F(DryRun, TellsTheFilesAnEvictionWouldKeepAndWhy) {
+    struct Case {
+        const char* what;
+        ListEntry evicted; // in slot 2
+        std::vector<std::string> files;
+        std::vector<std::string> kept; // the files the GIVE leaves, in the board directory
+    };
+    auto old = [](const char* name, const char* extension, const char* description) {
+        return ListEntry{name, extension, description, "ANN", kToday - 100, 0, 0, 2, 'A'};
+    };
+    const Case cases[] = {
+        {"a description file another entry names",
+         old("THREE", "ZIP", "KEEP"),
+         {"  deleted FILES\\THREE.ZIP", "  kept FILES\\KEEP.S-D because another entry names it"},
+         {"FILES/KEEP.S-D"}},
+        {"the new entry's description file",
+         old("THREE", "ZIP", "FRESH"),
+         {"  deleted FILES\\THREE.ZIP", "  kept FILES\\FRESH.S-D because the new entry uses it"},
+         {"FILES/FRESH.S-D"}},
+        {"the given file itself",
+         old("fresh", "zip", "THREE"),
+         {"  kept FILES\\fresh.zip because the new entry uses it", "  deleted FILES\\THREE.S-D"},
+         {"FILES/FRESH.ZIP"}},
+        {"names that reach outside the file directory",
+         old("..\\KEEP", "ZIP", "..\\KEEP"),
+         {"  kept FILES\\..\\KEEP.ZIP because it lies outside the file directory",
+          "  kept FILES\\..\\KEEP.S-D because it lies outside the file directory"},
+         {"KEEP.ZIP", "KEEP.S-D"}},
+        {"files that are gone already",
+         old("GONE", "ZIP", "GONE"),
+         {"  found no file FILES\\GONE.ZIP to delete", "  found no file FILES\\GONE.S-D to delete"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        board.WriteFile("FILES/FRESH.S-D", "a description");
+        board.WriteFile("KEEP.ZIP", "a file beside the list");
+        board.WriteFile("KEEP.S-D", "its description");
+        board.WriteRecord(2, EntryBytes(c.evicted));
+        RunResult dry = DryRunOf({"FRESH.ZIP", "5", "Y"});
+        EXPECT_EQ(dry.exitCode, 0) << dry.output << dry.errors;
+        std::vector<std::string> expected = {
+            kWouldHave, "  evicted slot 2: " + EntryName(c.evicted) + ", added 2026-09-11 by ANN",
+            "    0 downloads, last download never, usage rate 0"};
+        expected.insert(expected.end(), c.files.begin(), c.files.end());
+        expected.push_back("  written slot 2: FRESH.ZIP, level 5, area Y, added 2026-12-20");
+        EXPECT_EQ(Account(dry), expected);
+
+        RunResult give = board.Run({"FRESH.ZIP", "5", "Y"}, {.date = kDate});
+        EXPECT_EQ(give.exitCode, 0) << give.output;
+        for (const std::string& kept : c.kept) {
+            EXPECT_TRUE(board.Exists(kept)) << kept;
+        }
+    }
+}
+
+// Chosen: a line longer than the screen's 80 columns stays whole: off a
+// terminal it is one line, as the screen wraps it.
+TEST_F(DryRun, ChosenKeepsALineLongerThanTheScreenWhole) {
+    const std::string directory = "UPLOADS\\WEEKLY\\INCOMING\\";
+    board.WriteConfig(ConfigBytes(3, 1, directory));
+    board.MakeDirectory("UPLOADS/WEEKLY/INCOMING");
+    board.WriteFile("UPLOADS/WEEKLY/INCOMING/FRESH.ZIP", "new");
+    board.WriteRecord(2,
+                      EntryBytes({"..\\THREE", "ZIP", "THREE", "ANN", kToday - 100, 0, 0, 2, 'A'}));
+    RunResult dry = board.Run({"--dry-run", "FRESH.ZIP", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(dry.exitCode, 0) << dry.output << dry.errors;
+    const std::string line =
+        "  kept " + directory + "..\\THREE.ZIP because it lies outside the file directory";
+    ASSERT_GT(line.size(), 80u);
+    EXPECT_NE(std::find(dry.lines.begin(), dry.lines.end(), line), dry.lines.end()) << dry.output;
 }
 
 TEST_F(DryRun, NeverMakesOrAsksAboutAConfiguration) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness/board.h"
 #include "harness/board_lists.h"
@@ -129,6 +130,67 @@ TEST(HelpScreen, FollowsTheUsageScreenWithTheOptionsInTheirColours) {
     EXPECT_EQ(screen.Text(first + 11), "after 0") << screen.AllText();
     EXPECT_EQ(screen.Attribute(1, first + 11), 0x07);
     EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
+}
+
+// Text with each run of blanks as one blank, none at either end.
+std::string Words(const std::string& text) {
+    std::string words;
+    for (char c : text) {
+        if (c != ' ' && c != '\n') {
+            words += c;
+        } else if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    while (!words.empty() && words.back() == ' ') {
+        words.pop_back();
+    }
+    return words;
+}
+
+// Chosen: on a terminal narrower than the screen, which cuts the screen's
+// rows at its edge, the dry run's account is wrapped there instead: every
+// word of it reaches the terminal, the files the eviction would keep too.
+TEST(DryRunScreen, ChosenWrapsItsAccountAtANarrowTerminalsEdge) {
+    Board board;
+    const std::int16_t today = DayOf(2026, 12, 20);
+    board.WriteConfig(ConfigBytes(2));
+    board.MakeDirectory("FILES");
+    for (const char* name : {"KEEP.ZIP", "KEEP.S-D", "THREE.ZIP", "FRESH.ZIP"}) {
+        board.WriteFile(std::string("FILES/") + name, name);
+    }
+    PutList(board, {
+                       {"KEEP", "ZIP", "KEEP", "JOE", today, 2, today, 2, 'A'},
+                       {"THREE", "ZIP", "KEEP", "A LONG UPLOADER NAME",
+                        static_cast<std::int16_t>(today - 100), 4,
+                        static_cast<std::int16_t>(today - 40), 2, 'A'},
+                   });
+    const std::vector<std::string> dryRun = {"./brimfold", "--dry-run", "--today", "2026-12-20",
+                                             "FRESH.ZIP",  "5",         "Y"};
+    RunResult piped = board.Run({dryRun.begin() + 1, dryRun.end()});
+    ASSERT_EQ(piped.exitCode, 0) << piped.output << piped.errors;
+    std::size_t start = piped.output.find("Dry run:");
+    ASSERT_NE(start, std::string::npos) << piped.output;
+    const std::string account = piped.output.substr(start);
+    ASSERT_NE(account.find("  kept FILES\\KEEP.S-D because another entry names it"),
+              std::string::npos)
+        << account;
+
+    TerminalOptions options;
+    options.workingDirectory = board.directory;
+    options.columns = 60;
+    options.rows = 24;
+    TerminalSession session(dryRun, options);
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 0);
+    Screen screen = session.Capture(true);
+    std::string shown;
+    for (int row = 1; row <= screen.Rows(); ++row) {
+        shown += screen.Text(row) + "\n";
+    }
+    start = shown.find("Dry run:");
+    ASSERT_NE(start, std::string::npos) << shown;
+    EXPECT_EQ(Words(shown.substr(start)), Words(account)) << shown;
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // blanks, then its rows of frame lines alone, from the bottom up, so every
 // message stands whole, in its order, in its column (cut at a narrower
 // terminal's edge), and the shell's prompt after the run stands on clear rows
-// with the terminal's settings as they were. And a window resized while the
-// question waits, drawn again at each size.
+// with the terminal's settings as they were; a screen whose rows of text do
+// not fit leaves the top ones in the scroll-back. And a window resized while
+// the question waits, drawn again at each size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +106,20 @@ std::vector<Message> UsageMessages(const Board&) {
     };
 }
 
+// Every line of --help that holds text, as the program writes it to a pipe,
+// in the column where its text starts.
+std::vector<Message> HelpMessages(const Board&) {
+    Board elsewhere;
+    std::vector<Message> messages;
+    for (const std::string& line : elsewhere.Run({"--help"}).lines) {
+        std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos) {
+            messages.push_back({line.substr(start), static_cast<int>(start) + 1});
+        }
+    }
+    return messages;
+}
+
 const std::vector<Message> kNotice = {
     {"Vantrell has not been fully configured \xE2\x94\x80\xE2\x94\x80 using default values", 10},
     {"After this run, use SYSOP:CONFIG to tune your installation", 12},
@@ -183,19 +198,23 @@ struct ScreenCase {
     std::string answer;
     std::vector<Message> (*after)(const Board&);
     int exitCode;
+    // Its rows of text may outnumber a short terminal's: the top ones then
+    // go to the scroll-back.
+    bool mayScroll;
 };
 
 const std::vector<std::string> kGive = {"NEW.ZIP", "5", "Y"};
 
 const ScreenCase kScreens[] = {
-    {"Usage", Bare, {}, NoMessages, "", UsageMessages, 255},
-    {"Notice", FirstRun, kGive, NoticeMessages, "x", AfterNotice, 0},
-    {"QuestionYes", UnreadableConfig, kGive, QuestionMessages, "y", AfterYes, 0},
-    {"QuestionNo", UnreadableConfig, kGive, QuestionMessages, "n", Cancelled, 255},
-    {"QuestionClick", UnreadableConfig, kGive, QuestionMessages, "click", AfterYes, 0},
-    {"ListMissing", NoList, kGive, NoMessages, "", ListMissing, 255},
-    {"IllegalLevel", Bare, {"NEW.ZIP", "X", "Y"}, NoMessages, "", IllegalLevel, 255},
-    {"OutcomeLines", Configured, kGive, NoMessages, "", Placed, 0},
+    {"Usage", Bare, {}, NoMessages, "", UsageMessages, 255, true},
+    {"Help", Bare, {"--help"}, NoMessages, "", HelpMessages, 0, true},
+    {"Notice", FirstRun, kGive, NoticeMessages, "x", AfterNotice, 0, false},
+    {"QuestionYes", UnreadableConfig, kGive, QuestionMessages, "y", AfterYes, 0, false},
+    {"QuestionNo", UnreadableConfig, kGive, QuestionMessages, "n", Cancelled, 255, false},
+    {"QuestionClick", UnreadableConfig, kGive, QuestionMessages, "click", AfterYes, 0, false},
+    {"ListMissing", NoList, kGive, NoMessages, "", ListMissing, 255, false},
+    {"IllegalLevel", Bare, {"NEW.ZIP", "X", "Y"}, NoMessages, "", IllegalLevel, 255, false},
+    {"OutcomeLines", Configured, kGive, NoMessages, "", Placed, 0, false},
 };
 
 struct Size {
@@ -224,12 +243,22 @@ std::vector<std::string> InShell(const std::vector<std::string>& arguments) {
                 "; code=$?; stty -a > after.txt; printf 'shell %s' $code; exit $code"};
 }
 
-// Messages that fit a terminal of rows: all of them, or on a terminal
-// shorter than the screen's rows of text and the cursor's row, as many as
-// fit from the top.
-std::vector<Message> Fitting(std::vector<Message> messages, int rows) {
-    if (static_cast<int>(messages.size()) + 1 > rows) {
-        messages.resize(static_cast<std::size_t>(rows - 1));
+// The messages the pane shows: all of them, or for a screen that may scroll
+// the last ones, from the first that stands on the pane (those above it
+// went to the scroll-back).
+std::vector<Message> OnThePane(const Screen& screen, std::vector<Message> messages, bool mayScroll,
+                               int columns) {
+    auto onThePane = [&](const Message& message) {
+        for (int row = 1; row <= screen.Rows(); ++row) {
+            if (screen.Find(CutAtEdge(message.text, message.column, columns), row) ==
+                message.column) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (mayScroll && !messages.empty() && !onThePane(messages.front())) {
+        messages.erase(messages.begin());
     }
     return messages;
 }
@@ -282,8 +311,12 @@ TEST_P(SizesScreen, ChosenEveryMessageWholeInItsOrderAndACleanPromptAfter) {
     }
     ASSERT_TRUE(session.WaitForText("shell " + std::to_string(screenCase.exitCode)));
     Screen screen = session.Capture();
-    std::vector<Message> after = Fitting(screenCase.after(board), size.rows);
+    std::vector<Message> after =
+        OnThePane(screen, screenCase.after(board), screenCase.mayScroll, columns);
+    EXPECT_FALSE(after.empty()) << screen.AllText();
     int last = ExpectMessages(screen, after, columns);
+    // Every message reached the terminal: on the pane, or scrolled off it.
+    ExpectMessages(session.Capture(true), screenCase.after(board), columns);
 
     // The shell's line stands below the program's last, alone, and nothing
     // of a box's frame is left around it.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen.h"
 #include "pc/console_internal.h"
 #include "pc/pc.h"
 #include "pc/terminal_render.h"
@@ -351,13 +352,15 @@ void DrawTextRows() {
 // A terminal of fewer rows than a cleared page shows its rows of text and the
 // cursor's row, in their order: rows of blanks are left out first, then rows
 // of frame lines alone, from the bottom of the page up; when even the rows of
-// text do not fit, those that fit from the top.
+// text do not fit, those at the top go to the scroll-back, with the rows
+// between them.
 TEST_F(TerminalTest, ChosenAShorterTerminalLeavesOutBlankRowsThenFrameRowsFromTheBottomUp) {
     struct Case {
         const char* what;
         void (*draw)();
         int terminalRows;
         std::vector<int> pageRows; // the page row on each terminal row
+        int scrolledBack = 0;      // the page's rows 1 to this are in the scroll-back
         int pageSize = 25;
     };
     auto upTo = [](int last) {
@@ -377,10 +380,10 @@ TEST_F(TerminalTest, ChosenAShorterTerminalLeavesOutBlankRowsThenFrameRowsFromTh
          DrawTextRows,
          14,
          {1, 4, 6, 8, 10, 11, 12, 14, 15, 17, 19, 20, 21, 23}},
-        {"text rows on 10 rows", DrawTextRows, 10, {1, 4, 6, 8, 10, 11, 12, 14, 15, 23}},
+        {"text rows on 10 rows", DrawTextRows, 10, {10, 11, 12, 14, 15, 17, 19, 20, 21, 23}, 9},
         // A page of 40 rows (a tall terminal at the start) shown on 30: the
         // blank rows below the box go before any row of its frame.
-        {"a box on a 40-row page, 30 rows", DrawBox, 30, upTo(30), 40},
+        {"a box on a 40-row page, 30 rows", DrawBox, 30, upTo(30), 0, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,13 +399,73 @@ TEST_F(TerminalTest, ChosenAShorterTerminalLeavesOutBlankRowsThenFrameRowsFromTh
             EXPECT_EQ(terminal.screen.Text(row), PageRowText(pageRow)) << "terminal row " << row;
             EXPECT_EQ(pc::internal::PageRowOfTerminalRow(row), pageRow);
         }
-        // The cursor stands on its row's place, and nothing scrolled.
+        // The cursor stands on its row's place, and only the rows that had
+        // no room scrolled off.
         int cursorRow = pc::WhereY();
         auto place = std::find(c.pageRows.begin(), c.pageRows.end(), cursorRow);
         ASSERT_NE(place, c.pageRows.end());
         EXPECT_EQ(CursorOf(terminal),
                   std::pair(pc::WhereX(), static_cast<int>(place - c.pageRows.begin()) + 1));
-        EXPECT_EQ(terminal.linesScrolledOff, 0);
+        std::vector<std::string> scrolledBack;
+        for (int row = 1; row <= c.scrolledBack; ++row) {
+            scrolledBack.push_back(PageRowText(row));
+        }
+        EXPECT_EQ(terminal.scrollBack, scrolledBack);
+    }
+}
+
+// The lines of a cleared page as a terminal keeps them: its scroll-back, then
+// its rows down to the cursor's.
+std::vector<std::string> KeptLines(const TerminalModel& terminal) {
+    std::vector<std::string> lines = terminal.scrollBack;
+    for (int row = 1; row <= terminal.cursorRow; ++row) {
+        lines.push_back(terminal.screen.Text(row));
+    }
+    return lines;
+}
+
+std::vector<std::string> WithText(std::vector<std::string> lines) {
+    lines.erase(std::remove(lines.begin(), lines.end(), ""), lines.end());
+    return lines;
+}
+
+// Lines written on below the usage screen's rows on a short terminal (the
+// options of --help): the rows that scroll off the page, or have no room on
+// the terminal, go to its scroll-back in their order, so every row of text
+// reaches the terminal as on one of the page's rows. On 24 rows the
+// scroll-back is that of 25 rows, its blank rows too.
+TEST_F(TerminalTest, ChosenRowsThatLeaveAShortTerminalGoToItsScrollBackInTheirOrder) {
+    auto draw = [] {
+        DrawTextRows();
+        for (int line = 1; line <= 10; ++line) {
+            pc::WriteText("option line " + std::to_string(line) + "\r\n");
+        }
+    };
+    Use(OutputKind::terminal, 25, 80);
+    draw();
+    for (const std::string& w : writes) {
+        terminal.Feed(w);
+    }
+    writes.clear();
+    const TerminalModel tall = terminal;
+    ASSERT_EQ(tall.scrollBack.size(), 8u);
+    ASSERT_EQ(WithText(KeptLines(tall)).size(), 23u);
+
+    for (int rows : {24, 20, 14, 12, 10}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        Use(OutputKind::terminal, rows, 80);
+        draw();
+        for (const std::string& w : writes) {
+            terminal.Feed(w);
+        }
+        writes.clear();
+        ASSERT_TRUE(terminal.unknown.empty());
+        EXPECT_EQ(WithText(KeptLines(terminal)), WithText(KeptLines(tall)));
+        if (rows == 24) {
+            EXPECT_EQ(terminal.scrollBack, tall.scrollBack);
+        }
+        EXPECT_EQ(terminal.screen.Text(rows - 1), "option line 10");
+        EXPECT_EQ(CursorOf(terminal), std::pair(1, rows));
     }
 }
 
@@ -625,6 +688,24 @@ TEST_F(PlainTextTest, ChosenTextWrappedPastColumn80StaysOneLine) {
         }
         EXPECT_EQ(all, c.lines);
     }
+}
+
+// A line the screen's writers end after exactly 80 characters (the cursor
+// has wrapped to column 1, so no new line follows) is still a line of its
+// own: the next line is not joined to it.
+TEST_F(PlainTextTest, MendedALineEndedInColumn80IsNotJoinedToTheNext) {
+    const CountedString<80> full(std::string(80, 'w'));
+    WriteLineColoured(7, full);
+    WriteLineOfGlyphs(7, "next");
+    WriteOfGlyphs(7, full);
+    EndLine();
+    BlankLine();
+    WriteLineColoured(7, "last");
+    std::string all;
+    for (const std::string& w : writes) {
+        all += w;
+    }
+    EXPECT_EQ(all, std::string(80, 'w') + "\nnext\n" + std::string(80, 'w') + "\n\nlast\n");
 }
 
 // A row that waits for a key goes out before the wait, without a line end;

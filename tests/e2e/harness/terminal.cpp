@@ -343,8 +343,12 @@ std::optional<int> TerminalSession::ExitCode() const {
     return code;
 }
 
-Screen TerminalSession::Capture() const {
-    std::string text = AskTmux(socket, {"capture-pane", "-p", "-e", "-N", "-t", "main"});
+Screen TerminalSession::Capture(bool withScrollBack) const {
+    std::vector<std::string> ask = {"capture-pane", "-p", "-e", "-N", "-t", "main"};
+    if (withScrollBack) {
+        ask.insert(ask.end(), {"-S", "-"});
+    }
+    std::string text = AskTmux(socket, ask);
     Screen screen;
     std::istringstream lines(text);
     std::string line;

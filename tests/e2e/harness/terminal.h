@@ -76,7 +76,9 @@ struct TerminalSession {
     // The terminal's window takes a new size, as a sysop's resize does.
     void Resize(int newColumns, int newRows);
 
-    Screen Capture() const;
+    // What the pane shows; withScrollBack, the lines scrolled off its top
+    // first, in their order (the first of them is row 1).
+    Screen Capture(bool withScrollBack = false) const;
     // A tmux format of the pane, e.g. "#{cursor_flag}" (1 while the cursor
     // is shown) or "#{mouse_any_flag}" (1 while mouse reporting is on).
     std::string Format(std::string_view format) const;

@@ -139,6 +139,10 @@ void TerminalModel::LineFeed() {
 // blank in the pen's background. Only what leaves the whole screen goes to
 // the scroll-back.
 void TerminalModel::ScrollUp() {
+    if (scrollTop == 1 && scrollBottom == rows) {
+        ++linesScrolledOff;
+        scrollBack.push_back(screen.Text(1));
+    }
     auto top = screen.cells.begin() + (scrollTop - 1);
     auto bottom = screen.cells.begin() + scrollBottom;
     std::rotate(top, top + 1, bottom);
@@ -146,9 +150,6 @@ void TerminalModel::ScrollUp() {
     blank.background = pen.background;
     std::fill(screen.cells[static_cast<std::size_t>(scrollBottom - 1)].begin(),
               screen.cells[static_cast<std::size_t>(scrollBottom - 1)].end(), blank);
-    if (scrollTop == 1 && scrollBottom == rows) {
-        ++linesScrolledOff;
-    }
 }
 
 void TerminalModel::Erase(int row, int fromColumn, int toColumn) {

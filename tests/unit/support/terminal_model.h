@@ -39,8 +39,9 @@ struct TerminalModel {
     bool cursorHidden = false; // DECTCEM
     int scrollTop = 1;         // the scrolling region, from 1
     int scrollBottom;
-    int linesScrolledOff = 0; // lines the whole screen scrolled into the scroll-back
-    int written = 0;          // characters the last Feed wrote into cells
+    int linesScrolledOff = 0;            // lines the whole screen scrolled into the scroll-back
+    std::vector<std::string> scrollBack; // their texts, in their order
+    int written = 0;                     // characters the last Feed wrote into cells
     int bells = 0;
     std::set<int> privateModes; // "ESC [ ? n h" modes that are set
     std::vector<std::string> unknown;
