@@ -8,6 +8,7 @@
 
 #include "command/file_list_entry.h"
 #include "command/placement.h"
+#include "command/placement_history.h"
 #include "command/run_state.h"
 #include "command/view_texts.h"
 #include "common/text.h"
@@ -95,17 +96,8 @@ void TellFileFate(const FileOutcome& outcome) {
     case FileFate::notThere:
         Tell("  found no file " + path + " to delete");
         return;
-    case FileFate::refused:
-        Tell("  kept " + path + " because the host refused to delete it");
-        return;
-    case FileFate::keptShared:
-        Tell("  kept " + path + " because another entry names it");
-        return;
-    case FileFate::keptForNewEntry:
-        Tell("  kept " + path + " because the new entry uses it");
-        return;
-    case FileFate::keptOutside:
-        Tell("  kept " + path + " because it lies outside the file directory");
+    default:
+        Tell("  kept " + path + " because " + Text(WhyKept(outcome.fate)));
         return;
     }
 }

@@ -49,6 +49,25 @@ void NoteEntryEvicted(std::uint32_t slot) {
                   std::to_string(account.usageRate));
 }
 
+std::string_view WhyKept(FileFate fate) {
+    switch (fate) {
+    case FileFate::deleted:
+    case FileFate::notThere:
+        return {};
+    case FileFate::refused:
+        return "the host refused to delete it";
+    case FileFate::keptShared:
+        return "another entry names it";
+    case FileFate::keptForNewEntry:
+        return "the new entry uses it";
+    case FileFate::keptOutside:
+        return "it lies outside the file directory";
+    case FileFate::keptBoardFile:
+        return "it is a board file";
+    }
+    return {};
+}
+
 void NoteFileOutcome(const FileOutcome& outcome) {
     const std::string path = HistoryField(outcome.path.view());
     switch (outcome.fate) {
@@ -58,20 +77,8 @@ void NoteFileOutcome(const FileOutcome& outcome) {
     case FileFate::notThere:
         NoteInHistory("missing " + path);
         return;
-    case FileFate::refused:
-        NoteInHistory("kept " + path + " because the host refused to delete it");
-        return;
-    case FileFate::keptShared:
-        NoteInHistory("kept " + path + " because another entry names it");
-        return;
-    case FileFate::keptForNewEntry:
-        NoteInHistory("kept " + path + " because the new entry uses it");
-        return;
-    case FileFate::keptOutside:
-        NoteInHistory("kept " + path + " because it lies outside the file directory");
-        return;
-    case FileFate::keptBoardFile:
-        NoteInHistory("kept " + path + " because it is a board file");
+    default:
+        NoteInHistory("kept " + path + " because " + std::string(WhyKept(outcome.fate)));
         return;
     }
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "command/placement.h"
 
@@ -21,5 +22,8 @@
 void NoteEntryWritten();
 // The entry of slot emptied by an eviction.
 void NoteEntryEvicted(std::uint32_t slot);
+// Why the eviction kept a file, in the history's words ("it is a board
+// file"); empty for a file deleted or found missing.
+std::string_view WhyKept(FileFate fate);
 // What became of one file that the eviction could delete.
 void NoteFileOutcome(const FileOutcome& outcome);
