@@ -1,5 +1,5 @@
-// The program's spine: start-up order, the command line and the end of the
-// run.
+// The program's spine: start-up order, the GIVE's own parameters and the end
+// of the run.
 #include "command/command_line.h"
 
 #include "command/dry_run_report.h"
@@ -8,6 +8,7 @@
 #include "command/list_locks.h"
 #include "command/options.h"
 #include "command/placement.h"
+#include "command/run_request.h"
 #include "command/run_state.h"
 #include "command/usage_screen.h"
 #include "common/file_errors.h"
@@ -18,19 +19,24 @@
 #include "console/direct_video.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/dry_run.h"
+#include "dos/host_line.h"
 #include "pc/pc.h"
 #include "run/fatal_report.h"
+#include "run/history.h"
+#include "run/lock_wait.h"
 #include "run/startup.h"
 
 namespace {
 
 constexpr std::string_view kLegalLevels = "SE12345678";
 
-// The first character of a parameter, upper-cased; empty for an empty one.
-CountedString<1> FirstLetterOf(int parameter) {
-    return CountedString<1>(UpperText(Text(dos::ParamStr(parameter))));
+// The first character of a word, in CP437 and upper-cased; empty for an
+// empty one.
+CountedString<1> FirstLetterOf(const std::string& word) {
+    return CountedString<1>(UpperText(Text(dos::Utf8ToCp437(word))));
 }
 
 // Chosen: the level that E stands for must fit the entry's level byte; a
@@ -49,11 +55,11 @@ void CheckGuestLevel() {
 // Chosen: an empty area (possible from a script) is refused, and so is a
 // character of this host that the PC code page lacks: the area is stored as
 // one byte of that code page, and would be stored as '?' without a word.
-void CheckArea() {
+void CheckArea(const std::string& area) {
     if (runState.areaLetter.empty()) {
         ReportFatal(255, "Illegal file area", "Must be one character", true);
     }
-    if (!dos::ParamCharIsExact(3, 1)) {
+    if (!dos::CharacterIsExact(area, 1)) {
         ReportFatal(255, "Illegal file area", "Must be one character of code page 437", true);
     }
 }
@@ -62,7 +68,8 @@ void CheckArea() {
 // short enough for a narrow terminal (the board's own programs normally
 // make the list; the README and the manual page say so).
 void TellHowToMakeAList() {
-    pc::WriteErrorLine("brimfold: no file list; brimfold --new-list N makes one");
+    pc::WriteErrorLine(dos::HostLine("no file list; " + std::string(dos::kHostCommand) +
+                                     " --new-list N makes one"));
 }
 
 void OpenFileList() {
@@ -83,25 +90,25 @@ void OpenFileList() {
     dos::EndProgram(255);
 }
 
-void ReadCommandLine() {
+void ReadCommandLine(const RunRequest& request) {
     // The run's start (StartRunServices) has started the common services
     // already, so this second call, which the board's own start-up order
     // makes too, does nothing; it keeps ReadCommandLine whole on its own.
     StartCommonServices();
-    if (dos::ParamCount() < 3) {
+    if (request.files.empty()) {
         ShowUsage();
     }
-    RefuseWordsTakenForLevelOrArea();
-    SetLevelLetter(FirstLetterOf(2));
+    RefuseWordsTakenForLevelOrArea(request);
+    SetLevelLetter(FirstLetterOf(request.level));
     // Chosen: an empty level (possible from a script) is refused too.
     if (runState.levelLetter.empty() ||
         kLegalLevels.find(runState.levelLetter.view()) == std::string_view::npos) {
         ReportFatal(255, "Illegal eligibility level", "Must be S, E, or 1 to 8", true);
     }
-    SetAreaLetter(FirstLetterOf(3));
-    CheckArea();
-    RefuseFilesAfterTheArea();
-    if (dos::dry_run::Active()) {
+    SetAreaLetter(FirstLetterOf(request.area));
+    CheckArea(request.area);
+    RefuseFilesAfterTheArea(request);
+    if (request.dryRun) {
         LookAtConfigurationForDryRun();
     } else {
         LoadConfiguration();
@@ -123,17 +130,22 @@ void FinishRun() {
 
 void RunProgram(int argc, char** argv) {
     dos::PrepareStandardStreams();
-    dos::SetCommandLine(argc, argv);
-    // An option ends the program itself; only a dry run comes back, to run
-    // the GIVE without changing anything.
-    TakeOption(argc, argv);
-    StartRunServices();
-    if (dos::dry_run::Active()) {
-        StartDryRunAccount();
+    const RunRequest request = ReadRunRequest(argc, argv);
+    SetLockWaitBound(request.waitBound);
+    KeepHistory(!request.dryRun);
+    // An option that is a run of its own ends the program itself; only a
+    // GIVE and its dry run come back.
+    RunSysopOption(request);
+    if (request.dryRun) {
+        dos::dry_run::Start();
     }
-    ReadCommandLine();
-    PlaceFileOnList();
-    if (dos::dry_run::Active()) {
+    StartRunServices();
+    if (request.dryRun) {
+        StartDryRunAccount(request);
+    }
+    ReadCommandLine(request);
+    PlaceFileOnList(request);
+    if (request.dryRun) {
         TellWhatTheGiveWouldHaveDone();
     }
     FinishRun();

@@ -18,16 +18,18 @@
 #include "console/screen.h"
 #include "dos/dos.h"
 #include "dos/dry_run.h"
+#include "dos/host_line.h"
 #include "pc/pc.h"
 
 namespace {
 
 using dos::dry_run::Change;
 
-// What the account keeps: the changes told so far, whether the eviction
-// has been told, and how many of the files the eviction would have deleted
-// or kept.
+// What the account keeps: whether the run is as on the day of --today, the
+// changes told so far, whether the eviction has been told, and how many of
+// the files the eviction would have deleted or kept.
 struct AccountState {
+    bool todayGiven = false;
     std::size_t told = 0;
     bool evictionTold = false;
     std::size_t filesTold = 0;
@@ -208,7 +210,7 @@ void TellUntoldChanges() {
 void LookAtConfigurationForDryRun() {
     ConfigLook look = LookAtConfiguration(ConfigAccess::asTheGive);
     if (look != ConfigLook::loaded) {
-        pc::WriteErrorLine(("brimfold: " + ConfigProblemText(look)).view());
+        pc::WriteErrorLine(dos::HostLine(ConfigProblemText(look).view()));
         dos::EndProgram(255);
     }
 }
@@ -218,12 +220,12 @@ void TellWhatTheGiveWouldHaveDone() {
     SetCentred(false);
     const std::vector<Change>& changes = dos::dry_run::Changes();
     // A dry run of --today says on which day, once.
-    if (dos::DateWasSet() && accountState.told == 0) {
+    if (accountState.todayGiven && accountState.told == 0) {
         Tell("Dry run as on " + IsoDateText(entryState.today) + " (--today).", kLightCyan);
     }
     if (changes.empty()) {
         Tell("Dry run: nothing was written or deleted; a GIVE would change nothing.", kLightCyan);
-        accountState = AccountState{};
+        accountState = AccountState{.todayGiven = accountState.todayGiven};
         return;
     }
     if (accountState.told == 0) {
@@ -236,7 +238,8 @@ void TellWhatTheGiveWouldHaveDone() {
     TellFilesLeft();
 }
 
-void StartDryRunAccount() {
+void StartDryRunAccount(const RunRequest& request) {
+    accountState.todayGiven = request.today.has_value();
     dos::AddExitStep(TellUntoldChanges);
 }
 

@@ -4,10 +4,13 @@
 // then an account of what it would have done.
 #pragma once
 
+#include "command/run_request.h"
+
 // Once the console and the common services have started: the changes the
 // GIVE would have made are also told when the run ends before its account
-// (a fatal report, whose line in DEBUG.TXT is not written, a run-time error).
-void StartDryRunAccount();
+// (a fatal report, whose line in DEBUG.TXT is not written, a run-time error);
+// a request with --today is told as on that day.
+void StartDryRunAccount(const RunRequest& request);
 // The configuration as the GIVE would find it, but never recreated: a file
 // that is missing or cannot be read is told in one line, exit code 255.
 void LookAtConfigurationForDryRun();

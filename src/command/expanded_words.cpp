@@ -6,31 +6,26 @@
 
 #include "command/refusals.h"
 #include "config/config_loader.h"
+#include "dos/cp437.h"
 #include "dos/dos.h"
 
 namespace {
 
-constexpr int kLevelParameter = 2;
-constexpr int kAreaParameter = 3;
-
 constexpr std::string_view kExpanded =
     "the shell seems to have expanded a wildcard into several files; give one file at a time";
 
-std::string WordName(int parameter) {
-    return parameter == kLevelParameter ? "level" : "area";
-}
-
-void RefuseWordAt(int parameter) {
-    const std::string word = dos::ParamStr(parameter);
+// The level or the area (wordName) as given (UTF-8).
+void RefuseWord(const std::string& given, std::string_view wordName) {
+    const std::string word = dos::Utf8ToCp437(given);
     if (word.size() <= 1) {
         return;
     }
     if (word.front() == '-') {
         RefuseCommandLine("options come first, before the file, level and area, not " +
-                          Quoted(word) + " as the " + Text(WordName(parameter)));
+                          Quoted(word) + " as the " + std::string(wordName));
     }
     if (word.find('.') != std::string::npos) {
-        FailOption("the " + WordName(parameter) + " is " + std::string(Quoted(word).view()) +
+        FailOption("the " + std::string(wordName) + " is " + Quoted(word) +
                    ", a file name: " + std::string(kExpanded));
     }
 }
@@ -55,30 +50,28 @@ std::string_view NameOfWord(std::string_view word) {
 // everybody (the E of EXTRA.ZIP) in area S, and "brimfold NEW.ZIP 5
 // --dry-run" would be a real GIVE in area "-". A word that no level or area
 // can be refuses the run before any file is touched.
-void RefuseWordsTakenForLevelOrArea() {
-    RefuseWordAt(kLevelParameter);
-    RefuseWordAt(kAreaParameter);
+void RefuseWordsTakenForLevelOrArea(const RunRequest& request) {
+    RefuseWord(request.level, "level");
+    RefuseWord(request.area, "area");
 }
 
 // Chosen: the file directory is the one that the GIVE is to use, found
 // without the configuration's lock and without making one on a first run.
-void RefuseFilesAfterTheArea() {
-    const int count = dos::ParamCount();
-    if (count <= kAreaParameter) {
+void RefuseFilesAfterTheArea(const RunRequest& request) {
+    if (request.wordsAfterArea.empty()) {
         return;
     }
     const std::string directory(FileDirectoryAhead().view());
     if (!dos::DriveKnown(directory)) {
         return; // the loading of the configuration refuses it
     }
-    for (int parameter = kAreaParameter + 1; parameter <= count; ++parameter) {
-        const std::string word = dos::ParamStr(parameter);
+    for (const std::string& given : request.wordsAfterArea) {
+        const std::string word = dos::Utf8ToCp437(given);
         const std::string_view name = NameOfWord(word);
         if (!name.empty() &&
             dos::FindFirst(directory + std::string(name), dos::kAnyFile) == dos::kOk) {
-            FailOption(
-                std::string(Quoted(word).view()) +
-                " after the area names a file of the file directory: " + std::string(kExpanded));
+            FailOption(Quoted(word) + " after the area names a file of the file directory: " +
+                       std::string(kExpanded));
         }
     }
 }

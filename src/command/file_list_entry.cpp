@@ -3,6 +3,8 @@
 #include "command/file_list_entry.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "command/run_state.h"
 #include "config/config_record.h"
@@ -15,9 +17,6 @@ EntryState entryState;
 namespace {
 
 using namespace entry_bytes;
-
-// The last day a 16-bit day count can hold: 9 October 2077.
-constexpr std::int32_t kLastDayNumber = 32767;
 
 constexpr std::array<std::uint16_t, 13> monthLengths = {0,  31, 28, 31, 30, 31, 30,
                                                         31, 31, 30, 31, 30, 31};
@@ -60,7 +59,15 @@ void ResetStatistics() {
     entryState.entryBuffer.lastDownload = 0;
 }
 
-[[noreturn]] void RefuseDate(const char* message) {
+// The digits of number, filled with "0" on the left to width, at text.
+void PutDigits(char* text, int number, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
+}
+
+[[noreturn]] void RefuseDate(std::string_view message) {
     pc::ClrScr();
     pc::WriteText(message);
     pc::WriteText("\r\n");
@@ -115,11 +122,11 @@ void DecodeEntryInto(const std::uint8_t* bytes, FileListEntry& entry) {
 
 DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
     std::int32_t days = DayCountOf(year, month, day);
-    return static_cast<DayNumber>(days > kLastDayNumber ? kLastDayNumber : days);
+    return static_cast<DayNumber>(days > kLastListDay ? kLastListDay : days);
 }
 
 bool InListCalendar(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
-    return year >= 1988 && DayCountOf(year, month, day) <= kLastDayNumber;
+    return year >= 1988 && DayCountOf(year, month, day) <= kLastListDay;
 }
 
 bool IsCalendarDate(int year, int month, int day) {
@@ -129,6 +136,19 @@ bool IsCalendarDate(int year, int month, int day) {
     const bool leapYear = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int length = monthLengths[static_cast<std::size_t>(month)] + (month == 2 && leapYear);
     return day <= length;
+}
+
+CountedString<10> IsoDateText(DayNumber day) {
+    CalendarDate date = DateOfDayNumber(day);
+    char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+    PutDigits(text, date.year, 4);
+    PutDigits(text + 5, date.month, 2);
+    PutDigits(text + 8, date.day, 2);
+    return std::string_view(text, sizeof text);
+}
+
+std::string ListCalendarText() {
+    return IsoDateText(kFirstListDay).str() + " to " + IsoDateText(kLastListDay).str();
 }
 
 CalendarDate DateOfDayNumber(DayNumber dayNumber) {
@@ -144,8 +164,7 @@ CalendarDate DateOfDayNumber(DayNumber dayNumber) {
     return {1988 + years, month, dayOfYear + 1};
 }
 
-ListToday TodayOnList() {
-    const dos::Date date = dos::GetDate();
+ListToday TodayOnList(const dos::Date& date) {
     if (date.year < 1988) {
         return {TodayCheck::notSet, 0};
     }
@@ -158,13 +177,14 @@ ListToday TodayOnList() {
     return {TodayCheck::onList, DayNumberOf(date.year, date.month, date.day)};
 }
 
-void CaptureToday() {
-    const ListToday today = TodayOnList();
+void CaptureToday(const dos::Date& date) {
+    const ListToday today = TodayOnList(date);
     if (today.check == TodayCheck::notSet) {
         RefuseDate("The date is not set.  Use the DOS DATE command to set it.");
     }
     if (today.check == TodayCheck::pastCalendar) {
-        RefuseDate("The date is past 2077-10-09, beyond the file list's calendar.");
+        RefuseDate("The date is past " + IsoDateText(kLastListDay).str() +
+                   ", beyond the file list's calendar.");
     }
     entryState.today = today.day;
 }

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/counted_string.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "dos/dos.h"
 
 inline constexpr std::size_t kEntrySize = 51;
 // One record of the list as it lies in the file.
@@ -95,6 +97,11 @@ void ResetEntryState();
 // The file list's name: VANTRELL.SOF in the HomeDirectory.
 PathText FileListPath();
 
+// The first and the last day of the list's calendar: 1 January 1988, and
+// 9 October 2077, the last day that a signed 16-bit day count holds.
+inline constexpr DayNumber kFirstListDay = 1;
+inline constexpr DayNumber kLastListDay = 32767;
+
 DayNumber DayNumberOf(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 // True for a date the list's 16-bit day count holds: 1 January 1988 to
 // 9 October 2077.
@@ -112,19 +119,24 @@ struct CalendarDate {
     int day;
 };
 CalendarDate DateOfDayNumber(DayNumber dayNumber);
-// Today as the list counts it (the system's date, or the one --today set),
-// or why the list cannot count it: a date before 1988 is one never set, and
-// one past 9 October 2077 lies beyond the list's calendar. The GIVE, its dry
-// run and --list all judge the date by it.
+// The ISO date of a day number: "2026-12-20".
+CountedString<10> IsoDateText(DayNumber day);
+// The list's calendar from its first to its last day: "1988-01-01 to
+// 2077-10-09".
+std::string ListCalendarText();
+// The run's today (the system's date, or the one --today gave) as the list
+// counts it, or why the list cannot count it: a date before 1988 is one never
+// set, and one past 9 October 2077 lies beyond the list's calendar. The GIVE,
+// its dry run and --list all judge the date by it.
 enum class TodayCheck { onList, notSet, pastCalendar };
 struct ListToday {
     TodayCheck check = TodayCheck::onList;
     DayNumber day = 0; // for onList
 };
-ListToday TodayOnList();
-// The GIVE's today into entryState, or the end of the run with the date's
-// message.
-void CaptureToday();
+ListToday TodayOnList(const dos::Date& date);
+// The GIVE's today (date) into entryState, or the end of the run with the
+// date's message.
+void CaptureToday(const dos::Date& date);
 void FillNewEntry(const CountedString<8>& root, const CountedString<3>& extension);
 
 // ---- steps of the above, exported for their unit tests ----------------------------

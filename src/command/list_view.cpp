@@ -114,6 +114,7 @@ struct Board {
     std::int32_t limit = 0;
     std::int32_t guestLevel = 0;
     DayNumber today = 0;
+    bool todayGiven = false; // by --today
     CountedString<40> fileDirectory;
     DirectoryFiles files;
     SlotChoice choice;
@@ -125,22 +126,23 @@ struct Board {
     std::uint64_t beyond = 0;
 };
 
-DayNumber TodayOrStop() {
-    const ListToday today = TodayOnList();
+DayNumber TodayOrStop(const dos::Date& date) {
+    const ListToday today = TodayOnList(date);
     if (today.check != TodayCheck::onList) {
-        FailOption(
-            "the system date lies outside the file list's calendar (1988-01-01 to 2077-10-09)");
+        FailOption("the system date lies outside the file list's calendar (" + ListCalendarText() +
+                   ")");
     }
     return today.day;
 }
 
-void OpenBoard(Board& board) {
+void OpenBoard(Board& board, const RunRequest& request) {
     StartCommonServices();
     ConfigLook look = LookAtConfiguration(ConfigAccess::readOnly);
     if (look != ConfigLook::loaded) {
         FailOption(Str(ConfigProblemText(look).view()));
     }
-    board.today = TodayOrStop();
+    board.today = TodayOrStop(TodayOf(request));
+    board.todayGiven = request.today.has_value();
     board.limit = MaxListEntries(configState.configRecord);
     board.guestLevel = GuestLevel(configState.configRecord);
     board.fileDirectory = FileDirectory(configState.configRecord);
@@ -388,7 +390,7 @@ void WriteTableHeader(const Board& board) {
                                        " records, maxListEntries " + std::to_string(board.limit));
     EndRow();
     TableLine("Today            ",
-              Str(IsoDateText(board.today).view()) + (dos::DateWasSet() ? " (--today)" : ""));
+              Str(IsoDateText(board.today).view()) + (board.todayGiven ? " (--today)" : ""));
     EndRow();
     EndRow();
     Blanks(2);
@@ -569,7 +571,7 @@ void WriteJsonBoard(const Board& board) {
     viewState.json.Number("guestLevel", board.guestLevel);
     viewState.json.Utf8("today", IsoDateText(board.today).view());
     viewState.json.Number("todayDay", board.today);
-    viewState.json.Flag("todayGiven", dos::DateWasSet());
+    viewState.json.Flag("todayGiven", board.todayGiven);
     if (board.choice.slot == 0) {
         viewState.json.Null("wouldTake");
     } else {
@@ -642,11 +644,11 @@ void WriteJsonFooter(const Board& board) {
 
 } // namespace
 
-void ShowFileList(ListChoice choice) {
+void ShowFileList(const RunRequest& request) {
     Board board;
-    OpenBoard(board);
+    OpenBoard(board, request);
     ChooseAsTheGive(board);
-    bool table = choice.form == ListForm::table;
+    const bool table = !request.json;
     if (table) {
         WriteTableHeader(board);
     } else {
@@ -657,7 +659,7 @@ void ShowFileList(ListChoice choice) {
     for (std::uint64_t k = 1; k <= board.records; ++k) {
         ReadNext(board, bytes);
         Row row = MakeRow(board, k, bytes);
-        if (choice.liveOnly && !row.live) {
+        if (request.live && !row.live) {
             continue;
         }
         if (table) {

@@ -6,16 +6,14 @@
 // holds up a GIVE.
 #pragma once
 
-enum class ListForm { table, jsonLines };
-struct ListChoice {
-    ListForm form = ListForm::table;
-    bool liveOnly = false; // --live: no rows for free slots (the counts still count them)
-};
+#include "command/run_request.h"
 
-// Ends the program: 0 when the list was shown, 255 when the configuration
-// or the list could not be read or the date is outside the list's calendar.
-// The date is the system's, or the one --today set (dos::SetDate).
-[[noreturn]] void ShowFileList(ListChoice choice);
+// The list as the request asks: a table, or JSON Lines with --json; with
+// --live no rows for free slots (the counts still count them); as on the
+// day of --today, else on the system's date. Ends the program: 0 when the
+// list was shown, 255 when the configuration or the list could not be read
+// or the date is outside the list's calendar.
+[[noreturn]] void ShowFileList(const RunRequest& request);
 // The view as at start-up (no blanks held back, no JSON line begun), for
 // the test support.
 void ResetViewState();

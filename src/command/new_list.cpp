@@ -39,16 +39,11 @@ std::optional<std::uint32_t> NewListSize(std::string_view parameter) {
 
 // Chosen: the list is made whole or not at all, and never in the place of a
 // file that is there already.
-void MakeNewList(std::string_view countParameter) {
-    std::optional<std::uint32_t> count = NewListSize(countParameter);
-    if (!count) {
-        RefuseCommandLine("--new-list takes a number of records from 1 to 65535, not " +
-                          Quoted(countParameter));
-    }
+void MakeNewList(std::uint32_t count) {
     StartCommonServices();
     PathText path = FileListPath();
     bool nameTaken = false;
-    dos::IoResult result = dos::CreateWholeFile(path.view(), *count * kEntrySize, nameTaken);
+    dos::IoResult result = dos::CreateWholeFile(path.view(), count * kEntrySize, nameTaken);
     if (nameTaken) {
         FailOption(std::string(path.view()) + " exists already; a file list is never replaced");
     }
@@ -56,9 +51,9 @@ void MakeNewList(std::string_view countParameter) {
         FailOption(std::string(DescribeFailedOperation("m", path).view()) + ": " +
                    std::string(IoErrorText(result).view()));
     }
-    NoteListMade(path, *count);
-    report::Write("Made " + std::string(path.view()) + ": " + std::to_string(*count) +
-                  (*count == 1 ? " empty record" : " empty records") + " of 51 bytes.");
+    NoteListMade(path, count);
+    report::Write("Made " + std::string(path.view()) + ": " + std::to_string(count) +
+                  (count == 1 ? " empty record" : " empty records") + " of 51 bytes.");
     report::EndLine();
     dos::EndProgram(0);
 }

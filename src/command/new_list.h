@@ -10,7 +10,8 @@
 // board's other programs count records. Decimal digits only.
 std::optional<std::uint32_t> NewListSize(std::string_view parameter);
 
-// Makes VANTRELL.SOF in the HomeDirectory: count empty records, written out
-// in full, or nothing at all. An existing list (or anything else of that
-// name) is never replaced. Ends the program: 0 made, 255 refused or failed.
-[[noreturn]] void MakeNewList(std::string_view countParameter);
+// Makes VANTRELL.SOF in the HomeDirectory: count empty records (a
+// NewListSize), written out in full, or nothing at all. An existing list (or
+// anything else of that name) is never replaced. Ends the program: 0 made,
+// 255 failed.
+[[noreturn]] void MakeNewList(std::uint32_t count);

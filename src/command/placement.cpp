@@ -21,7 +21,9 @@
 #include "config/config_record.h"
 #include "console/colours.h"
 #include "console/screen.h"
+#include "dos/cp437.h"
 #include "dos/dos.h"
+#include "dos/host_line.h"
 #include "pc/pc.h"
 
 PlacementState placementState;
@@ -275,17 +277,13 @@ bool GivenFileThere(bool quiet) {
 // it was cut to; the line on standard error says so, since the sysop typed
 // the other.
 void TellOfACutName() {
-    const std::string parameter = dos::ParamStr(1);
-    const std::string name(WithoutDirectory(parameter));
-    std::size_t dot = std::min(name.find('.'), name.size());
-    bool cut = dot > CountedString<8>::capacity ||
-               name.size() - std::min(dot + 1, name.size()) > CountedString<3>::capacity;
-    if (!cut) {
+    if (placementState.cutName.empty()) {
         return;
     }
-    pc::WriteErrorLine("brimfold: \"" + name + "\" was looked for as " +
-                       std::string(placementState.givenName.view()) +
-                       ": a DOS name has at most 8 characters and an extension of 3");
+    pc::WriteErrorLine(
+        dos::HostLine("\"" + placementState.cutName + "\" was looked for as " +
+                      std::string(placementState.givenName.view()) +
+                      ": a DOS name has at most 8 characters and an extension of 3"));
 }
 
 // Chosen: with a map, a file that the board's DOS programs could not open
@@ -779,6 +777,7 @@ void ResetPlacementState() {
     placementState.givenName = CountedString<12>();
     placementState.givenRoot = CountedString<8>();
     placementState.givenExtension = CountedString<3>();
+    placementState.cutName.clear();
     placementState.recordsSeen = 0;
     placementState.chosenSlot = 0;
     placementState.slotChoice = SlotChoice{};
@@ -793,9 +792,9 @@ void ResetPlacementAccount() {
     placementAccount = PlacementAccount{};
 }
 
-void PlaceFileOnList() {
+void PlaceFileOnList(const RunRequest& request) {
     ResetPlacementAccount();
-    TakeGivenFile();
+    TakeGivenFile(request);
     if (!FindOnList()) {
         return;
     }
@@ -809,7 +808,13 @@ void PlaceFileOnList() {
     }
 }
 
-void TakeGivenFile() {
-    CaptureToday();
-    placementState.givenName = UpperText(Text(FileNameOnly(NameOfParameter(dos::ParamStr(1)))));
+void TakeGivenFile(const RunRequest& request) {
+    CaptureToday(TodayOf(request));
+    const std::string parameter = dos::Utf8ToCp437(request.files.front());
+    placementState.givenName = UpperText(Text(FileNameOnly(NameOfParameter(parameter))));
+    const std::string_view name = WithoutDirectory(parameter);
+    const std::size_t dot = std::min(name.find('.'), name.size());
+    const bool cut = dot > CountedString<8>::capacity ||
+                     name.size() - std::min(dot + 1, name.size()) > CountedString<3>::capacity;
+    placementState.cutName = cut ? std::string(name) : std::string();
 }

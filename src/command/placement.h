@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command/file_list_entry.h"
+#include "command/run_request.h"
 #include "common/paths.h"
 
 // What became of a file that an eviction could delete.
@@ -39,7 +40,7 @@ struct PlacementAccount {
 extern PlacementAccount placementAccount;
 void ResetPlacementAccount();
 
-// Captures today, finds the given file, and renews its entry or places it in
-// the slot the list gives it; the outcome lines go to the screen, and the
-// ErrorLevel of an outcome that is not a success to the run's state.
-void PlaceFileOnList();
+// Captures today, finds the request's file, and renews its entry or places
+// it in the slot the list gives it; the outcome lines go to the screen, and
+// the ErrorLevel of an outcome that is not a success to the run's state.
+void PlaceFileOnList(const RunRequest& request);

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "command/file_list_entry.h"
+#include "command/run_request.h"
 #include "command/slot_choice.h"
 #include "common/counted_string.h"
 
@@ -23,6 +25,9 @@ struct PlacementState {
     CountedString<12> givenName;
     CountedString<8> givenRoot;
     CountedString<3> givenExtension;
+    // The given name (CP437, without its directory) when it is longer than a
+    // DOS name, and was cut to givenName; else empty.
+    std::string cutName;
     std::uint32_t recordsSeen = 0;
     std::uint32_t chosenSlot = 0;
     // The slot that the pass over the list chose, for ChooseSlot.
@@ -57,8 +62,8 @@ extern PlacementState placementState;
 
 // The state as at start-up, for the test support.
 void ResetPlacementState();
-// Captures today and takes the given file's name from the command line.
-void TakeGivenFile();
+// Captures today and takes the given file's name from the request.
+void TakeGivenFile(const RunRequest& request);
 
 namespace entry_bytes {
 

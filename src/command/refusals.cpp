@@ -2,6 +2,7 @@
 #include "command/refusals.h"
 
 #include "dos/dos.h"
+#include "dos/host_line.h"
 #include "host/report_writer.h"
 
 namespace {
@@ -10,24 +11,17 @@ constexpr std::uint8_t kFailure = 255;
 
 } // namespace
 
-void RefuseCommandLine(const CountedString<255>& text) {
-    report::WriteErrorLine("brimfold: " + std::string(text.view()) +
-                           " (brimfold --help lists the options)");
+void RefuseCommandLine(std::string_view text) {
+    report::WriteErrorLine(dos::HostLine(std::string(text) + " (" + std::string(dos::kHostCommand) +
+                                         " --help lists the options)"));
     dos::EndProgram(kFailure);
 }
 
-void FailOption(const std::string& text) {
-    report::WriteErrorLine("brimfold: " + text);
+void FailOption(std::string_view text) {
+    report::WriteErrorLine(dos::HostLine(text));
     dos::EndProgram(kFailure);
 }
 
-Text Quoted(std::string_view parameter) {
-    return "\"" + Text(parameter) + "\"";
-}
-
-void ExpectNoMore(int count, std::string_view form) {
-    if (dos::ParamCount() > count) {
-        RefuseCommandLine(Text(form) + " takes nothing more, not " +
-                          Quoted(dos::ParamStr(count + 1)));
-    }
+std::string Quoted(std::string_view word) {
+    return "\"" + std::string(word) + "\"";
 }

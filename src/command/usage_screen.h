@@ -7,8 +7,6 @@
 #include "common/counted_string.h"
 
 extern const CountedString<8> programName;
-// The program's name as its command is typed on this host.
-inline constexpr std::string_view kHostCommand = "brimfold";
 
 // The usage screen itself, without the end of the program.
 void WriteUsageScreen();

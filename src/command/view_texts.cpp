@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::uint8_t kSysopLevel = 7;
 
-// The digits of number, filled with "0" on the left to width, at text.
-void PutDigits(char* text, int number, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    }
-}
-
 // Joins a name and its extension with a dot (a list of a million entries
 // makes these for every row, so without texts in between).
 CountedString<12> DottedName(const CountedString<8>& name, std::string_view extension) {
@@ -33,15 +25,6 @@ CountedString<12> DottedName(const CountedString<8>& name, std::string_view exte
 }
 
 } // namespace
-
-CountedString<10> IsoDateText(DayNumber day) {
-    CalendarDate date = DateOfDayNumber(day);
-    char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
-    PutDigits(text, date.year, 4);
-    PutDigits(text + 5, date.month, 2);
-    PutDigits(text + 8, date.day, 2);
-    return std::string_view(text, sizeof text);
-}
 
 CountedString<10> LastDownloadText(DayNumber day) {
     return day == 0 ? CountedString<10>("never") : IsoDateText(day);

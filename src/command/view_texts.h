@@ -1,6 +1,7 @@
 // Texts that the sysop's views (the list as a table or JSON, the dry run's
-// account) share: dates of the list's calendar, levels, file names, and
-// what a look at the configuration found.
+// account) share: the last download's date, levels, file names, and what a
+// look at the configuration found (the ISO dates of the list's calendar are
+// the calendar's, file_list_entry.h).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include "common/counted_string.h"
 #include "config/config_loader.h"
 
-// The ISO date of a day number: "2026-12-20".
-CountedString<10> IsoDateText(DayNumber day);
 // The last download: its ISO date, or "never" for day 0.
 CountedString<10> LastDownloadText(DayNumber day);
 // A level byte as a GIVE takes a level: "S" for 7 (what S gives), "E" for

@@ -162,4 +162,20 @@ std::string Utf8ToCp437(std::string_view utf8) {
     return out;
 }
 
+bool CharacterIsExact(std::string_view utf8, std::size_t position) {
+    std::size_t at = 0;
+    for (std::size_t character = 1; at < utf8.size(); ++character) {
+        char32_t codePoint = 0;
+        const std::size_t used = DecodeUtf8(utf8, at, codePoint);
+        if (used == 0) {
+            return false; // a sequence cut off at the end
+        }
+        if (character == position) {
+            return Cp437OfCodePoint(codePoint) >= 0; // a malformed byte decodes as U+FFFD
+        }
+        at += used;
+    }
+    return false;
+}
+
 } // namespace dos

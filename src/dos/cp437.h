@@ -15,6 +15,10 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // The reverse of Cp437ToUtf8. A character the code page lacks, and a byte
 // that is no valid UTF-8, becomes '?'.
 std::string Utf8ToCp437(std::string_view utf8);
+// False when the character at position (from 1) of UTF-8 text is one that
+// Utf8ToCp437 makes '?' (a character the code page lacks, or a byte that is
+// no UTF-8), or when the text has no such character.
+bool CharacterIsExact(std::string_view utf8, std::size_t position);
 
 // The character a CP437 byte shows on screen: as Cp437ToUtf8, except that the
 // control bytes 01h-1Fh and 7Fh show their glyphs (smiley, arrows, house) and

@@ -199,7 +199,7 @@ struct BoardFiles {
 enum class BoardFileLook { missing, boardFile, other };
 BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board);
 
-// ---- drives, date, command line, process --------------------------------------
+// ---- drives, date, process ----------------------------------------------------
 
 std::uint8_t CurrentDrive();                  // function 19h: 0 is A:
 std::uint8_t SelectDrive(std::uint8_t drive); // function 0Eh: answers the drive count
@@ -210,11 +210,6 @@ struct Date {
     std::uint8_t day;
 };
 Date GetDate(); // the local date
-// Function 2Bh, for this process alone: GetDate answers this date from now
-// on (the sysop's --today); the host's clock is not changed.
-void SetDate(Date date);
-// SetDate has been called.
-bool DateWasSet();
 
 // Standard input, output and error, before any file is opened: a descriptor
 // of the three that is closed is opened on /dev/null, so that no file the
@@ -222,13 +217,6 @@ bool DateWasSet();
 // is a write that fails like any other.
 void PrepareStandardStreams();
 
-void SetCommandLine(int argc, char** argv);
-int ParamCount();
-std::string ParamStr(int index); // CP437 bytes; 1 is the first parameter
-// False when the character at position (from 1) of parameter index stands
-// for one that the PC code page lacks (ParamStr shows it as '?'), or is no
-// character at all.
-bool ParamCharIsExact(int index, std::size_t position);
 // IOCTL 4400h on standard output: true when it is the console device that
 // shows the screen (a terminal the console draws on), false for a file, a
 // pipe or plain text.

@@ -80,8 +80,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The running program's real path on the host (links followed), looked up
-// once; empty when it cannot be read.
+// The running program's real path on the host (links followed), as the
+// process host in use tells it (process_host.h); empty when it cannot be
+// read.
 std::string RealProgramPath();
 
 // Chosen: run by root, a board file is never reached through a symbolic

@@ -1,6 +1,6 @@
-// The process as DOS shows it to the program: the command line, the
-// program's own path, the date, the drives, and the end of the program with
-// its exit steps and the run-time error report.
+// The process as DOS shows it to the program: the program's own path, the
+// date, the drives, and the end of the program with its exit steps and the
+// run-time error report; the host's own process host behind them.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -13,21 +13,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
-#include "dos/process_values.h"
+#include "dos/host_line.h"
+#include "dos/process_host.h"
 #include "dos/write_all.h"
 
 namespace dos {
 namespace {
-
-std::vector<std::string> parameters;     // CP437, without the program name
-std::vector<std::string> hostParameters; // the same as the host gave them (UTF-8)
 
 std::vector<ExitStep> exitSteps;
 // Run-time error reports waiting for the end of the program, when the
@@ -70,48 +67,72 @@ const char* RunTimeErrorWords(IoResult code) {
     }
 }
 
+// Chosen: the host's process: the local date, the program's real path,
+// looked up once (a run keeps the board it started on, even should the
+// program be moved meanwhile, and the lookup walks every directory of the
+// path), 26 drives (the host has no drive letters, so the default data
+// directories lie beneath the board directory), and the end of the process.
+class HostProcess final : public ProcessHost {
+  public:
+    Date Today() override {
+        time_t now = time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        return Date{static_cast<std::uint16_t>(local.tm_year + 1900),
+                    static_cast<std::uint8_t>(local.tm_mon + 1),
+                    static_cast<std::uint8_t>(local.tm_mday)};
+    }
+    std::string ProgramPath() override {
+        static const std::string path = [] {
+            char resolved[PATH_MAX];
+            return realpath("/proc/self/exe", resolved) == nullptr ? std::string()
+                                                                   : std::string(resolved);
+        }();
+        return path;
+    }
+    std::uint8_t DriveCount() override { return 26; }
+    [[noreturn]] void End(std::uint8_t exitCode) override { std::exit(exitCode); }
+    [[noreturn]] void EndBySignal(int signalNumber) override {
+        ::signal(signalNumber, SIG_DFL);
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, signalNumber);
+        ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+        ::raise(signalNumber);
+        std::_Exit(128 + signalNumber);
+    }
+};
+
+ProcessHost* processHost = nullptr; // another than the host's own
+
+ProcessHost& Process() {
+    return processHost != nullptr ? *processHost : HostsOwnProcess();
+}
+
 } // namespace
 
-ProcessValues processValues;
+ProcessHost& HostsOwnProcess() {
+    static HostProcess host;
+    return host;
+}
 
-// ---- drives, date, command line ----------------------------------------------
+void UseProcessHost(ProcessHost* host) {
+    processHost = host;
+}
+
+// ---- drives, date ----------------------------------------------------------------
 
 std::uint8_t CurrentDrive() {
     return 2;
 }
 
-// Chosen: the host has no drive letters and answers 26 drives, so the
-// default data directories lie beneath the board directory.
 std::uint8_t SelectDrive(std::uint8_t) {
-    return processValues.driveCount.value_or(26);
+    return Process().DriveCount();
 }
-
-namespace {
-std::optional<Date> dateSet; // by SetDate
-} // namespace
 
 // Chosen: the local date.
 Date GetDate() {
-    if (processValues.date) {
-        return *processValues.date;
-    }
-    if (dateSet) {
-        return *dateSet;
-    }
-    time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    return Date{static_cast<std::uint16_t>(local.tm_year + 1900),
-                static_cast<std::uint8_t>(local.tm_mon + 1),
-                static_cast<std::uint8_t>(local.tm_mday)};
-}
-
-void SetDate(Date date) {
-    dateSet = date;
-}
-
-bool DateWasSet() {
-    return dateSet.has_value();
+    return Process().Today();
 }
 
 // Chosen: a closed standard stream would be taken by the first file the
@@ -131,61 +152,8 @@ void PrepareStandardStreams() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-void SetCommandLine(int argc, char** argv) {
-    parameters.clear();
-    hostParameters.clear();
-    for (int i = 1; i < argc; ++i) {
-        parameters.push_back(Utf8ToCp437(argv[i]));
-        hostParameters.push_back(argv[i]);
-    }
-}
-
-int ParamCount() {
-    return static_cast<int>(parameters.size());
-}
-
-std::string ParamStr(int index) {
-    if (index == 0) {
-        return ProgramPath();
-    }
-    if (index < 0 || index > ParamCount()) {
-        return {};
-    }
-    return parameters[static_cast<std::size_t>(index - 1)];
-}
-
-bool ParamCharIsExact(int index, std::size_t position) {
-    if (index < 1 || index > ParamCount() || position < 1) {
-        return false;
-    }
-    // The characters are counted as Utf8ToCp437 counts them.
-    const std::string& host = hostParameters[static_cast<std::size_t>(index - 1)];
-    std::size_t at = 0;
-    for (std::size_t character = 1; at < host.size(); ++character) {
-        char32_t codePoint = 0;
-        std::size_t used = DecodeUtf8(host, at, codePoint);
-        if (used == 0) {
-            return false; // a sequence cut off at the end
-        }
-        if (character == position) {
-            return Cp437OfCodePoint(codePoint) >= 0; // a malformed byte decodes as U+FFFD
-        }
-        at += used;
-    }
-    return false;
-}
-
-// Chosen: the running program's real path on the host, links followed, so a
-// link to the program from elsewhere still works on its board. It is looked
-// up once: a run keeps the board it started on, even should the program be
-// moved meanwhile, and the lookup walks every directory of the path.
 std::string RealProgramPath() {
-    static const std::string path = [] {
-        char resolved[PATH_MAX];
-        return realpath("/proc/self/exe", resolved) == nullptr ? std::string()
-                                                               : std::string(resolved);
-    }();
-    return path;
+    return Process().ProgramPath();
 }
 
 namespace {
@@ -231,19 +199,6 @@ std::string ShortNameProblem(const std::string& hostDirectory, const std::string
 
 std::string SettleBoard() {
     ForgetBoardDirectory();
-    if (processValues.programPath) {
-        // The test's program path is a DOS name: its directory, as found.
-        const std::string& dosPath = *processValues.programPath;
-        std::size_t last = dosPath.find_last_of("\\:");
-        std::string dosDirectory = last == std::string::npos ? "" : dosPath.substr(0, last + 1);
-        std::string host = dosDirectory.empty() ? "." : HostPath(dosDirectory);
-        char real[PATH_MAX];
-        if (realpath(host.c_str(), real) != nullptr) {
-            host = real;
-        }
-        SetBoardDirectory(host, dosDirectory, 0);
-        return {};
-    }
     std::string program = RealProgramPath();
     if (program.empty()) {
         // Chosen: the current directory never stands in for the board.
@@ -285,27 +240,15 @@ void Refuse(std::string_view line) {
 }
 
 std::string ProgramPath() {
-    if (processValues.programPath) {
-        return *processValues.programPath;
-    }
     return DosFormOf(RealProgramPath());
 }
 
 bool ProgramPathIsExact() {
-    if (processValues.programPath) {
-        return true;
-    }
     std::string real = RealProgramPath();
     return !real.empty() && Cp437ToUtf8(Utf8ToCp437(real)) == real;
 }
 
 void ChDirToProgram() {
-    if (processValues.programPath) {
-        const std::string& dosPath = *processValues.programPath;
-        std::size_t last = dosPath.find_last_of("\\:");
-        ChDir(last == std::string::npos ? "." : dosPath.substr(0, last == 0 ? 1 : last), Trap::on);
-        return;
-    }
     std::string directory = BoardHostDirectory();
     if (directory.empty()) {
         directory = ParentDirectory(RealProgramPath());
@@ -327,22 +270,6 @@ namespace {
 
 volatile sig_atomic_t boardChanging = 0; // the run's first change has begun
 volatile sig_atomic_t keptSignal = 0;    // a signal that ends the run, held meanwhile
-
-// Chosen: a run that held a signal ends as that signal asks once its exit
-// steps (its history among them) have run: by the signal itself, so that
-// the shell sees 128 and its number and a script's loop stops as it would.
-[[noreturn]] void EndByKeptSignal(int signalNumber) {
-    if (processValues.exitHandler != nullptr) {
-        processValues.exitHandler(128 + signalNumber);
-    }
-    ::signal(signalNumber, SIG_DFL);
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, signalNumber);
-    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-    ::raise(signalNumber);
-    std::_Exit(128 + signalNumber);
-}
 
 } // namespace
 
@@ -379,13 +306,15 @@ void EndProgram(std::uint8_t exitCode) {
     }
     pendingReports.clear();
     std::fflush(stderr);
+    // Chosen: a run that held a signal ends as that signal asks once its
+    // exit steps (its history among them) have run: by the signal itself,
+    // so that the shell sees 128 and its number and a script's loop stops
+    // as it would.
     if (keptSignal != 0) {
-        EndByKeptSignal(keptSignal);
+        Process().EndBySignal(keptSignal);
     }
-    if (processValues.exitHandler != nullptr) {
-        processValues.exitHandler(exitCode);
-    }
-    std::exit(exitCode);
+    Process().End(exitCode);
+    std::_Exit(exitCode); // a process host's end never comes back
 }
 
 void NoteBoardChanged() {
@@ -415,10 +344,9 @@ void StandardOutputFailed(int hostErrno) {
     }
     if (!outputFailure.told) {
         outputFailure.told = true;
-        std::string line = "brimfold: standard output could not be written (" +
-                           std::string(std::strerror(hostErrno)) +
-                           "); the board was changed, so the exit code is the run's own";
-        WriteStandardErrorLine(line);
+        WriteStandardErrorLine(HostLine(
+            "standard output could not be written (" + std::string(std::strerror(hostErrno)) +
+            "); the board was changed, so the exit code is the run's own"));
     }
 }
 

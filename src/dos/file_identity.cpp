@@ -15,7 +15,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "dos/file_services.h"
-#include "dos/process_values.h"
+#include "dos/host_line.h"
 
 namespace dos {
 namespace {
@@ -116,16 +116,8 @@ void AddEntriesNamed(const std::string& directory, const std::vector<const Named
 }
 
 // The running program: the file the process runs (whatever became of its
-// name), and its real path on the host; for a test's program path, the file
-// of that DOS name. Answers that path.
+// name), and its real path on the host. Answers that path.
 std::string AddProgram(std::vector<FileIdentity>& identities) {
-    if (processValues.programPath) {
-        const std::string path = HostPath(*processValues.programPath);
-        if (!path.empty()) {
-            AddEntryAt(path, identities);
-        }
-        return path;
-    }
     struct stat info;
     if (stat("/proc/self/exe", &info) == 0) {
         identities.push_back(IdentityOf(info));
@@ -246,10 +238,9 @@ LinkLook RefusePlantedLink(const std::string& hostPath) {
     look.entry = IdentityOf(info);
     look.link = S_ISLNK(info.st_mode);
     if (look.link && !TrustedLinkOwner(info.st_uid, hostPath)) {
-        Refuse("brimfold: " + hostPath + " is a symbolic link that user " +
-               std::to_string(info.st_uid) +
-               " owns: run by root, brimfold follows only links of root or of the "
-               "directory's owner");
+        Refuse(HostLine(hostPath + " is a symbolic link that user " + std::to_string(info.st_uid) +
+                        " owns: run by root, brimfold follows only links of root or of the "
+                        "directory's owner"));
     }
     return look;
 }

@@ -8,7 +8,7 @@
 #include "common/text.h"
 #include "dos/cp437.h"
 #include "dos/dos.h"
-#include "dos/dry_run.h"
+#include "dos/host_line.h"
 #include "host/log_file.h"
 #include "pc/pc.h"
 #include "run/startup.h"
@@ -29,6 +29,10 @@ bool ReadsAsPartOfAWord(std::uint8_t byte) {
 
 void ResetHistoryState() {
     historyState = HistoryState{};
+}
+
+void KeepHistory(bool kept) {
+    historyState.kept = kept;
 }
 
 CountedString<80> HistoryPath() {
@@ -52,8 +56,7 @@ std::string HistoryField(std::string_view cp437) {
 }
 
 void NoteInHistory(std::string_view what) {
-    // A dry run changes nothing, so it has nothing to tell.
-    if (dos::dry_run::Active()) {
+    if (!historyState.kept) {
         return;
     }
     if (historyState.lines.empty()) {
@@ -82,8 +85,9 @@ void WriteHistory() {
     if (result != dos::kOk) {
         // Chosen: the run's outcome stands; only this line tells the failure,
         // short enough for one row of the screen.
-        pc::WriteErrorLine("brimfold: BRIMFOLD.LOG not written: " +
-                           std::string(IoErrorText(result).view()) + "; the outcome stands");
+        pc::WriteErrorLine(
+            dos::HostLine("BRIMFOLD.LOG not written: " + std::string(IoErrorText(result).view()) +
+                          "; the outcome stands"));
     }
 }
 

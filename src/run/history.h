@@ -21,12 +21,17 @@
 
 // What the history keeps until the run ends.
 struct HistoryState {
+    bool kept = true;               // the run's changes are told (a dry run's are not)
     std::string time;               // of the run's first change
     std::vector<std::string> lines; // UTF-8, without the time
     bool stepInstalled = false;
 };
 extern HistoryState historyState;
 void ResetHistoryState();
+
+// At the start of the run: whether its changes are told. A dry run changes
+// nothing, so it has nothing to tell.
+void KeepHistory(bool kept);
 
 // One change of the run, told in words and fields (HistoryField); the first
 // change of a run installs the exit step that writes them all.

@@ -5,6 +5,7 @@
 #include "console/colours.h"
 #include "console/screen.h"
 #include "dos/dos.h"
+#include "dos/host_line.h"
 #include "pc/pc.h"
 #include "run/history.h"
 
@@ -43,11 +44,11 @@ std::string WhatChanged() {
 [[noreturn]] void GiveUp(const LockToWaitFor& lock, std::uint32_t bound) {
     const std::string holder = HolderText(lock.holder());
     if (bound == 0) {
-        dos::Refuse("brimfold: " + lock.what + " is held by " + holder + "; " + WhatChanged() +
-                    " (--wait 0)");
+        dos::Refuse(dos::HostLine(lock.what + " is held by " + holder + "; " + WhatChanged() +
+                                  " (--wait 0)"));
     }
-    dos::Refuse("brimfold: " + lock.what + " is still held by " + holder + " after " +
-                std::to_string(bound) + " s; " + WhatChanged());
+    dos::Refuse(dos::HostLine(lock.what + " is still held by " + holder + " after " +
+                              std::to_string(bound) + " s; " + WhatChanged()));
 }
 
 } // namespace
@@ -73,7 +74,7 @@ std::string HolderText(const dos::LockHolder& holder) {
     return text;
 }
 
-void SetLockWaitBound(std::uint32_t seconds) {
+void SetLockWaitBound(std::optional<std::uint32_t> seconds) {
     lockWaitState.bound = seconds;
 }
 
@@ -105,9 +106,9 @@ void WaitForLock(const LockToWaitFor& lock) {
         if (holder.pid == 0 && lock.tryLock()) {
             return;
         }
-        pc::WriteErrorLine("brimfold: waiting for " + lock.what + ", held by " +
-                           HolderText(holder) + "; at most " + std::to_string(*bound) +
-                           " s (--wait SECONDS sets the bound)");
+        pc::WriteErrorLine(dos::HostLine(
+            "waiting for " + lock.what + ", held by " + HolderText(holder) + "; at most " +
+            std::to_string(*bound) + " s (--wait SECONDS sets the bound)"));
     }
     const long start = pc::ClockMillis();
     do {

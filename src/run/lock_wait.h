@@ -30,8 +30,10 @@ struct LockToWaitFor {
 // wait is where one change ends and the next begins.
 void WaitForLock(const LockToWaitFor& lock);
 
-// --wait SECONDS: the bound of every wait of the run, on a terminal too.
-void SetLockWaitBound(std::uint32_t seconds);
+// Set once at the start of the run, from its request: the bound of every
+// wait of the run, on a terminal too (--wait SECONDS); none: the run's own
+// (60 seconds off a terminal, none on one).
+void SetLockWaitBound(std::optional<std::uint32_t> seconds);
 void ResetLockWaitState();
 
 // ---- steps of the above, exported for their unit tests ----------------------------

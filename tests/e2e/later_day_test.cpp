@@ -100,11 +100,14 @@ TEST_F(LaterDay, ChosenTwentyDaysOnAnEntryGivenTodayMayBeEvictedAndTheDryRunEvic
     // lower slot of two equal rates.
     board.WriteRecord(3, EntryBytes({"NEXT", "ZIP", "NEXT", "JOE", kToday, 5, kToday, 2, 'A'}));
     history = board.ReadFile("BRIMFOLD.LOG");
-    RunResult listed = Look({"--today", kLater, "--list"});
-    EXPECT_EQ(listed.exitCode, 255); // --today is no first option
-    listed = Look({"--list", "--today", kLater});
-    EXPECT_TRUE(HasLine(listed, "A new name given now would evict slot 1, NEW.ZIP (usage rate 0)."))
-        << listed.output;
+    for (const auto& arguments : {std::vector<std::string>{"--list", "--today", kLater},
+                                  std::vector<std::string>{"--today", kLater, "--list"}}) {
+        RunResult listed = Look(arguments);
+        EXPECT_EQ(listed.exitCode, 0) << listed.errors;
+        EXPECT_TRUE(
+            HasLine(listed, "A new name given now would evict slot 1, NEW.ZIP (usage rate 0)."))
+            << listed.output;
+    }
 
     board.WriteFile("FILES/FRESH.ZIP", "data");
     RunResult dry = Look({"--dry-run", "--today", kLater, "FRESH.ZIP", "5", "Y"});

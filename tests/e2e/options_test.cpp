@@ -134,6 +134,129 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
     ExpectBoardUntouched(board);
 }
 
+// Each combination that no run takes has a line of its own, and no line is
+// cut, however long the word it names.
+TEST(Options, MendedEachRefusalHasItsOwnWordsAndIsNeverCut) {
+    Board board;
+    const std::string longOption = "--" + std::string(300, 'x');
+    const std::string longWord = "-" + std::string(300, 'y');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string refusal; // between "brimfold: " and the pointer to --help
+    };
+    const std::vector<Case> cases = {
+        {{"-x"}, "unknown option \"-x\""},
+        {{longOption}, "unknown option \"" + longOption + "\""},
+        {{"--json", "NEW.ZIP", "5", "Y"}, "unknown option \"--json\""},
+        {{"--live", "--dry-run", "NEW.ZIP", "5", "Y"}, "unknown option \"--live\""},
+        {{"-h", "--version"}, "-h takes nothing more, not \"--version\""},
+        {{"--help", "--wait", "5"}, "--help takes nothing more, not \"--wait\""},
+        {{"--new-list", "5", "6"}, "--new-list N takes nothing more, not \"6\""},
+        {{"--new-list"}, "--new-list needs the number of records, 1 to 65535"},
+        {{"--new-list", "0"}, "--new-list takes a number of records from 1 to 65535, not \"0\""},
+        {{"--list", "--json", "--json"},
+         "--list takes --json, --live, --today DATE and --wait SECONDS, each once, not \"--json\""},
+        {{"--list", longOption},
+         "--list takes --json, --live, --today DATE and --wait SECONDS, each once, not \"" +
+             longOption + "\""},
+        {{"--today", "2027-01-01", "--list", "--today", "2027-01-02"},
+         "--list takes --json, --live, --today DATE and --wait SECONDS, each once, not "
+         "\"--today\""},
+        {{"--list", "--today"}, "--today needs a date, YYYY-MM-DD"},
+        {{"--list", "--today", "2077-10-10"},
+         "--today takes a date from 1988-01-01 to 2077-10-09 as YYYY-MM-DD, not \"2077-10-10\""},
+        {{"--today", "2027-01-01", "NEW.ZIP", "5", "Y"},
+         "--today goes with --list or --dry-run only; a GIVE is always given on the system's "
+         "date"},
+        {{"--today", "2027-01-01", "--help"},
+         "--today goes with --list or --dry-run only; a GIVE is always given on the system's "
+         "date"},
+        {{"--wait"}, "--wait needs a number of seconds, 0 to 86400"},
+        {{"--wait", "86401", "--list"},
+         "--wait takes a number of seconds from 0 to 86400, not "
+         "\"86401\""},
+        {{"--dry-run", "--list", "NEW.ZIP", "5", "Y"},
+         "--dry-run takes --today DATE and --wait SECONDS, then FILE LEVEL AREA, not \"--list\""},
+        {{"--dry-run", "--json", "NEW.ZIP", "5", "Y"},
+         "--dry-run takes --today DATE and --wait SECONDS, then FILE LEVEL AREA, not \"--json\""},
+        {{"--dry-run", "-NEW.ZIP", "5", "Y"},
+         "--dry-run takes --today DATE and --wait SECONDS, then FILE LEVEL AREA, not "
+         "\"-NEW.ZIP\""},
+        {{"NEW.ZIP", "5", "Y", longWord},
+         "options come first, before the file, level and area, not \"" + longWord +
+             "\" after them"},
+        {{"NEW.ZIP", longWord, "Y"},
+         "options come first, before the file, level and area, not \"" + longWord +
+             "\" as the level"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = board.Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 255) << c.refusal;
+        EXPECT_EQ(run.output, "") << c.refusal;
+        EXPECT_EQ(run.errors, "brimfold: " + c.refusal + " (brimfold --help lists the options)\n");
+    }
+    ExpectBoardUntouched(board);
+}
+
+// Mended: the options come in any order before FILE LEVEL AREA, and each
+// order is the same run.
+TEST(Options, MendedOptionsComeInAnyOrderBeforeTheFile) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/NEW.ZIP", "data");
+    board.MakeFileList(3);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::vector<std::vector<std::vector<std::string>>> sameRuns = {
+        {{"--dry-run", "--today", "2027-01-09", "NEW.ZIP", "5", "Y"},
+         {"--today", "2027-01-09", "--dry-run", "NEW.ZIP", "5", "Y"},
+         {"--wait", "5", "--dry-run", "--today", "2027-01-09", "NEW.ZIP", "5", "Y"},
+         {"--today", "2027-01-09", "--wait", "5", "--dry-run", "--wait", "6", "NEW.ZIP", "5", "Y"}},
+        {{"--list", "--json", "--live", "--today", "2027-01-09"},
+         {"--json", "--today", "2027-01-09", "--list", "--live"},
+         {"--live", "--wait", "0", "--json", "--list", "--today", "2027-01-09"}},
+    };
+    for (const auto& runs : sameRuns) {
+        RunResult first = board.Run(runs[0], {.date = kDate});
+        EXPECT_EQ(first.exitCode, 0) << first.errors;
+        EXPECT_NE(first.output.find("2027-01-09"), std::string::npos) << first.output;
+        for (const auto& arguments : runs) {
+            RunResult run = board.Run(arguments, {.date = kDate});
+            EXPECT_EQ(run.exitCode, first.exitCode) << arguments[0] << " " << arguments[1];
+            EXPECT_EQ(run.output, first.output) << arguments[0] << " " << arguments[1];
+            EXPECT_EQ(run.errors, first.errors);
+        }
+    }
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+}
+
+// Mended: after "--" nothing is an option, so a file whose name begins with a
+// dash is given as it is named, and a word after the area is only a word.
+TEST(Options, MendedAfterTwoDashesNothingIsAnOption) {
+    Board board;
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/-DASH.ZIP", "data");
+    board.MakeFileList(3);
+    const std::string list = board.ReadFile("VANTRELL.SOF");
+
+    RunResult dry = board.Run({"--dry-run", "--", "-DASH.ZIP", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(dry.exitCode, 0) << dry.output << dry.errors;
+    EXPECT_EQ(dry.lines.back(), "  written slot 1: -DASH.ZIP, level 5, area Y, added 2026-12-20");
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+
+    RunResult give =
+        board.Run({"--wait", "5", "--", "-dash.zip", "5", "Y", "--x"}, {.date = kDate});
+    EXPECT_EQ(give.exitCode, 0) << give.output << give.errors;
+    EXPECT_EQ(give.lines.back(), "File placed on file list.");
+    EXPECT_EQ(board.ReadRecord(1).substr(0, 6), std::string("\x05-DASH"));
+
+    // A view takes no word after it, "--" neither.
+    RunResult view = board.Run({"--list", "--"});
+    EXPECT_EQ(view.exitCode, 255);
+    EXPECT_EQ(view.errors.rfind("brimfold: --list takes ", 0), 0u) << view.errors;
+}
+
 // An option after FILE LEVEL AREA would otherwise be dropped: a trailing
 // --dry-run would make a real GIVE of the run, here one that evicts an old
 // entry and deletes its files. Such a command line is refused in one line

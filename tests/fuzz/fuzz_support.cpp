@@ -169,7 +169,7 @@ void PrepareGive(const GiveParameters& give, std::string_view list,
     ResetEntryState();
 }
 
-int RunGive(const GiveParameters& give, void (*place)()) {
+int RunGive(const GiveParameters& give, void (*place)(const RunRequest& request)) {
     return seam::GiveInProcess({DosForm(GiveListPath()), give.givenName, "5", "Y", place})
         .value_or(-1);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command/run_request.h"
 #include "dos/dos.h"
 #include "seams/seam.h"
 
@@ -59,5 +60,5 @@ void PrepareGive(const GiveParameters& give, std::string_view list,
 // Runs the GIVE (level 5, area Y) on the board PrepareGive laid out, with
 // place as its placement: the exit code when the program ended on the way,
 // else -1.
-int RunGive(const GiveParameters& give, void (*place)());
+int RunGive(const GiveParameters& give, void (*place)(const RunRequest& request));
 std::string GiveListPath();

@@ -290,10 +290,10 @@ bool ChooseSlot() {
     return true;
 }
 
-// Taking the name from the command line is no part of the scans; the
-// program's own step serves both.
-void PlaceFileOnList() {
-    TakeGivenFile();
+// Taking the name from the request is no part of the scans; the program's
+// own step serves both.
+void PlaceFileOnList(const RunRequest& request) {
+    TakeGivenFile(request);
     if (!FindOnList()) {
         return;
     }

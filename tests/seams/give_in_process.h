@@ -1,12 +1,14 @@
 // One GIVE run in the test's own process, as the unit tests and the fuzz
-// targets drive the placement: the command line of the GIVE, the run's level
-// and area, the list opened as a run opens it, the placement, and the list
+// targets drive the placement: the request of the GIVE, the run's level and
+// area, the list opened as a run opens it, the placement, and the list
 // closed after it. The board (the list, the configuration, the file
 // directory, the date) is the caller's to lay out.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "command/run_request.h"
 
 namespace seam {
 
@@ -15,7 +17,8 @@ struct InProcessGive {
     std::string fileName;          // FILE as given on the command line
     std::string levelLetter = "5"; // LEVEL
     std::string areaLetter = "Y";  // AREA
-    void (*place)() = nullptr;     // the placement to run: PlaceFileOnList unless told
+    // The placement to run: PlaceFileOnList unless told.
+    void (*place)(const RunRequest& request) = nullptr;
 };
 
 // Runs the GIVE; the exit code when the program ended on the way (thrown as

@@ -16,9 +16,14 @@
 
 namespace seam {
 
+// The process as the test fixes it (a scripted process host in the place of
+// the host's own): the date, the drive count, and the running program's
+// path on the host, from which start-up settles the board directory as it
+// does for the real program (its drive map, the DOS names); unset, the
+// host's own answer.
 void SetDate(std::optional<dos::Date> date);
 void SetDriveCount(std::optional<std::uint8_t> count);
-void SetProgramPath(std::optional<std::string> dosPath);
+void SetProgramPath(std::optional<std::string> hostPath);
 
 // Replaces the end of the process (after the exit steps have run). The
 // handler must not return; tests throw from it.

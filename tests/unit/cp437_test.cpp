@@ -40,6 +40,30 @@ TEST(Cp437, WhatTheCodePageLacksBecomesAQuestionMark) {
     EXPECT_EQ(dos::Utf8ToCp437("\xF0\x9F\x98\x80"), "?"); // outside the BMP
 }
 
+// The check that the area's character is stored as itself, not as '?'.
+TEST(Cp437, ACharacterIsExactWhenTheCodePageHasIt) {
+    const struct {
+        std::string_view utf8;
+        std::size_t position;
+        bool exact;
+    } cases[] = {
+        {"caf\xC3\xA9.zip", 4, true}, // é is in the code page
+        {"caf\xC3\xA9.zip", 5, true}, // counted by characters, not bytes
+        {"caf\xC3\xA9.zip", 9, false},
+        {"", 1, false},
+        {"Y", 0, false},
+        {"?", 1, true},                 // a real question mark
+        {"\xE2\x82\xAC", 1, false},     // the euro sign
+        {"\xFF", 1, false},             // no UTF-8
+        {"a\xC3", 2, false},            // cut off at the end
+        {"\xF0\x9F\x98\x80", 1, false}, // outside the BMP
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos::CharacterIsExact(c.utf8, c.position), c.exact)
+            << c.utf8 << " " << c.position;
+    }
+}
+
 TEST(Cp437, ControlBytesShowTheirGlyphsOnScreenOnly) {
     EXPECT_EQ(dos::Cp437Glyph(0x01), U'☺');
     EXPECT_EQ(dos::Cp437Glyph(0x10), U'►'); // the log notice's end mark

@@ -863,28 +863,7 @@ TEST_F(DosFiles, ChosenDriveAndDateAnswers) {
     EXPECT_GE(dos::GetDate().year, 2024);
 }
 
-TEST_F(DosFiles, ChosenCommandLineParametersAreCp437) {
-    char program[] = "brimfold";
-    char first[] = "caf\xC3\xA9.zip";
-    char second[] = "5";
-    char* argv[] = {program, first, second, nullptr};
-    dos::SetCommandLine(3, argv);
-    EXPECT_EQ(dos::ParamCount(), 2);
-    EXPECT_EQ(dos::ParamStr(1), "caf\x82.zip");
-    EXPECT_EQ(dos::ParamStr(2), "5");
-    EXPECT_EQ(dos::ParamStr(3), "");
-    EXPECT_TRUE(dos::ParamCharIsExact(1, 4)); // é is in the code page
-    EXPECT_FALSE(dos::ParamCharIsExact(1, 9));
-    EXPECT_FALSE(dos::ParamCharIsExact(3, 1));
-
-    char lacking[] = "\xE2\x82\xAC"; // the euro sign: not in the code page
-    char malformed[] = "\xFF";       // no UTF-8
-    char* others[] = {program, lacking, malformed, second, nullptr};
-    dos::SetCommandLine(4, others);
-    EXPECT_EQ(dos::ParamStr(1), "?");
-    EXPECT_FALSE(dos::ParamCharIsExact(1, 1));
-    EXPECT_FALSE(dos::ParamCharIsExact(2, 1));
-    EXPECT_TRUE(dos::ParamCharIsExact(3, 1));
+TEST_F(DosFiles, ChosenTheProgramPathIsTheRunningProgramsInDosForm) {
     std::string path = dos::ProgramPath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), '\\');

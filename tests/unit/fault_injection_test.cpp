@@ -241,16 +241,6 @@ void EndChild(int exitCode) {
     std::_Exit(exitCode);
 }
 
-std::string DosName(const fs::path& hostPath) {
-    std::string name = hostPath.string();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return name;
-}
-
 [[noreturn]] void RunChild(const Scenario& scenario, std::optional<FileOp> op, int occurrence) {
     int in = open((Root() / "stdin").c_str(), O_RDONLY);
     int out = open((Root() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -258,7 +248,7 @@ std::string DosName(const fs::path& hostPath) {
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         std::_Exit(250);
     }
-    seam::SetProgramPath(DosName(Board() / "brimfold"));
+    seam::SetProgramPath((Board() / "brimfold").string());
     seam::SetDate(dos::Date{2026, 12, 20});
     seam::SetDriveCount(26);
     seam::RecordSoundAndTime();

@@ -185,8 +185,7 @@ class CaptureTodayTest : public unit_test::ProgramTest {
 
     // The exit code of CaptureToday on that date; -1 when it returns.
     static int ExitCodeOn(dos::Date date) {
-        seam::SetDate(date);
-        return unit_test::ExitCodeOf(CaptureToday).value_or(-1);
+        return unit_test::ExitCodeOf([date] { CaptureToday(date); }).value_or(-1);
     }
 };
 

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "dos/dry_run.h"
 #include "host/log_file.h"
 #include "run/startup.h"
 #include "seams/seam.h"
@@ -71,7 +70,7 @@ TEST_F(History, LinesAreGatheredAndAppendedTogetherOnTheWayOut) {
 }
 
 TEST_F(History, ADryRunTellsNothing) {
-    dos::dry_run::Start();
+    KeepHistory(false); // as a dry run starts
     NoteConfigurationRecreated("VANTRELL.CFG");
     EndTheRun();
     EXPECT_FALSE(HostEntryExists("BRIMFOLD.LOG"));

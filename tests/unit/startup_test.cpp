@@ -108,8 +108,8 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
     console_test::FillScreen(' ', 0x07);
     pc::VideoMemory(0xB800)[(7 - 1) * 160 + (12 - 1) * 2 + 1] = 0x9E; // blinking
 
-    // The board directory, named in the DOS form of the program's path;
-    // the run starts in another directory.
+    // The board directory, the program's own, named in the DOS form of its
+    // path; the run starts in another directory.
     ScratchDirectory board;
     MakeHostDirectory("ELSEWHERE");
     fs::current_path("ELSEWHERE");
@@ -118,7 +118,7 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
         dosBoard += c == '/' ? '\\' : c;
     }
     ASSERT_LE(dosBoard.size() + 9, 40u);
-    seam::SetProgramPath(dosBoard + "\\brimfold");
+    seam::SetProgramPath(board.path + "/brimfold");
     dos::AddExitStep(EarlierExitStep);
 
     StartCommonServices();
@@ -135,7 +135,7 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
 
     // A second call changes nothing, even on another screen.
     seam::UseScriptedConsole(25, 3);
-    seam::SetProgramPath("C:\\OTHER\\BRIMFOLD.EXE");
+    seam::SetProgramPath("/other/brimfold");
     StartCommonServices();
     EXPECT_FALSE(screenState.ColourMode);
     EXPECT_EQ(screenState.startupAttribute, 0x1E);
@@ -161,6 +161,29 @@ TEST(StartCommonServices, SetsUpTheSharedStateOnceAndInstallsTheHook) {
     EXPECT_FALSE(HostEntryExists("DEBUG.TXT"));
     EXPECT_EQ(ReadHostFile(board.path + "/DEBUG.TXT"), "TEST\xB0\xB0\xB0\xB0\xB0line\xB0\r\n");
 
+    unit_test::ResetProgramState();
+}
+
+// The program's path that the test fixes settles the board as the program's
+// own path does: the drive map beside it names the board's DOS form, and a
+// directory on the way that has no DOS name refuses the run.
+TEST(StartCommonServices, SettlesTheProgramsBoardThroughItsDriveMap) {
+    unit_test::ResetProgramState();
+    ScratchDirectory top;
+    for (const char* board : {"BBS", "LONG-BOARD"}) {
+        MakeHostDirectory(top.path + "/DOS/" + board);
+        WriteHostFile(top.path + "/DOS/" + board + "/BRIMFOLD.DRV", "C: " + top.path + "/DOS\n");
+    }
+    seam::SetProgramPath(top.path + "/DOS/BBS/brimfold");
+    StartCommonServices();
+    EXPECT_EQ(dos::BoardDosDirectory(), "C:\\BBS\\");
+    EXPECT_EQ(dos::BoardHostDirectory(), top.path + "/DOS/BBS");
+    EXPECT_EQ(startupState.homeDirectory.str(), "C:\\BBS\\");
+
+    unit_test::ResetProgramState();
+    seam::SetProgramPath(top.path + "/DOS/LONG-BOARD/brimfold");
+    EXPECT_EQ(unit_test::ExitCodeOf(StartCommonServices), 255);
+    EXPECT_EQ(dos::BoardHostDirectory(), "");
     unit_test::ResetProgramState();
 }
 

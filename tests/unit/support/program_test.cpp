@@ -1,5 +1,6 @@
 #include "support/program_test.h"
 
+#include "command/dry_run_report.h"
 #include "command/file_list_entry.h"
 #include "command/list_view.h"
 #include "command/placement_for_tests.h"
@@ -31,7 +32,6 @@ void ResetProgramState() {
     seam::SetDate(std::nullopt);
     seam::SetDriveCount(std::nullopt);
     seam::SetProgramPath(std::nullopt);
-    dos::SetCommandLine(0, nullptr);
     dos::ForgetBoardDirectory();
     ResetStartupState();
     ResetConfigState();
@@ -41,6 +41,7 @@ void ResetProgramState() {
     ResetEntryState();
     ResetPlacementState();
     ResetViewState();
+    ResetDryRunAccount();
     console_test::StartScriptedConsole(25);
 }
 

@@ -28,10 +28,11 @@ template <typename Call> std::optional<int> ExitCodeOf(Call&& call) {
 // Every module's state as at the start of a run (each module's own reset:
 // the screen, input, boxes, start-up, configuration and its loader, paths,
 // debug log, history, the lock wait, the run, the entry, the placement, the
-// list view), the process values the tests fix unset (date, drive count,
-// program path), no command line, board directory, exit step, file fault,
-// dry run or pending result, the end of the program thrown, and a scripted
-// colour console of 25 rows whose tones and pauses are recorded.
+// list view, the dry run's account), the scripted process host with nothing
+// fixed (date, drive count, program path: the host's own), no board
+// directory, exit step, file fault, dry run or pending result, the end of
+// the program thrown, and a scripted colour console of 25 rows whose tones
+// and pauses are recorded.
 void ResetProgramState();
 
 class ProgramTest : public ::testing::Test {

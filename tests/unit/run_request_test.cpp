@@ -1,0 +1,83 @@
+// The command line read once into the run's request: each option's field,
+// in any order before the GIVE's words, and the GIVE's words as given. The
+// refusals and their words are tested end to end (options_test).
+#include "command/run_request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_test.h"
+
+namespace {
+
+RunRequest RequestOf(std::vector<std::string> words) {
+    words.insert(words.begin(), "brimfold");
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    return ReadRunRequest(static_cast<int>(argv.size()), argv.data());
+}
+
+class RunRequestTest : public unit_test::ProgramTest {};
+
+TEST_F(RunRequestTest, AGiveKeepsItsWordsAsTheHostGaveThem) {
+    RunRequest give = RequestOf({"caf\xC3\xA9.zip", "5", "\xE2\x82\xAC", "EXTRA", "*.ZIP"});
+    EXPECT_EQ(give.mode, RunMode::give);
+    EXPECT_FALSE(give.dryRun);
+    EXPECT_EQ(give.files, std::vector<std::string>{"caf\xC3\xA9.zip"});
+    EXPECT_EQ(give.level, "5");
+    EXPECT_EQ(give.area, "\xE2\x82\xAC"); // UTF-8: the area's check needs the host's character
+    EXPECT_EQ(give.wordsAfterArea, (std::vector<std::string>{"EXTRA", "*.ZIP"}));
+    EXPECT_FALSE(give.today);
+    EXPECT_FALSE(give.waitBound);
+
+    // Fewer than three words: no file, so the GIVE shows its usage screen.
+    EXPECT_TRUE(RequestOf({"NEW.ZIP", "5"}).files.empty());
+    EXPECT_TRUE(RequestOf({}).files.empty());
+    EXPECT_TRUE(RequestOf({"--dry-run", "--wait", "5"}).files.empty());
+}
+
+TEST_F(RunRequestTest, MendedTheOptionsComeInAnyOrderBeforeTheFile) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--dry-run", "--today", "2027-01-09", "--wait", "5", "NEW.ZIP", "5", "Y"},
+             {"--today", "2027-01-09", "--dry-run", "--wait", "5", "NEW.ZIP", "5", "Y"},
+             {"--wait", "9", "--today", "2027-01-09", "--wait", "5", "--dry-run", "NEW.ZIP", "5",
+              "Y"},
+         }) {
+        RunRequest dryRun = RequestOf(words);
+        EXPECT_EQ(dryRun.mode, RunMode::give) << words[0];
+        EXPECT_TRUE(dryRun.dryRun);
+        ASSERT_TRUE(dryRun.today);
+        EXPECT_EQ(dryRun.today->year, 2027);
+        EXPECT_EQ(dryRun.today->month, 1);
+        EXPECT_EQ(dryRun.today->day, 9);
+        EXPECT_EQ(dryRun.waitBound, 5u); // the last one given
+        EXPECT_EQ(dryRun.files, std::vector<std::string>{"NEW.ZIP"});
+    }
+    RunRequest list = RequestOf({"--live", "--wait", "0", "--list", "--json"});
+    EXPECT_EQ(list.mode, RunMode::list);
+    EXPECT_TRUE(list.json);
+    EXPECT_TRUE(list.live);
+    EXPECT_EQ(list.waitBound, 0u);
+    EXPECT_FALSE(list.today);
+
+    EXPECT_EQ(RequestOf({"--wait", "1", "-h"}).mode, RunMode::help);
+    EXPECT_EQ(RequestOf({"--version"}).mode, RunMode::version);
+    RunRequest newList = RequestOf({"--new-list", "500"});
+    EXPECT_EQ(newList.mode, RunMode::newList);
+    EXPECT_EQ(newList.newListSize, 500u);
+}
+
+TEST_F(RunRequestTest, MendedAfterTwoDashesEveryWordIsTheGives) {
+    RunRequest give = RequestOf({"--dry-run", "--", "-NEW.ZIP", "--list", "Y", "--today"});
+    EXPECT_TRUE(give.dryRun);
+    EXPECT_EQ(give.files, std::vector<std::string>{"-NEW.ZIP"});
+    EXPECT_EQ(give.level, "--list");
+    EXPECT_EQ(give.wordsAfterArea, std::vector<std::string>{"--today"});
+    EXPECT_FALSE(give.today);
+}
+
+} // namespace
