@@ -30,8 +30,9 @@ enum Runs : std::uint8_t {
 // word's absence; the run it names (one of Runs; 0 for an option that
 // names none), with what may follow it as the refusal of anything else
 // says, and whether options may follow it at all; the runs that an option
-// of no run of its own goes with, and whether it is taken only once; its
-// rows of --help; and what it sets.
+// of no run of its own goes with, the refusal of it without one of them
+// (none: it is unknown there), and whether it is taken only once; its rows
+// of --help; and what it sets.
 struct Option {
     std::string_view name = {};
     std::string_view shortName = {};
@@ -41,6 +42,7 @@ struct Option {
     std::string_view takes = {};
     bool optionsFollow = false;
     std::uint8_t goesWith = 0;
+    std::string_view withoutItsRuns = {};
     bool once = false;
     HelpRow help[3] = {};
     void (*take)(RunRequest& request, std::string_view word) = nullptr;
@@ -90,6 +92,8 @@ constexpr Option kOptions[] = {
      .wordName = "DATE",
      .needs = "--today needs a date, YYYY-MM-DD",
      .goesWith = kList | kDryRun,
+     .withoutItsRuns = "--today goes with --list or --dry-run only; a GIVE is always given on the "
+                       "system's date",
      .once = true,
      .help = {{"--today YYYY-MM-DD", "--list or --dry-run as on that day"}},
      .take = [](RunRequest& request,
@@ -254,9 +258,8 @@ bool FollowsTheRun(const Reading& reading, const Option* option) {
 // --today says which runs take it, and --json or --live is unknown to any
 // run but --list.
 [[noreturn]] void RefuseBeforeTheRun(const Taken& taken) {
-    if (taken.option->goesWith == (kList | kDryRun)) {
-        RefuseCommandLine("--today goes with --list or --dry-run only; a GIVE is always given on "
-                          "the system's date");
+    if (!taken.option->withoutItsRuns.empty()) {
+        RefuseCommandLine(taken.option->withoutItsRuns);
     }
     RefuseCommandLine("unknown option " + Quoted(taken.typed));
 }

@@ -36,6 +36,16 @@ int ShellIn(const Board& board, const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A board with its configuration, an empty list of three records and one
+// file in the file directory; answers the list's bytes.
+std::string LayOutBoard(Board& board, const std::string& file) {
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    board.WriteFile("FILES/" + file, "data");
+    board.MakeFileList(3);
+    return board.ReadFile("VANTRELL.SOF");
+}
+
 const std::vector<std::string> kOptionRows = {
     "Options:     -h, --help                     this screen",
     "             --version                      the version, for a bug report",
@@ -202,11 +212,7 @@ TEST(Options, MendedEachRefusalHasItsOwnWordsAndIsNeverCut) {
 // order is the same run.
 TEST(Options, MendedOptionsComeInAnyOrderBeforeTheFile) {
     Board board;
-    board.WriteConfig(ConfigBytes());
-    board.MakeDirectory("FILES");
-    board.WriteFile("FILES/NEW.ZIP", "data");
-    board.MakeFileList(3);
-    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::string list = LayOutBoard(board, "NEW.ZIP");
     const std::vector<std::vector<std::vector<std::string>>> sameRuns = {
         {{"--dry-run", "--today", "2027-01-09", "NEW.ZIP", "5", "Y"},
          {"--today", "2027-01-09", "--dry-run", "NEW.ZIP", "5", "Y"},
@@ -234,11 +240,7 @@ TEST(Options, MendedOptionsComeInAnyOrderBeforeTheFile) {
 // dash is given as it is named, and a word after the area is only a word.
 TEST(Options, MendedAfterTwoDashesNothingIsAnOption) {
     Board board;
-    board.WriteConfig(ConfigBytes());
-    board.MakeDirectory("FILES");
-    board.WriteFile("FILES/-DASH.ZIP", "data");
-    board.MakeFileList(3);
-    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::string list = LayOutBoard(board, "-DASH.ZIP");
 
     RunResult dry = board.Run({"--dry-run", "--", "-DASH.ZIP", "5", "Y"}, {.date = kDate});
     EXPECT_EQ(dry.exitCode, 0) << dry.output << dry.errors;
@@ -312,11 +314,7 @@ TEST(Options, ChosenAnOptionAfterTheFileLevelAndAreaIsRefusedBeforeAnyFileIsTouc
 // once and leaves the view as it is.
 TEST(Options, ChosenWaitGoesWithAGiveADryRunAndTheList) {
     Board board;
-    board.WriteConfig(ConfigBytes());
-    board.MakeDirectory("FILES");
-    board.WriteFile("FILES/NEW.ZIP", "data");
-    board.MakeFileList(3);
-    const std::string list = board.ReadFile("VANTRELL.SOF");
+    const std::string list = LayOutBoard(board, "NEW.ZIP");
     int holder = ::open(board.Path("VANTRELL.SOF").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_SH), 0);
     struct Case {

@@ -498,8 +498,8 @@ struct Outcome {
     std::vector<std::string> files;
 };
 
-Outcome Run(void (*place)(), const GiveParameters& give, std::string_view list,
-            const std::vector<std::string>& files) {
+Outcome Run(void (*place)(const RunRequest& request), const GiveParameters& give,
+            std::string_view list, const std::vector<std::string>& files) {
     PrepareGive(give, list, files);
     pc::SetAttribute(0x07);
     pc::ClrScr();
