@@ -303,8 +303,10 @@ void TakeOption(Reading& reading, const Taken& taken) {
 
 // Chosen: an option after the file, the level and the area would be dropped
 // without a word, and a trailing --dry-run would make a real GIVE of the
-// run; such a command line is refused before any file is touched. A further
-// word that is no option is still ignored, as the board's programs expect.
+// run; such a command line is refused before any file is touched, after
+// "--" too (such a word would be ignored there, and the one who typed it
+// meant the option). A further word that is no option is still ignored, as
+// the board's programs expect.
 void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea) {
     for (const Word& word : afterArea) {
         if (IsOption(word.cp437)) {
@@ -315,14 +317,12 @@ void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea) {
 }
 
 // The GIVE's own words: FILE LEVEL AREA and what follows them.
-void TakeGiveWords(RunRequest& request, const std::vector<Word>& words, bool afterEndOfOptions) {
+void TakeGiveWords(RunRequest& request, const std::vector<Word>& words) {
     if (words.size() < 3) {
         return;
     }
     const std::vector<Word> afterArea(words.begin() + 3, words.end());
-    if (!afterEndOfOptions) {
-        RefuseOptionsAfterTheArea(afterArea);
-    }
+    RefuseOptionsAfterTheArea(afterArea);
     request.files = {words[0].host};
     request.level = words[1].host;
     request.area = words[2].host;
@@ -350,11 +350,9 @@ RunRequest ReadRunRequest(int argc, char** argv) {
     const std::vector<Word> words = WordsOf(argc, argv);
     Reading reading;
     std::size_t at = 0;
-    bool endOfOptions = false;
     for (; at < words.size() && IsOption(words[at].cp437); ++at) {
         const std::string& typed = words[at].cp437;
         if (typed == "--" && TakesGiveWords(reading)) {
-            endOfOptions = true;
             ++at;
             break;
         }
@@ -379,7 +377,7 @@ RunRequest ReadRunRequest(int argc, char** argv) {
     if (reading.run) {
         TakeWord(reading, *reading.run);
     }
-    TakeGiveWords(reading.request, rest, endOfOptions);
+    TakeGiveWords(reading.request, rest);
     return reading.request;
 }
 

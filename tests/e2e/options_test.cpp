@@ -237,7 +237,9 @@ TEST(Options, MendedOptionsComeInAnyOrderBeforeTheFile) {
 }
 
 // Mended: after "--" nothing is an option, so a file whose name begins with a
-// dash is given as it is named, and a word after the area is only a word.
+// dash is given as it is named; a word after the area that begins with a
+// dash is still refused, since a trailing --dry-run would otherwise make a
+// real GIVE of the run.
 TEST(Options, MendedAfterTwoDashesNothingIsAnOption) {
     Board board;
     const std::string list = LayOutBoard(board, "-DASH.ZIP");
@@ -247,8 +249,14 @@ TEST(Options, MendedAfterTwoDashesNothingIsAnOption) {
     EXPECT_EQ(dry.lines.back(), "  written slot 1: -DASH.ZIP, level 5, area Y, added 2026-12-20");
     EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
 
+    RunResult trailing =
+        board.Run({"--wait", "5", "--", "-dash.zip", "5", "Y", "--dry-run"}, {.date = kDate});
+    EXPECT_EQ(trailing.exitCode, 255);
+    EXPECT_EQ(trailing.errors.rfind("brimfold: options come first, ", 0), 0u) << trailing.errors;
+    EXPECT_EQ(board.ReadFile("VANTRELL.SOF"), list);
+
     RunResult give =
-        board.Run({"--wait", "5", "--", "-dash.zip", "5", "Y", "--x"}, {.date = kDate});
+        board.Run({"--wait", "5", "--", "-dash.zip", "5", "Y", "EXTRA"}, {.date = kDate});
     EXPECT_EQ(give.exitCode, 0) << give.output << give.errors;
     EXPECT_EQ(give.lines.back(), "File placed on file list.");
     EXPECT_EQ(board.ReadRecord(1).substr(0, 6), std::string("\x05-DASH"));

@@ -72,12 +72,22 @@ TEST_F(RunRequestTest, MendedTheOptionsComeInAnyOrderBeforeTheFile) {
 }
 
 TEST_F(RunRequestTest, MendedAfterTwoDashesEveryWordIsTheGives) {
-    RunRequest give = RequestOf({"--dry-run", "--", "-NEW.ZIP", "--list", "Y", "--today"});
+    RunRequest give = RequestOf({"--dry-run", "--", "-NEW.ZIP", "--list", "Y", "EXTRA"});
     EXPECT_TRUE(give.dryRun);
     EXPECT_EQ(give.files, std::vector<std::string>{"-NEW.ZIP"});
     EXPECT_EQ(give.level, "--list");
-    EXPECT_EQ(give.wordsAfterArea, std::vector<std::string>{"--today"});
+    EXPECT_EQ(give.wordsAfterArea, std::vector<std::string>{"EXTRA"});
     EXPECT_FALSE(give.today);
+}
+
+// Chosen: a word after the area is ignored, so one that begins with a dash
+// is an option that came last, after "--" as well: refused, lest a trailing
+// --dry-run make a real GIVE of the run.
+TEST_F(RunRequestTest, ChosenAnOptionAfterTheAreaIsRefusedAfterTwoDashesToo) {
+    EXPECT_EQ(unit_test::ExitCodeOf([] {
+                  RequestOf({"--", "NEW.ZIP", "5", "Y", "--dry-run"});
+              }),
+              255);
 }
 
 } // namespace
