@@ -13,7 +13,7 @@
 
 #include "dos/dos_internal.h"
 
-namespace dos {
+namespace host {
 namespace {
 
 constexpr int kLockTries = 100; // 10 ms apart: another run holds it only for its write
@@ -32,12 +32,12 @@ struct NewFileLook {
 NewFileLook LookOfNewFile(const std::string& path, std::string_view modelDosName) {
     NewFileLook look;
     struct stat model {};
-    if (!modelDosName.empty() && ::stat(HostPath(modelDosName).c_str(), &model) == 0 &&
+    if (!modelDosName.empty() && ::stat(dos::HostPath(modelDosName).c_str(), &model) == 0 &&
         S_ISREG(model.st_mode)) {
         look.mode = model.st_mode & 0666;
         look.owner = model.st_uid;
         look.group = model.st_gid;
-    } else if (::stat(ParentDirectory(path).c_str(), &model) == 0) {
+    } else if (::stat(dos::ParentDirectory(path).c_str(), &model) == 0) {
         look.mode = model.st_mode & 0666;
         look.owner = model.st_uid;
         look.group = model.st_gid;
@@ -88,9 +88,9 @@ std::string LocalTimeText() {
     return text;
 }
 
-IoResult AppendToLog(std::string_view dosName, std::string_view text,
-                     std::string_view modelDosName) {
-    const std::string path = HostPath(dosName);
+dos::IoResult AppendToLog(std::string_view dosName, std::string_view text,
+                          std::string_view modelDosName) {
+    const std::string path = dos::HostPath(dosName);
     const NewFileLook look = LookOfNewFile(path, modelDosName);
     bool created = true;
     int handle = OpenForAppending(path, O_CREAT | O_EXCL, look.mode);
@@ -101,14 +101,15 @@ IoResult AppendToLog(std::string_view dosName, std::string_view text,
     if (handle < 0) {
         // A symbolic link in the log's place answers ELOOP, a FIFO that
         // nobody reads ENXIO: neither is a log to write.
-        return errno == ELOOP || errno == ENXIO ? kAccessDenied : IoResultOfErrno(errno, path);
+        return errno == ELOOP || errno == ENXIO ? dos::kAccessDenied
+                                                : dos::IoResultOfErrno(errno, path);
     }
     struct stat opened {};
     if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
         // Chosen: a log that is a hard link to another file (the list, say)
         // would add its lines to that file; it is refused as a link is.
         CloseHandle(handle);
-        return kAccessDenied;
+        return dos::kAccessDenied;
     }
     if (created) {
         // The umask left out, and the board's owner kept when root writes it;
@@ -137,7 +138,7 @@ IoResult AppendToLog(std::string_view dosName, std::string_view text,
     if (failure == 0) {
         failure = closed;
     }
-    return failure == 0 ? kOk : IoResultOfErrno(failure, path);
+    return failure == 0 ? dos::kOk : dos::IoResultOfErrno(failure, path);
 }
 
-} // namespace dos
+} // namespace host

@@ -7,7 +7,7 @@
 
 #include "dos/dos.h"
 
-namespace dos {
+namespace host {
 
 // The local time now, ISO 8601 with the offset from UTC:
 // "2026-12-21T07:10:00+01:00".
@@ -21,7 +21,7 @@ std::string LocalTimeText();
 // without a model with those of its directory less the x bits. A write the
 // host takes only in part is taken back, so the file never ends in half a
 // line. Answers 0, or the DOS error of the failure.
-IoResult AppendToLog(std::string_view dosName, std::string_view text,
-                     std::string_view modelDosName);
+dos::IoResult AppendToLog(std::string_view dosName, std::string_view text,
+                          std::string_view modelDosName);
 
-} // namespace dos
+} // namespace host
