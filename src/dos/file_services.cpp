@@ -148,6 +148,10 @@ IoResult FileServicesLayer::CreateWholeFile(const std::string& path, std::uint64
                                             bool& nameTaken) {
     return below_->CreateWholeFile(path, size, nameTaken);
 }
+IoResult FileServicesLayer::AppendToLog(const std::string& path, std::string_view text,
+                                        const std::string& modelPath) {
+    return below_->AppendToLog(path, text, modelPath);
+}
 IoResult FileServicesLayer::Look(const std::string& path, bool follow, EntryLook& look) {
     return below_->Look(path, follow, look);
 }

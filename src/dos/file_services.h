@@ -180,6 +180,12 @@ class FileServices {
     // entry has taken the name meanwhile.
     virtual IoResult CreateWholeFile(const std::string& path, std::uint64_t size,
                                      bool& nameTaken) = 0;
+    // Appends text to the log at path (the program's own history) in one
+    // piece, never through a link and never to a file of several names; a
+    // log that is not there is made with the mode, owner and group of the
+    // file at modelPath ("" for none: those of its directory).
+    virtual IoResult AppendToLog(const std::string& path, std::string_view text,
+                                 const std::string& modelPath) = 0;
 
     // ---- names
     // The entry at path (follow: what a symbolic link leads to, else the
@@ -228,6 +234,8 @@ class FileServicesLayer : public FileServices {
                     const std::string& from, const std::string& to) override;
     IoResult FindFirst(const FindRequest& request, SearchRec* found) override;
     IoResult CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) override;
+    IoResult AppendToLog(const std::string& path, std::string_view text,
+                         const std::string& modelPath) override;
     IoResult Look(const std::string& path, bool follow, EntryLook& look) override;
     IoResult ListDirectory(const std::string& path, std::vector<std::string>& names) override;
     IoResult MayChange(const std::string& path, Permission permission) override;

@@ -2,9 +2,9 @@
 // services (dos/file_services.h). Record files with a read-ahead of whole
 // records, text files written line by line, the locks the board's programs
 // share (dos/board_locks.cpp), the directory services, whole files
-// (dos/whole_file.cpp), and the lookups of names, through the file directory
-// held for the run where an entry lies in it. Only the platform layer
-// includes this header.
+// (dos/whole_file.cpp), the program's log (dos/log_append.cpp), and the lookups of names, through
+// the file directory held for the run where an entry lies in it. Only the platform layer includes
+// this header.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,8 @@ class HostFiles final : public FileServices {
                     const std::string& from, const std::string& to) override;
     IoResult FindFirst(const FindRequest& request, SearchRec* found) override;
     IoResult CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) override;
+    IoResult AppendToLog(const std::string& path, std::string_view text,
+                         const std::string& modelPath) override;
     IoResult Look(const std::string& path, bool follow, EntryLook& look) override;
     IoResult ListDirectory(const std::string& path, std::vector<std::string>& names) override;
     IoResult MayChange(const std::string& path, Permission permission) override;

@@ -13,7 +13,8 @@ namespace host {
 // "2026-12-21T07:10:00+01:00".
 std::string LocalTimeText();
 
-// Appends the UTF-8 text to the file of that DOS name in one write(2),
+// Appends the UTF-8 text to the file of that DOS name, through the file
+// services (on the host: dos/log_append.cpp), in one write(2),
 // opened for appending only. The name is never followed as a symbolic link,
 // and a FIFO, a device, a directory or a file of several hard links is never
 // written (5); nothing waits. A file that is not there is created with the
