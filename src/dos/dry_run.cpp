@@ -83,14 +83,7 @@ class ChangeRecorder final : public FileServicesLayer {
     }
     void UnlockRecord(RecordFileHost&) override {}
 
-    IoResult Close(RecordFileHost& file) override {
-        if (!StandIn(file.handle)) {
-            return Below().Close(file);
-        }
-        Release(file.handle);
-        file.handle = kNoHandle;
-        return kOk;
-    }
+    IoResult Close(RecordFileHost& file) override { return CloseAny(file); }
 
     // Chosen: a file that is not made is given nobody's owner or mode.
     void TakeOwnerAndMode(RecordFileHost& file, const std::string& fromPath) override {
@@ -114,14 +107,7 @@ class ChangeRecorder final : public FileServicesLayer {
     IoResult Flush(TextFileHost& file) override {
         return StandIn(file.handle) ? kOk : Below().Flush(file);
     }
-    IoResult Close(TextFileHost& file) override {
-        if (!StandIn(file.handle)) {
-            return Below().Close(file);
-        }
-        Release(file.handle);
-        file.handle = kNoHandle;
-        return kOk;
-    }
+    IoResult Close(TextFileHost& file) override { return CloseAny(file); }
 
     void Release(FileHandle handle) override {
         if (standIns.erase(handle) == 0) {
@@ -179,6 +165,16 @@ class ChangeRecorder final : public FileServicesLayer {
 
   private:
     void Record(Change change) { changes.push_back(std::move(change)); }
+
+    // A stand-in is let go of; any other file is closed below.
+    template <typename File> IoResult CloseAny(File& file) {
+        if (!StandIn(file.handle)) {
+            return Below().Close(file);
+        }
+        Release(file.handle);
+        file.handle = kNoHandle;
+        return kOk;
+    }
 
     FileHandle NewStandIn() {
         FileHandle handle = NewHandle();

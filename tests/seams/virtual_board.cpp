@@ -135,6 +135,16 @@ IoResult VirtualBoard::PlaceForNew(const std::string& path, Place& place) {
     return place.directory->readOnly ? dos::kAccessDenied : dos::kOk;
 }
 
+IoResult VirtualBoard::NewFileAt(const std::string& path, NodePointer& node) {
+    Place place;
+    if (IoResult refused = PlaceForNew(path, place)) {
+        return refused;
+    }
+    node = NewNode(false);
+    place.directory->entries[place.name] = node;
+    return dos::kOk;
+}
+
 void VirtualBoard::PutFile(const std::string& path, std::string_view bytes) {
     PutDirectory(path + "/..");
     Place place = PlaceOf(path);
@@ -201,6 +211,15 @@ bool VirtualBoard::TakeRunsLock(const NodePointer& node, dos::FileHandle handle)
     return taken || lock->second == handle;
 }
 
+IoResult VirtualBoard::CloseHandle(dos::FileHandle& handle) {
+    if (OpenOf(handle) == nullptr) {
+        return dos::kFileNotOpen;
+    }
+    Release(handle);
+    handle = dos::kNoHandle;
+    return dos::kOk;
+}
+
 void VirtualBoard::Release(dos::FileHandle handle) {
     auto found = open_.find(handle);
     if (found == open_.end()) {
@@ -229,12 +248,9 @@ IoResult VirtualBoard::Open(dos::RecordFileHost& file, const std::string& path,
         return Missing(path);
     }
     if (!node) {
-        Place place;
-        if (IoResult refused = PlaceForNew(path, place)) {
+        if (IoResult refused = NewFileAt(path, node)) {
             return refused;
         }
-        node = NewNode(false);
-        place.directory->entries[place.name] = node;
     } else if (node->directory || (writes && node->readOnly)) {
         return dos::kAccessDenied;
     } else if (mode == dos::OpenMode::createOrEmpty) {
@@ -321,12 +337,7 @@ IoResult VirtualBoard::LockRecord(dos::RecordFileHost&, std::uint64_t, bool& hel
 void VirtualBoard::UnlockRecord(dos::RecordFileHost&) {}
 
 IoResult VirtualBoard::Close(dos::RecordFileHost& file) {
-    if (OpenOf(file.handle) == nullptr) {
-        return dos::kFileNotOpen;
-    }
-    Release(file.handle);
-    file.handle = dos::kNoHandle;
-    return dos::kOk;
+    return CloseHandle(file.handle);
 }
 
 void VirtualBoard::TakeOwnerAndMode(dos::RecordFileHost& file, const std::string& fromPath) {
@@ -383,12 +394,10 @@ IoResult VirtualBoard::Create(dos::TextFileHost& file, const std::string& path) 
     if (there && there->directory) {
         return dos::kAccessDenied;
     }
-    Place place;
-    if (IoResult refused = PlaceForNew(path, place)) {
+    NodePointer node;
+    if (IoResult refused = NewFileAt(path, node)) {
         return refused;
     }
-    NodePointer node = NewNode(false);
-    place.directory->entries[place.name] = node;
     file.handle = Keep(node, true);
     return dos::kOk;
 }
@@ -408,12 +417,7 @@ IoResult VirtualBoard::Flush(dos::TextFileHost& file) {
 }
 
 IoResult VirtualBoard::Close(dos::TextFileHost& file) {
-    if (OpenOf(file.handle) == nullptr) {
-        return dos::kFileNotOpen;
-    }
-    Release(file.handle);
-    file.handle = dos::kNoHandle;
-    return dos::kOk;
+    return CloseHandle(file.handle);
 }
 
 // ---- directory services ----------------------------------------------------------------
@@ -484,17 +488,15 @@ IoResult VirtualBoard::FindFirst(const dos::FindRequest& request, dos::SearchRec
 IoResult VirtualBoard::CreateWholeFile(const std::string& path, std::uint64_t size,
                                        bool& nameTaken) {
     dos::BeginBoardChange();
-    Place place;
-    if (IoResult refused = PlaceForNew(path, place)) {
-        return refused;
-    }
-    if (place.directory->entries.count(place.name) != 0) {
+    if (Find(path)) {
         nameTaken = true;
         return dos::kAccessDenied;
     }
-    NodePointer node = NewNode(false);
+    NodePointer node;
+    if (IoResult refused = NewFileAt(path, node)) {
+        return refused;
+    }
     node->bytes.assign(static_cast<std::size_t>(size), '\0');
-    place.directory->entries[place.name] = node;
     dos::NoteBoardChanged();
     return dos::kOk;
 }
@@ -503,12 +505,9 @@ IoResult VirtualBoard::AppendToLog(const std::string& path, std::string_view tex
                                    const std::string&) {
     NodePointer node = Find(path);
     if (!node) {
-        Place place;
-        if (IoResult refused = PlaceForNew(path, place)) {
+        if (IoResult refused = NewFileAt(path, node)) {
             return refused;
         }
-        node = NewNode(false);
-        place.directory->entries[place.name] = node;
     }
     if (node->directory || node->readOnly) {
         return dos::kAccessDenied;

@@ -111,8 +111,12 @@ class VirtualBoard final : public dos::FileServices {
     dos::IoResult Missing(const std::string& path);
     // The place of a new entry at path: its directory must be there.
     dos::IoResult PlaceForNew(const std::string& path, Place& place);
+    // A new empty file at path, in the place of any entry of that name.
+    dos::IoResult NewFileAt(const std::string& path, NodePointer& node);
     dos::FileHandle Keep(NodePointer node, bool writes);
     OpenEntry* OpenOf(dos::FileHandle handle);
+    // Closes the open file of handle, which is then none.
+    dos::IoResult CloseHandle(dos::FileHandle& handle);
     // The runs' lock on node for handle: false while another handle has it.
     bool TakeRunsLock(const NodePointer& node, dos::FileHandle handle);
 
