@@ -34,13 +34,15 @@ struct HeldDirectory {
     std::string path;
     int descriptor = -1;
 };
-HeldDirectory held;
+HeldDirectory heldDirectory;
 
 // The descriptor that entries of directory are reached through: the held
 // one when directory is the held directory's path, else none (AT_FDCWD,
 // with the whole path).
 int DescriptorFor(const std::string& directory) {
-    return held.descriptor >= 0 && directory == held.path ? held.descriptor : AT_FDCWD;
+    return heldDirectory.descriptor >= 0 && directory == heldDirectory.path
+               ? heldDirectory.descriptor
+               : AT_FDCWD;
 }
 
 } // namespace
@@ -55,16 +57,16 @@ bool HoldDirectoryAt(const std::string& hostDirectory) {
     if (descriptor < 0) {
         return false;
     }
-    held.path = path;
-    held.descriptor = descriptor;
+    heldDirectory.path = path;
+    heldDirectory.descriptor = descriptor;
     return true;
 }
 
 void ReleaseFileDirectory() {
-    if (held.descriptor >= 0) {
-        close(held.descriptor);
+    if (heldDirectory.descriptor >= 0) {
+        close(heldDirectory.descriptor);
     }
-    held = HeldDirectory{};
+    heldDirectory = HeldDirectory{};
 }
 
 HostEntry EntryOf(const std::string& hostPath) {
