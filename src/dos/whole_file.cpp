@@ -77,8 +77,7 @@ void FlushDirectory(const std::string& directory) {
 
 } // namespace
 
-IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size,
-                                    bool& nameTaken) {
+IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) {
     // Chosen: a file size limit below the list's size is the failure of a
     // write, reported as such, not an end by SIGXFSZ that would leave the
     // stand-in file behind.
