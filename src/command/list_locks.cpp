@@ -17,16 +17,16 @@ bool TryLockFileList() {
     return dos::TryLock(runState.fileList, dos::Trap::on);
 }
 
-dos::LockHolder HolderOfFileList() {
-    return dos::HolderOf(runState.fileList);
+host::LockHolder HolderOfFileList() {
+    return host::HolderOf(runState.fileList);
 }
 
 bool TryLockRecord() {
     return dos::TryLockRecord(runState.fileList, recordWanted - 1u, dos::Trap::on);
 }
 
-dos::LockHolder HolderOfRecord() {
-    return dos::HolderOfRecord(runState.fileList, recordWanted - 1u);
+host::LockHolder HolderOfRecord() {
+    return host::HolderOfRecord(runState.fileList, recordWanted - 1u);
 }
 
 } // namespace

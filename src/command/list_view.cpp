@@ -65,7 +65,7 @@ void ReadDirectoryFiles(DirectoryFiles& directory, std::string_view fileDirector
     std::size_t split = cut == std::string_view::npos ? 0 : cut + 1;
     directory.dosPart = Str(fileDirectory.substr(0, split));
     directory.prefix = Str(fileDirectory.substr(split));
-    directory.result = dos::ListFiles(directory.dosPart, directory.names);
+    directory.result = host::ListFiles(directory.dosPart, directory.names);
     directory.named.assign(directory.names.size(), false);
     for (std::size_t i = 0; i < directory.names.size(); ++i) {
         directory.byFoldedName[Folded(directory.names[i])].push_back(i);
@@ -381,7 +381,7 @@ void WriteTableHeader(const Board& board) {
     }
     TableLine("File directory   ", Str(board.fileDirectory.view()) + "  ");
     if (dos::DriveKnown(board.fileDirectory.view())) {
-        report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
+        report::WriteHostText(host::FullHostPath(board.files.dosPart), kLightGrey);
     } else {
         Put("its drive is not in BRIMFOLD.DRV", kLightRed);
     }
@@ -553,7 +553,7 @@ void WriteJsonBoard(const Board& board) {
     viewState.json.Start("board");
     viewState.json.Cp437("boardDirectory", startupState.homeDirectory.view());
     viewState.json.Utf8("boardPath",
-                        ValidUtf8(dos::FullHostPath(startupState.homeDirectory.view())));
+                        ValidUtf8(host::FullHostPath(startupState.homeDirectory.view())));
     viewState.json.Cp437("boardDosForm", BoardDosForm());
     viewState.json.Utf8("boardHostPath", ValidUtf8(dos::BoardHostDirectory()));
     std::vector<std::pair<std::string, std::string>> driveMap = DriveMapTexts();
@@ -562,9 +562,9 @@ void WriteJsonBoard(const Board& board) {
     }
     viewState.json.Texts("driveMap", driveMap);
     viewState.json.Cp437("fileDirectory", board.fileDirectory.view());
-    viewState.json.Utf8("fileDirectoryPath", ValidUtf8(dos::FullHostPath(board.files.dosPart)));
+    viewState.json.Utf8("fileDirectoryPath", ValidUtf8(host::FullHostPath(board.files.dosPart)));
     viewState.json.Flag("fileDirectoryReadable", board.files.result == dos::kOk);
-    viewState.json.Utf8("listPath", ValidUtf8(dos::FullHostPath(board.listPath.view())));
+    viewState.json.Utf8("listPath", ValidUtf8(host::FullHostPath(board.listPath.view())));
     viewState.json.Number("records", static_cast<std::int64_t>(board.records));
     viewState.json.Number("partialRecordBytes", static_cast<std::int64_t>(board.partialBytes));
     viewState.json.Number("maxListEntries", board.limit);
@@ -635,7 +635,7 @@ void WriteJsonFooter(const Board& board) {
         if (!board.files.named[i]) {
             viewState.json.Start("unnamedFile");
             viewState.json.Utf8("name", ValidUtf8(board.files.names[i]));
-            viewState.json.Utf8("path", ValidUtf8(dos::FullHostPath(board.files.dosPart) + "/" +
+            viewState.json.Utf8("path", ValidUtf8(host::FullHostPath(board.files.dosPart) + "/" +
                                                   board.files.names[i]));
             viewState.json.End();
         }

@@ -9,7 +9,6 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "dos/dos.h"
-#include "host/new_file.h"
 #include "host/report_writer.h"
 #include "run/history.h"
 #include "run/startup.h"

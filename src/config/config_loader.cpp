@@ -86,8 +86,8 @@ bool TryLockBoard() {
     return dos::TryLock(loaderState.boardLock, startupState.homeDirectory.view(), dos::Trap::on);
 }
 
-dos::LockHolder HolderOfBoardLock() {
-    return dos::HolderOf(loaderState.boardLock);
+host::LockHolder HolderOfBoardLock() {
+    return host::HolderOf(loaderState.boardLock);
 }
 
 // Creates the replacement file and writes the record to it, through the

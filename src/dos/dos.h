@@ -31,9 +31,10 @@ inline constexpr IoResult kHardwareFailure = 162;
 
 enum class Trap { off, on };
 
-// The host's side of a file or a lock: its descriptor and what the platform
-// layer keeps of it. Only the platform layer sees inside; the file or lock
-// lets it go (closing the descriptor) when it goes itself.
+// What the platform layer keeps of a file or a lock: its name, its place and
+// the handle of the file services that have it open. Only the platform layer
+// sees inside; the file or lock lets the services' handle go when it goes
+// itself.
 struct RecordFileHost;
 struct TextFileHost;
 struct DirectoryLockHost;
@@ -144,6 +145,14 @@ void ChDir(std::string_view dosName, Trap trap);
 // replaced by it in one step, so that the name always stands for one whole
 // file or the other.
 void Rename(std::string_view fromDosName, std::string_view toDosName, Trap trap);
+// Makes a new file of size zero bytes, whole or not at all: written out in
+// full (no sparse holes, so a full disk shows at once) and given its name
+// only once every byte is on the disk. An entry that has the name already
+// (a file, a link, even a dangling one, a directory) is never replaced or
+// followed, and a failure on the way leaves nothing behind. Answers 0, or
+// the DOS error, with nameTaken set when the failure is that the name
+// exists (5).
+IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nameTaken);
 
 // DOS attribute bits.
 inline constexpr std::uint8_t kReadOnly = 0x01;

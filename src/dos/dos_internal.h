@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/file_services.h"
 
 namespace dos {
 
@@ -17,8 +18,10 @@ namespace dos {
 // regard to case, new ones as written).
 std::string HostPath(std::string_view dosName);
 // The DOS error for a host errno; ENOENT is 3 when a directory on the way is
-// missing, so the host path is needed.
+// missing, so the host path is needed, and the services that tell whether
+// it is there (the host's own unless told).
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
+IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath, FileServices& services);
 
 // Before a file is opened for writing: a write beyond the file size limit
 // fails (EFBIG) instead of ending the process by SIGXFSZ.
@@ -53,14 +56,9 @@ int KeptEndSignal();
 // EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
 void StandardOutputFailed(int hostErrno);
 
-// The entry at the host path is a directory (a link to one is not).
-bool NamesDirectory(const std::string& hostPath);
-// The host's part of CreateWholeFile (host/new_file.h), once the name is
-// known to be free: the new file at path.
-IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool& nameTaken);
-
-// A name against a DOS wildcard pattern, as FindFirst matches entries.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
+// The entry at the host path is a directory (a link to one is not), as the
+// services tell it.
+bool NamesDirectory(FileServices& services, const std::string& hostPath);
 
 // A name the DOS side can use: 1 to 8 characters, then perhaps a dot and 1
 // to 3 more, of letters, digits and the marks DOS takes.
@@ -71,14 +69,6 @@ std::string JoinPath(const std::string& directory, std::string_view name);
 // The directory that holds the entry at path: "." for a bare name, "/" for
 // an entry of the root.
 std::string ParentDirectory(const std::string& path);
-
-// A file as the host knows it, whatever name, case or link leads to it: its
-// device and inode.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // The running program's real path on the host (links followed), as the
 // process host in use tells it (process_host.h); empty when it cannot be
@@ -98,9 +88,9 @@ struct LinkLook {
     FileIdentity entry;
 };
 LinkLook RefusePlantedLink(const std::string& hostPath);
-// The file opened as handle is the one the entry looked at leads to: the
-// entry was not put in another's place meanwhile.
-bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handle);
+// The file open on the host descriptor is the one the entry looked at leads
+// to: the entry was not put in another's place meanwhile.
+bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int descriptor);
 
 // ---- the drive map and the board directory ------------------------------------
 
@@ -122,20 +112,5 @@ void ForgetBoardDirectory();
 char BoardDrive();
 // Another entry of directory whose name differs from name only in case, or "".
 std::string CaseSiblingOf(const std::string& directory, const std::string& name);
-
-// The file directory held open: entries directly in it are reached through
-// its handle, whatever becomes of its path meanwhile.
-bool HoldDirectoryAt(const std::string& hostDirectory);
-void ReleaseFileDirectory();
-
-// An entry as the host calls take it: directory is the held directory's
-// handle and name the entry's name in it when the entry lies directly in
-// the held directory; otherwise directory is AT_FDCWD and name the path.
-struct HostEntry {
-    int directory = -100; // AT_FDCWD
-    std::string name;
-    std::string path; // the whole host path, for messages and errors
-};
-HostEntry EntryOf(const std::string& hostPath);
 
 } // namespace dos

@@ -1,7 +1,5 @@
 // DOS names on the host: drives, both separators, names found without regard
 // to case, CP437 inside and UTF-8 outside; and the DOS error for a host errno.
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,6 +17,8 @@
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
+#include "dos/file_services.h"
+#include "dos/host_files.h"
 
 namespace dos {
 namespace {
@@ -39,64 +39,33 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The file directory, once held: its handle, opened once, and the host path
-// that led to it.
-struct HeldDirectory {
-    std::string path;
-    int handle = -1;
-};
-HeldDirectory held;
-
-// The handle that entries of directory are reached through: the held one
-// when directory is the held directory's path, else none (AT_FDCWD, with
-// the whole path).
-int HandleFor(const std::string& directory) {
-    return held.handle >= 0 && directory == held.path ? held.handle : AT_FDCWD;
-}
-
+// An entry of that name is in directory, as the file services in use tell.
 bool EntryExists(const std::string& directory, const std::string& name) {
-    struct stat info;
-    int handle = HandleFor(directory);
-    if (handle != AT_FDCWD) {
-        return fstatat(handle, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    }
-    std::string path = JoinPath(directory, name);
-    return lstat(path.empty() ? "." : path.c_str(), &info) == 0;
+    EntryLook look;
+    return ActiveFileServices().Look(JoinPath(directory, name), false, look) == kOk;
 }
 
-// Lists a directory: through the held handle when it is the held one.
-DIR* OpenListing(const std::string& directory) {
-    int handle = HandleFor(directory);
-    if (handle != AT_FDCWD) {
-        int again = openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = again < 0 ? nullptr : fdopendir(again);
-        if (listing == nullptr && again >= 0) {
-            close(again);
-        }
-        return listing;
+// The names of the entries of directory, as the file services in use list
+// them; none when it cannot be listed.
+std::vector<std::string> EntriesOf(const std::string& directory) {
+    std::vector<std::string> names;
+    if (ActiveFileServices().ListDirectory(directory, names) != kOk) {
+        names.clear();
     }
-    return opendir(directory.empty() ? "." : directory.c_str());
+    return names;
 }
 
 // The first in byte order of the entries of directory equal to component
 // without regard to case; empty when there is none.
+// Mended: the host's own "." and ".." never stand for a name (the services
+// list neither).
 std::string SearchDirectory(const std::string& directory, const std::string& component) {
-    DIR* listing = OpenListing(directory);
-    if (listing == nullptr) {
-        return {};
-    }
     std::string best;
-    while (const dirent* entry = readdir(listing)) {
-        std::string_view name(entry->d_name);
-        // Mended: the host's own "." and ".." never stand for a name.
-        if (name == "." || name == "..") {
-            continue;
-        }
+    for (const std::string& name : EntriesOf(directory)) {
         if (SameIgnoringCase(name, component) && (best.empty() || name < best)) {
             best = name;
         }
     }
-    closedir(listing);
     return best;
 }
 
@@ -572,87 +541,25 @@ char BoardDrive() {
 }
 
 std::string CaseSiblingOf(const std::string& directory, const std::string& name) {
-    DIR* listing = OpenListing(directory);
-    std::string other;
-    while (listing != nullptr) {
-        const dirent* entry = readdir(listing);
-        if (entry == nullptr) {
-            break;
-        }
-        if (entry->d_name != name && SameIgnoringCase(entry->d_name, name)) {
-            other = entry->d_name;
-            break;
+    for (const std::string& entry : EntriesOf(directory)) {
+        if (entry != name && SameIgnoringCase(entry, name)) {
+            return entry;
         }
     }
-    if (listing != nullptr) {
-        closedir(listing);
-    }
-    return other;
-}
-
-bool HoldDirectoryAt(const std::string& hostDirectory) {
-    ReleaseFileDirectory();
-    std::string path = hostDirectory;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    int handle = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) {
-        return false;
-    }
-    held.path = path;
-    held.handle = handle;
-    return true;
-}
-
-void ReleaseFileDirectory() {
-    if (held.handle >= 0) {
-        close(held.handle);
-    }
-    held = HeldDirectory{};
-}
-
-HostEntry EntryOf(const std::string& hostPath) {
-    HostEntry entry;
-    entry.path = hostPath;
-    entry.name = hostPath;
-    std::string trimmed = hostPath;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos || slash + 1 == trimmed.size()) {
-        return entry;
-    }
-    int handle = HandleFor(trimmed.substr(0, slash == 0 ? 1 : slash));
-    if (handle != AT_FDCWD) {
-        entry.directory = handle;
-        entry.name = trimmed.substr(slash + 1);
-    }
-    return entry;
+    return {};
 }
 
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath) {
+    return IoResultOfErrno(hostErrno, hostPath, HostFileServices());
+}
+
+IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath, FileServices& services) {
     switch (hostErrno) {
     case 0:
         return kOk;
-    case ENOENT: {
+    case ENOENT:
         // 2 when the directory that should hold the entry is there, else 3.
-        std::string path = hostPath;
-        while (path.size() > 1 && path.back() == '/') {
-            path.pop_back();
-        }
-        std::size_t slash = path.rfind('/');
-        std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
-        if (slash == 0) {
-            directory = "/";
-        }
-        struct stat info;
-        if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            return kFileNotFound;
-        }
-        return kPathNotFound;
-    }
+        return NotThere(services, hostPath);
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:

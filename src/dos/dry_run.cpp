@@ -1,12 +1,8 @@
 // The dry run's recorder: a layer of the file services that records each
-// change as an intent and answers as the host would have, never making it.
+// change as an intent and answers as the services below would have, never
+// making it. What it needs to know of an entry it asks the services below.
 #include "dos/dry_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <set>
 
 #include "dos/dos_internal.h"
@@ -15,26 +11,47 @@
 namespace dos::dry_run {
 namespace {
 
-bool Exists(const std::string& path);
-IoResult DirectoryChangeable(const std::string& path);
-
 class ChangeRecorder final : public FileServicesLayer {
   public:
     std::vector<Change> changes;
-    std::set<std::string> erased; // host paths
+    std::set<std::string> erased;  // host paths
+    std::set<FileHandle> standIns; // the files that the run would have created or emptied
 
     bool Erased(const std::string& path) const { return erased.count(path) != 0; }
+    bool StandIn(FileHandle handle) const { return standIns.count(handle) != 0; }
 
-    IoResult Open(RecordFileHost& file, const std::string& path, int flags) override {
-        if ((flags & (O_CREAT | O_TRUNC)) == 0) {
-            return Erased(path) ? kFileNotFound : Below().Open(file, path, flags);
+    IoResult Open(RecordFileHost& file, const std::string& path, OpenMode mode) override {
+        if (!Creates(mode)) {
+            return Erased(path) ? kFileNotFound : Below().Open(file, path, mode);
         }
         if (IoResult refused = CreationRefused(path)) {
             return refused;
         }
         Record({Change::Kind::create, file.name, {}, 0, {}});
         erased.erase(path);
-        return OpenStandIn(file.handle);
+        file.handle = NewStandIn();
+        return kOk;
+    }
+
+    // What the run reads in place of a file it would create or empty: an
+    // empty file, which takes every write.
+    IoResult Seek(RecordFileHost& file, std::uint64_t record) override {
+        if (!StandIn(file.handle)) {
+            return Below().Seek(file, record);
+        }
+        file.position = record;
+        return kOk;
+    }
+    IoResult Read(RecordFileHost& file, void* record) override {
+        return StandIn(file.handle) ? kReadPastEnd : Below().Read(file, record);
+    }
+    IoResult BlockRead(RecordFileHost& file, void* records, std::size_t count,
+                       std::size_t& got) override {
+        if (!StandIn(file.handle)) {
+            return Below().BlockRead(file, records, count, got);
+        }
+        got = 0;
+        return kOk;
     }
 
     IoResult Write(RecordFileHost& file, const void* record) override {
@@ -48,6 +65,16 @@ class ChangeRecorder final : public FileServicesLayer {
         return kOk;
     }
 
+    // Chosen: a stand-in has nothing to put on a disk, and no other program
+    // holds it.
+    IoResult Commit(RecordFileHost& file) override {
+        return StandIn(file.handle) ? kOk : Below().Commit(file);
+    }
+    IoResult Lock(RecordFileHost& file, bool& held) override {
+        held = true;
+        return StandIn(file.handle) ? kOk : Below().Lock(file, held);
+    }
+
     // Chosen: a dry run writes no record, so it takes no record's write lock
     // and waits for no reader of the record.
     IoResult LockRecord(RecordFileHost&, std::uint64_t, bool& held) override {
@@ -56,25 +83,48 @@ class ChangeRecorder final : public FileServicesLayer {
     }
     void UnlockRecord(RecordFileHost&) override {}
 
+    IoResult Close(RecordFileHost& file) override { return CloseAny(file); }
+
+    // Chosen: a file that is not made is given nobody's owner or mode.
+    void TakeOwnerAndMode(RecordFileHost& file, const std::string& fromPath) override {
+        if (!StandIn(file.handle)) {
+            Below().TakeOwnerAndMode(file, fromPath);
+        }
+    }
+
     IoResult Create(TextFileHost& file, const std::string& path) override {
         if (IoResult refused = CreationRefused(path)) {
             return refused;
         }
         Record({Change::Kind::create, file.name, {}, 0, {}});
         erased.erase(path);
-        return OpenStandIn(file.handle);
+        file.handle = NewStandIn();
+        return kOk;
+    }
+    IoResult WriteLine(TextFileHost& file, std::string_view line) override {
+        return StandIn(file.handle) ? kOk : Below().WriteLine(file, line);
+    }
+    IoResult Flush(TextFileHost& file) override {
+        return StandIn(file.handle) ? kOk : Below().Flush(file);
+    }
+    IoResult Close(TextFileHost& file) override { return CloseAny(file); }
+
+    void Release(FileHandle handle) override {
+        if (standIns.erase(handle) == 0) {
+            Below().Release(handle);
+        }
     }
 
     IoResult Erase(std::string_view dosName, const std::string& path) override {
-        if (NamesDirectory(path)) {
+        if (NamesDirectory(Below(), path)) {
             return kAccessDenied; // a directory is no file to erase
         }
         if (Erased(path)) {
             return kFileNotFound;
         }
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0) {
-            return IoResultOfErrno(errno, path);
+        EntryLook look;
+        if (IoResult missing = Below().Look(path, false, look)) {
+            return missing;
         }
         if (IoResult refused = DirectoryChangeable(path)) {
             return refused;
@@ -98,7 +148,7 @@ class ChangeRecorder final : public FileServicesLayer {
     IoResult Rename(std::string_view fromDosName, std::string_view toDosName,
                     const std::string& from, const std::string&) override {
         if (!Exists(from)) {
-            return Erased(from) ? kFileNotFound : IoResultOfErrno(ENOENT, from);
+            return Erased(from) ? kFileNotFound : NotThere(Below(), from);
         }
         if (IoResult refused = DirectoryChangeable(from)) {
             return refused;
@@ -116,47 +166,51 @@ class ChangeRecorder final : public FileServicesLayer {
   private:
     void Record(Change change) { changes.push_back(std::move(change)); }
 
+    // A stand-in is let go of; any other file is closed below.
+    template <typename File> IoResult CloseAny(File& file) {
+        if (!StandIn(file.handle)) {
+            return Below().Close(file);
+        }
+        Release(file.handle);
+        file.handle = kNoHandle;
+        return kOk;
+    }
+
+    FileHandle NewStandIn() {
+        FileHandle handle = NewHandle();
+        standIns.insert(handle);
+        return handle;
+    }
+
+    bool Exists(const std::string& path) {
+        EntryLook look;
+        return !Erased(path) && Below().Look(path, false, look) == kOk;
+    }
+
+    // What the services below would answer to making or removing an entry
+    // of the directory that holds path: 0, or the error of a directory that
+    // may not be changed (or is not there).
+    IoResult DirectoryChangeable(const std::string& path) {
+        return Below().MayChange(ParentDirectory(path), Permission::changeEntries);
+    }
+
     // A file that is there must be writable; a new one needs a directory
     // that takes it. The program never creates through a symbolic link.
-    IoResult CreationRefused(const std::string& path) const {
-        struct stat info;
-        if (!Erased(path) && lstat(path.c_str(), &info) == 0) {
-            if (!S_ISREG(info.st_mode)) {
+    IoResult CreationRefused(const std::string& path) {
+        EntryLook look;
+        if (!Erased(path) && Below().Look(path, false, look) == kOk) {
+            if (look.kind != EntryLook::Kind::file) {
                 return kAccessDenied; // a link, a FIFO, a device or a directory
             }
-            if (access(path.c_str(), W_OK) != 0) {
-                return IoResultOfErrno(errno, path);
-            }
-            return kOk;
+            return Below().MayChange(path, Permission::writeFile);
         }
         return DirectoryChangeable(path);
     }
-
-    // What the run reads and writes in place of a file it would create or
-    // empty: an empty file that takes every write.
-    static IoResult OpenStandIn(int& handle) {
-        handle = open("/dev/null", O_RDWR | O_CLOEXEC);
-        return handle >= 0 ? kOk : IoResultOfErrno(errno, "/dev/null");
-    }
 };
 
-ChangeRecorder recorder;
-
-bool Exists(const std::string& path) {
-    struct stat info;
-    return !recorder.Erased(path) && lstat(path.c_str(), &info) == 0;
-}
-
-// What the host would answer to making or removing an entry of the
-// directory that holds path: 0, or the error of a directory that may not be
-// changed (or is not there).
-IoResult DirectoryChangeable(const std::string& path) {
-    std::string directory = ParentDirectory(path);
-    if (access(directory.c_str(), W_OK | X_OK) != 0) {
-        return IoResultOfErrno(errno, directory);
-    }
-    return kOk;
-}
+// Never destroyed: a file variable that goes at the end of the process
+// still finds the layer that gave its handle.
+ChangeRecorder& recorder = *new ChangeRecorder;
 
 } // namespace
 
@@ -164,7 +218,8 @@ void Start() {
     if (!Stacked(recorder)) {
         recorder.changes.clear();
         recorder.erased.clear();
-        StackOnHost(recorder);
+        recorder.standIns.clear();
+        StackOnBottom(recorder);
     }
 }
 

@@ -1,7 +1,7 @@
-// The board's own files on the host: known by identity, the device and
-// inode that a DOS name, any case of its letters or a link leads to; and
-// reached by root through no symbolic link that another user planted.
-#include <dirent.h>
+// The board's own files, known by identity: the file that a DOS name, any
+// case of its letters or a link leads to, as the file services tell it (on
+// the host: its device and inode); and reached by root through no symbolic
+// link that another user planted.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "dos/file_services.h"
+#include "dos/host_files.h"
 #include "dos/host_line.h"
 
 namespace dos {
@@ -33,18 +34,17 @@ bool Meet(const std::vector<FileIdentity>& some, const std::vector<FileIdentity>
                        [&](FileIdentity identity) { return Among(others, identity); });
 }
 
-// The entry at the host path (through the held directory where it lies
-// there) and, for a symbolic link, what it leads to; false when there is no
-// such entry.
+// The entry at the host path and, for a symbolic link, what it leads to;
+// false when there is no such entry.
 bool AddEntryAt(const std::string& hostPath, std::vector<FileIdentity>& identities) {
-    const HostEntry entry = EntryOf(hostPath);
-    struct stat info;
-    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    FileServices& services = ActiveFileServices();
+    EntryLook look;
+    if (services.Look(hostPath, false, look) != kOk) {
         return false;
     }
-    identities.push_back(IdentityOf(info));
-    if (S_ISLNK(info.st_mode) && fstatat(entry.directory, entry.name.c_str(), &info, 0) == 0) {
-        identities.push_back(IdentityOf(info));
+    identities.push_back(look.identity);
+    if (look.kind == EntryLook::Kind::link && services.Look(hostPath, true, look) == kOk) {
+        identities.push_back(look.identity);
     }
     return true;
 }
@@ -100,19 +100,17 @@ bool NameOf(std::string_view dosName, bool opened, NamedFile& named) {
 // case, with what such a link leads to: one listing for all of them.
 void AddEntriesNamed(const std::string& directory, const std::vector<const NamedFile*>& files,
                      std::vector<FileIdentity>& identities) {
-    DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) {
+    std::vector<std::string> names;
+    if (ActiveFileServices().ListDirectory(directory, names) != kOk) {
         return;
     }
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name(entry->d_name);
+    for (const std::string& name : names) {
         if (std::any_of(files.begin(), files.end(), [&](const NamedFile* file) {
                 return file->directory == directory && SameLetters(name, file->name);
             })) {
             AddEntryAt(JoinPath(directory, name), identities);
         }
     }
-    closedir(listing);
 }
 
 // The running program: the file the process runs (whatever became of its
@@ -152,10 +150,11 @@ std::vector<NamedFile> NamedFiles(const BoardFiles& board, const std::string& pr
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
-    struct stat first;
-    struct stat second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           IdentityOf(first) == IdentityOf(second);
+    FileServices& services = ActiveFileServices();
+    EntryLook first;
+    EntryLook second;
+    return services.Look(a, true, first) == kOk && services.Look(b, true, second) == kOk &&
+           first.identity == second.identity;
 }
 
 } // namespace
@@ -174,9 +173,9 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
     if (path.empty()) {
         return BoardFileLook::missing;
     }
-    const HostEntry entry = EntryOf(path);
-    struct stat info;
-    if (fstatat(entry.directory, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    FileServices& services = ActiveFileServices();
+    EntryLook look;
+    if (services.Look(path, false, look) != kOk) {
         return BoardFileLook::missing;
     }
     std::vector<FileIdentity> file;
@@ -184,13 +183,13 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
 
     std::vector<FileIdentity> boardFiles;
     for (const RecordFile* open : board.open) {
-        struct stat opened;
-        if (open != nullptr && IsOpen(*open) && fstat(open->host->handle, &opened) == 0) {
-            boardFiles.push_back(IdentityOf(opened));
+        EntryLook opened;
+        if (open != nullptr && IsOpen(*open) && services.LookAtOpen(*open->host, opened) == kOk) {
+            boardFiles.push_back(opened.identity);
         }
     }
     const std::vector<NamedFile> named = NamedFiles(board, AddProgram(boardFiles));
-    const bool otherNames = S_ISLNK(info.st_mode) || info.st_nlink > 1;
+    const bool otherNames = look.kind == EntryLook::Kind::link || look.names > 1;
     std::vector<const NamedFile*> listed;
     for (const NamedFile& one : named) {
         bool there = AddEntryAt(JoinPath(one.directory, one.name), boardFiles);
@@ -245,7 +244,7 @@ LinkLook RefusePlantedLink(const std::string& hostPath) {
     return look;
 }
 
-bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handle) {
+bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int descriptor) {
     if (!look.looked) {
         return true;
     }
@@ -253,7 +252,7 @@ bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int handl
     struct stat now;
     struct stat opened;
     if (fstatat(entry.directory, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        IdentityOf(now) != look.entry || fstat(handle, &opened) != 0) {
+        IdentityOf(now) != look.entry || fstat(descriptor, &opened) != 0) {
         return false;
     }
     if (look.link && fstatat(entry.directory, entry.name.c_str(), &now, 0) != 0) {

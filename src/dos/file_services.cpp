@@ -1,32 +1,53 @@
-// The stack of file services and the layer that passes operations down.
+// The stack of file services, the layer that passes operations down, and
+// what every set of services answers alike.
 #include "dos/file_services.h"
 
 #include <algorithm>
 
+#include "dos/cp437.h"
+#include "dos/dos_internal.h"
+#include "dos/patterns.h"
+
 namespace dos {
 
 struct FileServicesStack {
-    std::vector<FileServicesLayer*> layers; // from the host up
+    FileServices* bottom = nullptr;         // nullptr: the host's own
+    std::vector<FileServicesLayer*> layers; // from the bottom up
 
-    // Each layer over the one beneath it, the lowest over the host.
+    // Each layer over the one beneath it, the lowest over the bottom.
     void Relink() {
         for (std::size_t i = 0; i < layers.size(); ++i) {
-            layers[i]->below_ = i == 0 ? &HostFileServices() : layers[i - 1];
+            layers[i]->below_ = i == 0 ? &BottomFileServices() : layers[i - 1];
         }
     }
 };
 
 namespace {
 // Never destroyed: an operation on the way out of the process (an exit
-// step, a handler) still finds the services.
+// step, a handler, a file variable that goes) still finds the services.
 FileServicesStack& stack = *new FileServicesStack;
+
+FileHandle lastHandle = 0;
 } // namespace
 
-FileServices& ActiveFileServices() {
-    return stack.layers.empty() ? HostFileServices() : *stack.layers.back();
+FileHandle NewHandle() {
+    return ++lastHandle;
 }
 
-void StackOnHost(FileServicesLayer& layer) {
+FileServices& BottomFileServices() {
+    return stack.bottom != nullptr ? *stack.bottom : HostFileServices();
+}
+
+void PutAtBottom(FileServices* services) {
+    stack.bottom = services;
+    stack.Relink();
+}
+
+FileServices& ActiveFileServices() {
+    return stack.layers.empty() ? BottomFileServices() : *stack.layers.back();
+}
+
+void StackOnBottom(FileServicesLayer& layer) {
     Unstack(layer);
     stack.layers.insert(stack.layers.begin(), &layer);
     stack.Relink();
@@ -49,8 +70,8 @@ bool Stacked(const FileServicesLayer& layer) {
 
 // ---- the layer's operations, passed down ---------------------------------------
 
-IoResult FileServicesLayer::Open(RecordFileHost& file, const std::string& path, int flags) {
-    return below_->Open(file, path, flags);
+IoResult FileServicesLayer::Open(RecordFileHost& file, const std::string& path, OpenMode mode) {
+    return below_->Open(file, path, mode);
 }
 IoResult FileServicesLayer::Seek(RecordFileHost& file, std::uint64_t record) {
     return below_->Seek(file, record);
@@ -80,8 +101,17 @@ void FileServicesLayer::UnlockRecord(RecordFileHost& file) {
 IoResult FileServicesLayer::Close(RecordFileHost& file) {
     return below_->Close(file);
 }
+void FileServicesLayer::TakeOwnerAndMode(RecordFileHost& file, const std::string& fromPath) {
+    below_->TakeOwnerAndMode(file, fromPath);
+}
+IoResult FileServicesLayer::LookAtOpen(const RecordFileHost& file, EntryLook& look) {
+    return below_->LookAtOpen(file, look);
+}
 IoResult FileServicesLayer::Lock(DirectoryLockHost& lock, const std::string& path, bool& held) {
     return below_->Lock(lock, path, held);
+}
+void FileServicesLayer::Unlock(DirectoryLockHost& lock) {
+    below_->Unlock(lock);
 }
 IoResult FileServicesLayer::Create(TextFileHost& file, const std::string& path) {
     return below_->Create(file, path);
@@ -95,11 +125,17 @@ IoResult FileServicesLayer::Flush(TextFileHost& file) {
 IoResult FileServicesLayer::Close(TextFileHost& file) {
     return below_->Close(file);
 }
+void FileServicesLayer::Release(FileHandle handle) {
+    below_->Release(handle);
+}
 IoResult FileServicesLayer::Erase(std::string_view dosName, const std::string& path) {
     return below_->Erase(dosName, path);
 }
 IoResult FileServicesLayer::MakeDirectory(std::string_view dosName, const std::string& path) {
     return below_->MakeDirectory(dosName, path);
+}
+IoResult FileServicesLayer::ChangeDirectory(const std::string& path) {
+    return below_->ChangeDirectory(path);
 }
 IoResult FileServicesLayer::Rename(std::string_view fromDosName, std::string_view toDosName,
                                    const std::string& from, const std::string& to) {
@@ -112,8 +148,112 @@ IoResult FileServicesLayer::CreateWholeFile(const std::string& path, std::uint64
                                             bool& nameTaken) {
     return below_->CreateWholeFile(path, size, nameTaken);
 }
-HostError FileServicesLayer::WritePart(int handle, const void* bytes, std::size_t length) {
-    return below_->WritePart(handle, bytes, length);
+IoResult FileServicesLayer::AppendToLog(const std::string& path, std::string_view text,
+                                        const std::string& modelPath) {
+    return below_->AppendToLog(path, text, modelPath);
+}
+IoResult FileServicesLayer::Look(const std::string& path, bool follow, EntryLook& look) {
+    return below_->Look(path, follow, look);
+}
+IoResult FileServicesLayer::ListDirectory(const std::string& path,
+                                          std::vector<std::string>& names) {
+    return below_->ListDirectory(path, names);
+}
+IoResult FileServicesLayer::MayChange(const std::string& path, Permission permission) {
+    return below_->MayChange(path, permission);
+}
+void FileServicesLayer::HoldDirectory(const std::string& path) {
+    below_->HoldDirectory(path);
+}
+
+// ---- what every set of services answers alike -------------------------------------------
+
+namespace {
+
+std::uint8_t AttributesOf(const EntryLook& look, std::string_view name) {
+    std::uint8_t attr = look.kind == EntryLook::Kind::directory ? kDirectory : kArchive;
+    if (look.readOnly) {
+        attr |= kReadOnly;
+    }
+    if (!name.empty() && name.front() == '.') {
+        attr |= kHidden;
+    }
+    return attr;
+}
+
+void Report(SearchRec* found, const EntryLook& look, std::uint8_t attr, std::string_view hostName) {
+    if (found != nullptr) {
+        found->attr = attr;
+        found->size = look.kind == EntryLook::Kind::directory ? 0 : look.size;
+        found->name = Utf8ToCp437(hostName);
+    }
+}
+
+bool PassedOver(const FindRequest& request, const std::string& path) {
+    return request.passOver != nullptr && request.passOver->count(path) != 0;
+}
+
+// Of the entries of the directory that match, the first in byte order.
+IoResult FindInDirectory(FileServices& services, const FindRequest& request, SearchRec* found) {
+    const std::string& directory = request.directory;
+    std::vector<std::string> names;
+    if (IoResult failed = services.ListDirectory(directory, names)) {
+        return failed;
+    }
+    // Chosen: of the entries that match, the first in byte order, so that the
+    // answer does not depend on the order in which the host lists them.
+    IoResult result = kFileNotFound;
+    std::string best;
+    for (const std::string& name : names) {
+        if (!MatchesPattern(request.pattern, Utf8ToCp437(name)) ||
+            (result == kOk && name >= best)) {
+            continue;
+        }
+        const std::string path = JoinPath(directory, name);
+        EntryLook look;
+        if (services.Look(path, true, look) != kOk || PassedOver(request, path)) {
+            continue;
+        }
+        std::uint8_t attr = AttributesOf(look, name);
+        if (MaskAdmits(request.attrMask, attr)) {
+            Report(found, look, attr, name);
+            best = name;
+            result = kOk;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+IoResult FindByLooking(FileServices& services, const FindRequest& request, SearchRec* found) {
+    if (request.exactPath.empty()) {
+        return FindInDirectory(services, request, found);
+    }
+    const std::string& path = request.exactPath;
+    EntryLook look;
+    if (IoResult failed = services.Look(path, true, look)) {
+        return failed;
+    }
+    if (PassedOver(request, path)) {
+        return kFileNotFound;
+    }
+    std::size_t slash = path.rfind('/');
+    std::string hostName = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::uint8_t attr = AttributesOf(look, hostName);
+    if (!MaskAdmits(request.attrMask, attr)) {
+        return kFileNotFound;
+    }
+    Report(found, look, attr, hostName);
+    return kOk;
+}
+
+IoResult NotThere(FileServices& services, const std::string& path) {
+    EntryLook look;
+    return services.Look(ParentDirectory(path), true, look) == kOk &&
+                   look.kind == EntryLook::Kind::directory
+               ? kFileNotFound
+               : kPathNotFound;
 }
 
 } // namespace dos

@@ -11,12 +11,13 @@
 
 #include "dos/dos_internal.h"
 
-namespace dos {
+namespace host {
 
-IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
+dos::IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
     hostNames.clear();
-    std::string directory = dosDirectory.empty() ? BoardHostDirectory() : HostPath(dosDirectory);
-    if (directory.empty() && !DriveKnown(dosDirectory)) {
+    std::string directory =
+        dosDirectory.empty() ? dos::BoardHostDirectory() : dos::HostPath(dosDirectory);
+    if (directory.empty() && !dos::DriveKnown(dosDirectory)) {
         return 15; // a drive the map does not name
     }
     if (directory.empty()) {
@@ -24,8 +25,8 @@ IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& host
     }
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) {
-        return errno == ENOENT || errno == ENOTDIR ? kPathNotFound
-                                                   : IoResultOfErrno(errno, directory);
+        return errno == ENOENT || errno == ENOTDIR ? dos::kPathNotFound
+                                                   : dos::IoResultOfErrno(errno, directory);
     }
     std::string prefix = directory.back() == '/' ? directory : directory + "/";
     while (const dirent* entry = readdir(listing)) {
@@ -45,12 +46,12 @@ IoResult ListFiles(std::string_view dosDirectory, std::vector<std::string>& host
     }
     closedir(listing);
     std::sort(hostNames.begin(), hostNames.end());
-    return kOk;
+    return dos::kOk;
 }
 
 std::string FullHostPath(std::string_view dosName) {
     // An empty name is the board directory, as a relative name lies in it.
-    std::string path = dosName.empty() ? BoardHostDirectory() : HostPath(dosName);
+    std::string path = dosName.empty() ? dos::BoardHostDirectory() : dos::HostPath(dosName);
     if (path.empty() && !dosName.empty()) {
         return {}; // a drive the map does not name
     }
@@ -61,4 +62,4 @@ std::string FullHostPath(std::string_view dosName) {
     return path;
 }
 
-} // namespace dos
+} // namespace host

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "dos/file_services.h"
+#include "dos/host_files.h"
 
-namespace dos {
+namespace host {
 namespace {
 
 struct FileId {
@@ -28,9 +29,9 @@ struct FileId {
     std::uint64_t inode = 0;
 };
 
-bool IdOf(int handle, FileId& id) {
+bool IdOf(int descriptor, FileId& id) {
     struct stat info;
-    if (handle < 0 || ::fstat(handle, &info) != 0) {
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
         return false;
     }
     id = {major(info.st_dev), minor(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -182,14 +183,14 @@ LockHolder FlockHolder(const FileId& id) {
 
 // The holder of a lock of the DOS side's kind that keeps this open file
 // from a lock of kind over length bytes at start.
-LockHolder RecordLockHolder(int handle, const FileId& id, short kind, std::uint64_t start,
+LockHolder RecordLockHolder(int descriptor, const FileId& id, short kind, std::uint64_t start,
                             std::uint64_t length) {
     struct flock probe {};
     probe.l_type = kind;
     probe.l_whence = SEEK_SET;
     probe.l_start = static_cast<off_t>(start);
     probe.l_len = static_cast<off_t>(length);
-    if (::fcntl(handle, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
+    if (::fcntl(descriptor, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
         return {};
     }
     if (probe.l_pid > 0) {
@@ -200,8 +201,10 @@ LockHolder RecordLockHolder(int handle, const FileId& id, short kind, std::uint6
     return pid != 0 ? Described(pid) : LockHolder{};
 }
 
-int HandleOf(const RecordFile& file) {
-    return file.host ? file.host->handle : -1;
+// The host descriptor of the open file; -1 for none (a file the host's own
+// services do not hold).
+int DescriptorOf(const dos::RecordFile& file) {
+    return file.host ? dos::HostDescriptorOf(file.host->handle) : -1;
 }
 
 } // namespace
@@ -244,35 +247,35 @@ std::optional<HostLock> ParseLockLine(std::string_view line) {
     return lock;
 }
 
-LockHolder HolderOf(const RecordFile& file) {
+LockHolder HolderOf(const dos::RecordFile& file) {
     FileId id;
-    const int handle = HandleOf(file);
-    if (!IdOf(handle, id)) {
+    const int descriptor = DescriptorOf(file);
+    if (!IdOf(descriptor, id)) {
         return {};
     }
     LockHolder holder = FlockHolder(id);
     if (holder.pid == 0) {
-        holder = RecordLockHolder(handle, id, F_RDLCK, 0, 0);
+        holder = RecordLockHolder(descriptor, id, F_RDLCK, 0, 0);
     }
     return holder;
 }
 
-LockHolder HolderOf(const DirectoryLock& lock) {
+LockHolder HolderOf(const dos::DirectoryLock& lock) {
     FileId id;
-    if (!lock.host || !IdOf(lock.host->handle, id)) {
+    if (!lock.host || !IdOf(dos::HostDescriptorOf(lock.host->handle), id)) {
         return {};
     }
     return FlockHolder(id);
 }
 
-LockHolder HolderOfRecord(const RecordFile& file, std::uint64_t record) {
+LockHolder HolderOfRecord(const dos::RecordFile& file, std::uint64_t record) {
     FileId id;
-    const int handle = HandleOf(file);
-    if (!IdOf(handle, id)) {
+    const int descriptor = DescriptorOf(file);
+    if (!IdOf(descriptor, id)) {
         return {};
     }
     const std::size_t size = file.host->recordSize;
-    return RecordLockHolder(handle, id, F_WRLCK, record * size, size);
+    return RecordLockHolder(descriptor, id, F_WRLCK, record * size, size);
 }
 
-} // namespace dos
+} // namespace host

@@ -13,7 +13,7 @@
 
 #include "dos/dos.h"
 
-namespace dos {
+namespace host {
 
 struct LockHolder {
     int pid = 0;         // 0: the host does not tell
@@ -24,12 +24,12 @@ struct LockHolder {
 // Of the runs' lock on the open file, which TryLock found held: a flock of
 // another process, or another program's write lock of the DOS side's kind on
 // any part of the file.
-LockHolder HolderOf(const RecordFile& file);
+LockHolder HolderOf(const dos::RecordFile& file);
 // Of the lock on the directory, which TryLock found held.
-LockHolder HolderOf(const DirectoryLock& lock);
+LockHolder HolderOf(const dos::DirectoryLock& lock);
 // Of another program's lock on the record (from 0), which TryLockRecord
 // found held.
-LockHolder HolderOfRecord(const RecordFile& file, std::uint64_t record);
+LockHolder HolderOfRecord(const dos::RecordFile& file, std::uint64_t record);
 
 // ---- steps of the above, exported for their unit tests ----------------------------
 
@@ -48,4 +48,4 @@ struct HostLock {
 };
 std::optional<HostLock> ParseLockLine(std::string_view line);
 
-} // namespace dos
+} // namespace host

@@ -7,13 +7,14 @@
 
 #include "dos/dos.h"
 
-namespace dos {
+namespace host {
 
 // The local time now, ISO 8601 with the offset from UTC:
 // "2026-12-21T07:10:00+01:00".
 std::string LocalTimeText();
 
-// Appends the UTF-8 text to the file of that DOS name in one write(2),
+// Appends the UTF-8 text to the file of that DOS name, through the file
+// services (on the host: dos/log_append.cpp), in one write(2),
 // opened for appending only. The name is never followed as a symbolic link,
 // and a FIFO, a device, a directory or a file of several hard links is never
 // written (5); nothing waits. A file that is not there is created with the
@@ -21,7 +22,7 @@ std::string LocalTimeText();
 // without a model with those of its directory less the x bits. A write the
 // host takes only in part is taken back, so the file never ends in half a
 // line. Answers 0, or the DOS error of the failure.
-IoResult AppendToLog(std::string_view dosName, std::string_view text,
-                     std::string_view modelDosName);
+dos::IoResult AppendToLog(std::string_view dosName, std::string_view text,
+                          std::string_view modelDosName);
 
-} // namespace dos
+} // namespace host

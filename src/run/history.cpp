@@ -60,7 +60,7 @@ void NoteInHistory(std::string_view what) {
         return;
     }
     if (historyState.lines.empty()) {
-        historyState.time = dos::LocalTimeText();
+        historyState.time = host::LocalTimeText();
     }
     historyState.lines.emplace_back(what);
     if (!historyState.stepInstalled) {
@@ -81,7 +81,7 @@ void WriteHistory() {
     const CountedString<80> path = HistoryPath();
     const std::string model =
         std::string(startupState.homeDirectory.view()) + std::string(kModelFile);
-    dos::IoResult result = dos::AppendToLog(path.view(), text, model);
+    dos::IoResult result = host::AppendToLog(path.view(), text, model);
     if (result != dos::kOk) {
         // Chosen: the run's outcome stands; only this line tells the failure,
         // short enough for one row of the screen.

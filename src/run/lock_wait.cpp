@@ -60,7 +60,7 @@ std::optional<std::uint32_t> LockWaitBound(bool onTerminal) {
     return onTerminal ? std::nullopt : std::optional<std::uint32_t>(kBoundOffTerminal);
 }
 
-std::string HolderText(const dos::LockHolder& holder) {
+std::string HolderText(const host::LockHolder& holder) {
     if (holder.pid <= 0) {
         return "a program that the host does not name";
     }
@@ -101,7 +101,7 @@ void WaitForLock(const LockToWaitFor& lock) {
     if (onTerminal) {
         WriteLineColoured(kLightGreen, lock.waitingLine);
     } else {
-        const dos::LockHolder holder = lock.holder();
+        const host::LockHolder holder = lock.holder();
         // A holder gone meanwhile leaves nothing to name and nothing to wait for.
         if (holder.pid == 0 && lock.tryLock()) {
             return;

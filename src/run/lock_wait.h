@@ -16,7 +16,7 @@
 // the lock in the lines on standard error ("the file list").
 struct LockToWaitFor {
     std::function<bool()> tryLock;
-    std::function<dos::LockHolder()> holder;
+    std::function<host::LockHolder()> holder;
     CountedString<80> waitingLine;
     std::string what;
 };
@@ -42,4 +42,4 @@ void ResetLockWaitState();
 std::optional<std::uint32_t> LockWaitBound(bool onTerminal);
 // "process 4242 (flock) of user nobody", or words for a holder the host
 // does not name.
-std::string HolderText(const dos::LockHolder& holder);
+std::string HolderText(const host::LockHolder& holder);

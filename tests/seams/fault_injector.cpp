@@ -1,8 +1,6 @@
 // The fault injector: a layer on top of the file services that makes the
 // occurrence-th operation of a kind fail as if the host had answered an
 // errno, and passes every other operation down.
-#include <fcntl.h>
-
 #include <vector>
 
 #include "dos/dos_internal.h"
@@ -23,11 +21,11 @@ class FaultInjector final : public dos::FileServicesLayer {
     };
     std::vector<Fault> faults;
 
-    IoResult Open(dos::RecordFileHost& file, const std::string& path, int flags) override {
-        if (int injected = Due((flags & O_CREAT) != 0 ? FileOp::create : FileOp::open)) {
-            return dos::IoResultOfErrno(injected, path);
+    IoResult Open(dos::RecordFileHost& file, const std::string& path, dos::OpenMode mode) override {
+        if (IoResult failed = Fails(dos::Creates(mode) ? FileOp::create : FileOp::open, path)) {
+            return failed;
         }
-        return Below().Open(file, path, flags);
+        return Below().Open(file, path, mode);
     }
     IoResult Seek(dos::RecordFileHost& file, std::uint64_t record) override {
         if (IoResult failed = Fails(FileOp::seek, file)) {
@@ -77,7 +75,7 @@ class FaultInjector final : public dos::FileServicesLayer {
         int injected = Due(FileOp::close);
         std::string path = dos::HostPath(file.name);
         IoResult result = Below().Close(file);
-        return injected != 0 ? dos::IoResultOfErrno(injected, path) : result;
+        return injected != 0 ? ErrorOf(injected, path) : result;
     }
     IoResult Lock(dos::DirectoryLockHost& lock, const std::string& path, bool& held) override {
         if (IoResult failed = Fails(FileOp::lock, path)) {
@@ -107,7 +105,7 @@ class FaultInjector final : public dos::FileServicesLayer {
         int injected = Due(FileOp::close);
         std::string path = dos::HostPath(file.name);
         IoResult result = Below().Close(file);
-        return injected != 0 ? dos::IoResultOfErrno(injected, path) : result;
+        return injected != 0 ? ErrorOf(injected, path) : result;
     }
     IoResult Erase(std::string_view dosName, const std::string& path) override {
         if (IoResult failed = Fails(FileOp::erase, path)) {
@@ -135,16 +133,17 @@ class FaultInjector final : public dos::FileServicesLayer {
         }
         return Below().FindFirst(request, found);
     }
+    // The creation of a whole file is its creation and the write of its
+    // bytes: a fault of either kind falls due on it.
     IoResult CreateWholeFile(const std::string& path, std::uint64_t size,
                              bool& nameTaken) override {
         if (IoResult failed = Fails(FileOp::create, path)) {
             return failed;
         }
+        if (IoResult failed = Fails(FileOp::write, path)) {
+            return failed;
+        }
         return Below().CreateWholeFile(path, size, nameTaken);
-    }
-    dos::HostError WritePart(int handle, const void* bytes, std::size_t length) override {
-        int injected = Due(FileOp::write);
-        return injected != 0 ? dos::HostError{injected} : Below().WritePart(handle, bytes, length);
     }
 
   private:
@@ -164,17 +163,24 @@ class FaultInjector final : public dos::FileServicesLayer {
         }
         return hostErrno;
     }
+    // The DOS error of the host's errno on path, as the services below tell
+    // whether the directory on the way is there.
+    IoResult ErrorOf(int hostErrno, const std::string& path) {
+        return dos::IoResultOfErrno(hostErrno, path, Below());
+    }
     // The DOS error of the operation when a fault falls due for it, else 0.
     IoResult Fails(FileOp op, const std::string& path) {
         int injected = Due(op);
-        return injected != 0 ? dos::IoResultOfErrno(injected, path) : dos::kOk;
+        return injected != 0 ? ErrorOf(injected, path) : dos::kOk;
     }
     IoResult Fails(FileOp op, const dos::RecordFileHost& file) {
         return Fails(op, dos::HostPath(file.name));
     }
 };
 
-FaultInjector injector;
+// Never destroyed: a file variable that goes at the end of the process
+// still finds the layers of the services.
+FaultInjector& injector = *new FaultInjector;
 
 } // namespace
 

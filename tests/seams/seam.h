@@ -76,9 +76,10 @@ unsigned RecordedMillis();
 using FileOp = dos::FileOp;
 // The occurrence-th operation of that kind (from 1, counted from this call)
 // fails as if the host had answered errno. Reads and writes count records and
-// lines, not host calls; open is Reset, create is Rewrite or CreateNew, flush
-// a text file's Flush, find FindFirst, rename Rename, lock any TryLock or TryLockRecord,
-// commit Commit.
+// lines, not host calls; open is Reset or ResetForReading, create is Rewrite or
+// CreateNew, flush a text file's Flush, find FindFirst, rename Rename, lock any
+// TryLock or TryLockRecord, commit Commit. The creation of a whole file counts
+// as one create and one write, either of which may fail before anything is made.
 void FailFileOperation(FileOp op, int occurrence, int hostErrno);
 void ClearFileFaults();
 

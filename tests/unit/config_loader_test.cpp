@@ -1,7 +1,9 @@
 // Loading and recreating VANTRELL.CFG, making the data directories, the
 // configuration file's name and the drive count. Each test works in a fresh
-// board directory of its own, which is the current directory, with an empty
-// HomeDirectory; the console is scripted and the end of the program is caught.
+// board of its own in memory (seam::VirtualBoard), its directory the current
+// one, with an empty HomeDirectory; what only the host's files do (a link
+// where the new record goes) is tested on the disk. The console is scripted
+// and the end of the program is caught.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -43,6 +45,14 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string TextOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes BytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
 // A record as the board's other programs might leave it: every byte set.
 Bytes StoredRecord(std::size_t size) {
     Bytes bytes(size);
@@ -78,29 +88,26 @@ std::string ScreenText() {
     return text;
 }
 
-class ConfigLoaderTest : public unit_test::ProgramTest {
+// The one line of DEBUG.TXT without its tag and end marks.
+std::string LoggedLine(const std::string& log) {
+    const std::string line = log.substr(0, log.find('\n'));
+    const std::string prefix = "DISPLAYX\xB0";
+    if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 2) {
+        return "(no DISPLAYX line: " + line + ")";
+    }
+    return line.substr(prefix.size(), line.size() - prefix.size() - 2); // "\xB0\r"
+}
+
+class ConfigLoaderTest : public unit_test::BoardInMemoryTest {
   protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        BoardInMemoryTest::SetUp();
         seam::SetDriveCount(26);
-        board_ = scratch.path;
     }
 
-    // The one line of DEBUG.TXT without its tag and end marks.
-    std::string LoggedText() {
-        std::string line;
-        std::ifstream in(board_ / "DEBUG.TXT", std::ios::binary);
-        std::getline(in, line);
-        const std::string prefix = "DISPLAYX\xB0";
-        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 2) {
-            return "(no DISPLAYX line: " + line + ")";
-        }
-        return line.substr(prefix.size(), line.size() - prefix.size() - 2); // "\xB0\r"
-    }
-
-    fs::path ConfigPath() const { return board_ / "VANTRELL.CFG"; }
-
-    fs::path board_;
+    std::string LoggedText() const { return LoggedLine(board.FileBytes("DEBUG.TXT")); }
+    Bytes ConfigBytes() const { return BytesOf(board.FileBytes("VANTRELL.CFG")); }
+    void PutConfig(const Bytes& bytes) { board.PutFile("VANTRELL.CFG", TextOf(bytes)); }
 };
 
 TEST_F(ConfigLoaderTest, ConfigFilePathAndDriveCount) {
@@ -115,19 +122,19 @@ TEST_F(ConfigLoaderTest, ConfigFilePathAndDriveCount) {
 }
 
 TEST_F(ConfigLoaderTest, MakeDirectoryMakesTheNormalisedNameAndAcceptsAnExistingOne) {
-    fs::create_directory("MESSAGES");
+    board.PutDirectory("MESSAGES");
     EXPECT_EQ(ExitCodeOf([] { MakeDirectory(" files/ "); }), std::nullopt);
-    EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
+    EXPECT_TRUE(board.IsDirectory("FILES"));
     // DOS answers "access denied" for a directory that is there already.
     EXPECT_EQ(ExitCodeOf([] { MakeDirectory("MESSAGES\\"); }), std::nullopt);
     EXPECT_EQ(pathsState.lastIoResult, 5);
 }
 
 TEST_F(ConfigLoaderTest, MakeDirectoryEndsTheProgramOnAnyOtherResult) {
-    WriteBytes(board_ / "PLAIN", Bytes{1, 2, 3});
+    board.PutFile("PLAIN", "\x01\x02\x03");
     EXPECT_EQ(ExitCodeOf([] { MakeDirectory("PLAIN\\SUB\\"); }), 255);
     EXPECT_EQ(LoggedText(), "255/Can not create PLAIN\\SUB/Invalid path or file name");
-    EXPECT_TRUE(fs::is_regular_file(board_ / "PLAIN"));
+    EXPECT_EQ(board.FileBytes("PLAIN"), "\x01\x02\x03");
 }
 
 TEST_F(ConfigLoaderTest, MakeDirectoryHostFailures) {
@@ -154,9 +161,9 @@ TEST_F(ConfigLoaderTest, MissingFileShowsTheNoticeAndWritesTheDefaults) {
     EXPECT_NE(ScreenText().find("After this run, use SYSOP:CONFIG to tune your installation"),
               std::string::npos);
     for (const char* directory : {"MESSAGES", "LIBRARY", "FILES"}) {
-        EXPECT_TRUE(fs::is_directory(board_ / directory)) << directory;
+        EXPECT_TRUE(board.IsDirectory(directory)) << directory;
     }
-    EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+    EXPECT_EQ(ConfigBytes(), DefaultRecord());
     EXPECT_EQ(RecordBytes(), DefaultRecord());
     EXPECT_EQ(FileDirectory(configState.configRecord), "FILES\\");
 }
@@ -165,11 +172,11 @@ TEST_F(ConfigLoaderTest, StoredRecordIsCompletedInMemoryOnly) {
     Bytes stored = StoredRecord(kConfigRecordSize);
     std::fill(stored.begin() + 1771, stored.begin() + 1803, 0);
     stored[1143] = 0; // an empty guest name
-    WriteBytes(ConfigPath(), stored);
+    PutConfig(stored);
 
     ASSERT_EQ(ExitCodeOf([] { LoadConfiguration(); }), std::nullopt);
 
-    EXPECT_EQ(ReadBytes(ConfigPath()), stored);
+    EXPECT_EQ(ConfigBytes(), stored);
     EXPECT_EQ(GuestName(configState.configRecord), "GUEST");
     const std::int32_t rates[8] = {300, 1200, 2400, 4800, 9600, 14400, 19200, 38400};
     for (int i = 0; i < 8; ++i) {
@@ -184,17 +191,17 @@ TEST_F(ConfigLoaderTest, StoredRecordIsCompletedInMemoryOnly) {
             ASSERT_EQ(loaded[i], stored[i]) << "byte " << i;
         }
     }
-    EXPECT_FALSE(fs::exists(board_ / "FILES"));
+    EXPECT_FALSE(board.Has("FILES"));
 }
 
 TEST_F(ConfigLoaderTest, LongerFileGivesItsFirstRecordAndStaysAsItIs) {
     Bytes stored = StoredRecord(2000);
-    WriteBytes(ConfigPath(), stored);
+    PutConfig(stored);
 
     ASSERT_EQ(ExitCodeOf([] { LoadConfiguration(); }), std::nullopt);
 
     EXPECT_EQ(RecordBytes(), Bytes(stored.begin(), stored.begin() + 1879));
-    EXPECT_EQ(ReadBytes(ConfigPath()), stored);
+    EXPECT_EQ(ConfigBytes(), stored);
 }
 
 TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
@@ -211,9 +218,9 @@ TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, keys " + c.keys);
         seam::UseScriptedConsole(25);
         CloseDebugLog();
-        fs::remove(board_ / "DEBUG.TXT");
+        board.Delete("DEBUG.TXT");
         Bytes stored = StoredRecord(c.size);
-        WriteBytes(ConfigPath(), stored);
+        PutConfig(stored);
         ResetConfigState();
         seam::PushKeys(c.keys);
 
@@ -224,13 +231,13 @@ TEST_F(ConfigLoaderTest, UnreadableFileAsksBeforeRecreatingIt) {
             EXPECT_NE(ScreenText().find("Problem reading configuration file -- it may be "
                                         "out-dated"),
                       std::string::npos);
-            EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+            EXPECT_EQ(ConfigBytes(), DefaultRecord());
             EXPECT_EQ(RecordBytes(), DefaultRecord());
-            EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
+            EXPECT_TRUE(board.IsDirectory("FILES"));
         } else {
             EXPECT_EQ(end, 255);
             EXPECT_EQ(LoggedText(), "255/Program cancelled/");
-            EXPECT_EQ(ReadBytes(ConfigPath()), stored);
+            EXPECT_EQ(ConfigBytes(), stored);
         }
     }
 }
@@ -273,10 +280,10 @@ TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas)
             SCOPED_TRACE(std::string(start.what) + ": " +
                          (c.logged != nullptr ? c.logged : "trapped reopening"));
             CloseDebugLog();
-            fs::remove(board_ / "DEBUG.TXT");
-            fs::remove(ConfigPath());
+            board.Delete("DEBUG.TXT");
+            board.Delete("VANTRELL.CFG");
             if (start.stored) {
-                WriteBytes(ConfigPath(), *start.stored);
+                PutConfig(*start.stored);
             }
             seam::UseScriptedConsole(25);
             seam::ClearFileFaults();
@@ -287,24 +294,37 @@ TEST_F(ConfigLoaderTest, MendedFailureToMakeTheFileIsReportedAndLeavesItAsItWas)
             if (c.logged != nullptr) {
                 EXPECT_EQ(LoggedText(), c.logged);
                 if (start.stored) {
-                    EXPECT_EQ(ReadBytes(ConfigPath()), *start.stored);
+                    EXPECT_EQ(ConfigBytes(), *start.stored);
                 } else {
-                    EXPECT_FALSE(fs::exists(ConfigPath()));
+                    EXPECT_FALSE(board.Has("VANTRELL.CFG"));
                 }
             } else {
-                EXPECT_FALSE(fs::exists(board_ / "DEBUG.TXT"));
-                EXPECT_EQ(ReadBytes(ConfigPath()), DefaultRecord());
+                EXPECT_FALSE(board.Has("DEBUG.TXT"));
+                EXPECT_EQ(ConfigBytes(), DefaultRecord());
             }
-            EXPECT_FALSE(fs::exists(board_ / "VANTRELL.$$$"));
-            EXPECT_TRUE(fs::is_directory(board_ / "FILES"));
+            EXPECT_FALSE(board.Has("VANTRELL.$$$"));
+            EXPECT_TRUE(board.IsDirectory("FILES"));
         }
     }
 }
 
+// On the disk, for the host's own refusal of a link where the new record goes.
+class ConfigLoaderOnTheDisk : public unit_test::ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        seam::SetDriveCount(26);
+    }
+
+    fs::path ConfigPath() const { return board_ / "VANTRELL.CFG"; }
+
+    const fs::path board_ = scratch.path;
+};
+
 // Only a run that holds the board's lock writes VANTRELL.$$$, so one found
 // there was left by a run cut short: it is taken away, and the new record is
 // written to a file created afresh, never through a link planted there.
-TEST_F(ConfigLoaderTest, ChosenALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
+TEST_F(ConfigLoaderOnTheDisk, ChosenALeftoverReplacementFileIsTakenAwayAndNoLinkIsFollowed) {
     WriteBytes(board_ / "target", Bytes{'k', 'e', 'e', 'p'});
     for (bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link to another file" : "a file left behind");
@@ -332,10 +352,10 @@ TEST_F(ConfigLoaderTest, FirstDirectoryThatCannotBeMadeStopsTheRest) {
 
     EXPECT_EQ(ExitCodeOf([] { LoadConfiguration(); }), 255);
     EXPECT_EQ(LoggedText(), "255/Can not create LIBRARY/Disk is full");
-    EXPECT_TRUE(fs::is_directory(board_ / "MESSAGES"));
-    EXPECT_FALSE(fs::exists(board_ / "LIBRARY"));
-    EXPECT_FALSE(fs::exists(board_ / "FILES"));
-    EXPECT_FALSE(fs::exists(ConfigPath()));
+    EXPECT_TRUE(board.IsDirectory("MESSAGES"));
+    EXPECT_FALSE(board.Has("LIBRARY"));
+    EXPECT_FALSE(board.Has("FILES"));
+    EXPECT_FALSE(board.Has("VANTRELL.CFG"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
+#include "dos/patterns.h"
 #include "seams/seam.h"
 #include "support/program_test.h"
 #include "support/scratch_directory.h"

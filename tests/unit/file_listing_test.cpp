@@ -23,10 +23,10 @@ TEST_F(ListFiles, GivesTheFilesInByteOrderWithoutDirectories) {
     ASSERT_EQ(::symlink("A.ZIP", "FILES/LINK.ZIP"), 0);
     ASSERT_EQ(::symlink("SUB", "FILES/TOSUB"), 0);
     std::vector<std::string> names;
-    EXPECT_EQ(dos::ListFiles("files\\", names), 0);
+    EXPECT_EQ(host::ListFiles("files\\", names), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"A.ZIP", "LINK.ZIP", "N\xC3\xA9.ZIP", "b.zip"}));
 
-    EXPECT_EQ(dos::ListFiles("NOWHERE\\", names), dos::kPathNotFound);
+    EXPECT_EQ(host::ListFiles("NOWHERE\\", names), dos::kPathNotFound);
     EXPECT_TRUE(names.empty());
 }
 

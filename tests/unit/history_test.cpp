@@ -87,7 +87,7 @@ TEST_F(History, AnAppendTheHostTakesOnlyInPartIsTakenBack) {
     limited.rlim_cur = 4096;
     void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const dos::IoResult result = dos::AppendToLog("BRIMFOLD.LOG", std::string(200, 'y'), "");
+    const dos::IoResult result = host::AppendToLog("BRIMFOLD.LOG", std::string(200, 'y'), "");
     ::setrlimit(RLIMIT_FSIZE, &before);
     ::signal(SIGXFSZ, previous);
     EXPECT_EQ(result, dos::kDiskFull);

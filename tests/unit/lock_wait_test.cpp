@@ -25,7 +25,7 @@ class LockWait : public unit_test::ProgramTest {};
 struct ScriptedLock {
     static inline int refusals = 0;
     static bool Try() { return refusals-- <= 0; }
-    static dos::LockHolder Holder() { return {4242, "flock", "nobody"}; }
+    static host::LockHolder Holder() { return {4242, "flock", "nobody"}; }
     static LockToWaitFor Lock() {
         return {Try, Holder, "Waiting for the test lock...", "the test lock"};
     }
@@ -99,7 +99,7 @@ TEST(LockHolderText, ChosenNamesWhatTheHostTells) {
 }
 
 TEST(ProcLocksLine, ChosenIsReadAsTheKernelWritesIt) {
-    using Kind = dos::HostLock::Kind;
+    using Kind = host::HostLock::Kind;
     struct Case {
         const char* line = "";
         bool lock = false;
@@ -125,7 +125,7 @@ TEST(ProcLocksLine, ChosenIsReadAsTheKernelWritesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::optional<dos::HostLock> lock = dos::ParseLockLine(c.line);
+        std::optional<host::HostLock> lock = host::ParseLockLine(c.line);
         ASSERT_EQ(lock.has_value(), c.lock);
         if (!c.lock) {
             continue;

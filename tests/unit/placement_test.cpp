@@ -1,6 +1,7 @@
-// The placement on the list, in process: PlaceFileOnList on a list in a
-// scratch board, with the date, the console (plain text, so the outcome
-// lines are collected) and faults set through the platform's seam. What is
+// The placement on the list, in process: PlaceFileOnList on a list of a
+// board in memory (seam::VirtualBoard), with the date, the console (plain
+// text, so the outcome lines are collected) and faults set through the
+// platform's seam. What is
 // checked is what a run leaves: its lines, its ErrorLevel and the list's
 // bytes. The cases are the edges of the one pass over the list that whole
 // runs would take long to reach: the limit as a signed 32-bit number, the
@@ -28,7 +29,6 @@
 #include "seams/give_in_process.h"
 #include "seams/seam.h"
 #include "support/program_test.h"
-#include "support/scratch_directory.h"
 
 namespace {
 
@@ -130,14 +130,14 @@ struct Outcome {
     std::string list;
 };
 
-class PlaceFileOnListTest : public unit_test::ProgramTest {
+class PlaceFileOnListTest : public unit_test::BoardInMemoryTest {
   protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        BoardInMemoryTest::SetUp();
         seam::UsePlainTextOutput(&writes);
         seam::SetDate(dos::Date{2026, 12, 20});
-        MakeHostDirectory("FILES");
-        WriteHostFile("FILES/NEW.ZIP", "the given file");
+        board.PutDirectory("FILES");
+        board.PutFile("FILES/NEW.ZIP", "the given file");
         StoreText(configState.configRecord, config_field::fileDirectory,
                   CountedString<40>("FILES\\"));
         SetLimit(500);
@@ -148,7 +148,7 @@ class PlaceFileOnListTest : public unit_test::ProgramTest {
 
     // A GIVE of fileName (level 5, area Y) on a list of these bytes.
     Outcome Give(const std::string& list, const char* fileName = "NEW.ZIP") {
-        WriteHostFile("VANTRELL.SOF", list);
+        board.PutFile("VANTRELL.SOF", list);
         runState.runErrorLevel = 0;
         writes.clear();
         Outcome outcome;
@@ -162,7 +162,7 @@ class PlaceFileOnListTest : public unit_test::ProgramTest {
         for (std::string line; std::getline(lines, line);) {
             outcome.lines.push_back(line);
         }
-        outcome.list = ReadHostFile("VANTRELL.SOF");
+        outcome.list = board.FileBytes("VANTRELL.SOF");
         return outcome;
     }
 
@@ -267,8 +267,8 @@ TEST_F(PlaceFileOnListTest, RenewalWinsOverAFreeSlotAndTheNameAloneDecides) {
 // A name field whose length byte is larger than the field holds its eight
 // characters: it is the name of eight characters, never a longer one.
 TEST_F(PlaceFileOnListTest, MendedANameLengthBeyondTheFieldCountsAsTheField) {
-    WriteHostFile("FILES/ABCDEFGH.ZIP", "an eight-letter name");
-    WriteHostFile("FILES/ABCDEFG.ZIP", "a seven-letter name");
+    board.PutFile("FILES/ABCDEFGH.ZIP", "an eight-letter name");
+    board.PutFile("FILES/ABCDEFG.ZIP", "a seven-letter name");
     std::string overlong = Young("ABCDEFGH");
     overlong[0] = static_cast<char>(200);
     for (const char* given : {"ABCDEFGH.ZIP", "ABCDEFG.ZIP"}) {
@@ -336,8 +336,8 @@ TEST_F(PlaceFileOnListTest, ANameIsFoundOnEitherSideOfTheEndOfABlock) {
 // is kept, since a second entry of it stands beyond the limit, and its
 // description file, which nobody else names, is deleted.
 TEST_F(PlaceFileOnListTest, MendedTheAccountTellsOfAFileKeptForAnotherEntry) {
-    WriteHostFile("FILES/DUP.ZIP", "a file two entries name");
-    WriteHostFile("FILES/DUP.S-D", "its description");
+    board.PutFile("FILES/DUP.ZIP", "a file two entries name");
+    board.PutFile("FILES/DUP.S-D", "its description");
     SetLimit(2);
     std::string sharer = Entry("dup", 1, 0, 1, "zip");
     sharer.replace(entry_bytes::kDescriptionRootAt, 4, "\x03OTH"); // its description: OTH
@@ -348,7 +348,7 @@ TEST_F(PlaceFileOnListTest, MendedTheAccountTellsOfAFileKeptForAnotherEntry) {
     EXPECT_EQ(placementAccount.files[0].fate, FileFate::keptShared);
     EXPECT_EQ(placementAccount.files[1].path.str(), "FILES\\DUP.S-D");
     EXPECT_EQ(placementAccount.files[1].fate, FileFate::deleted);
-    EXPECT_EQ(ReadHostFile("FILES/DUP.ZIP"), "a file two entries name");
+    EXPECT_EQ(board.FileBytes("FILES/DUP.ZIP"), "a file two entries name");
 }
 
 // The pass itself tells an eviction whether another entry names the evicted
@@ -398,7 +398,7 @@ TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer)
     SetLimit(2 * kBlockEnd);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteHostFile("FILES/DUP.ZIP", "a file");
+        board.PutFile("FILES/DUP.ZIP", "a file");
         std::vector<std::pair<std::uint32_t, std::string>> records = c.records;
         records.push_back({evicted, named("DUP", "ZIP", "IDLE")});
         std::string list = YoungListWith(2 * kBlockEnd + 3, records);
@@ -409,9 +409,24 @@ TEST_F(PlaceFileOnListTest, AnEvictionReadsAgainOnlyTheBlocksThatMayHoldASharer)
         Outcome run = Give(list);
         EXPECT_EQ(run.lines, kPlaced);
         EXPECT_EQ(NameAt(run.list, evicted), "NEW.ZIP");
-        EXPECT_EQ(HostEntryExists("FILES/DUP.ZIP"), c.kept);
+        EXPECT_EQ(board.Has("FILES/DUP.ZIP"), c.kept);
         EXPECT_EQ(placementState.blocksSearched, c.blocksSearched);
     }
+}
+
+// The file directory, the given file and the evicted entry's files are
+// found as the host finds names, whatever the case of their letters.
+TEST_F(PlaceFileOnListTest, ChosenTheFilesOfAGiveAreFoundWhateverTheirCase) {
+    board.Delete("FILES");
+    board.PutFile("files/New.Zip", "the given file");
+    board.PutFile("files/idle.zip", "the evicted entry's file");
+    board.PutFile("files/Idle.s-d", "its description");
+    Outcome run = Give(Young("A") + Old("IDLE", 0, 100));
+    EXPECT_EQ(run.lines, kPlaced);
+    EXPECT_EQ(NameAt(run.list, 2), "NEW.ZIP");
+    EXPECT_FALSE(board.Has("files/idle.zip"));
+    EXPECT_FALSE(board.Has("files/Idle.s-d"));
+    EXPECT_EQ(board.FileBytes("files/New.Zip"), "the given file");
 }
 
 // ---- the file gone meanwhile ----------------------------------------------------------------

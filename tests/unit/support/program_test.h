@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "seams/seam.h"
+#include "seams/virtual_board.h"
 #include "support/scratch_directory.h"
 
 namespace unit_test {
@@ -41,6 +42,27 @@ class ProgramTest : public ::testing::Test {
     void TearDown() override { ResetProgramState(); }
 
     ScratchDirectory scratch; // the scratch board, the current directory while the test runs
+};
+
+// The same with the scratch board in memory: while the test runs the file
+// services are a seam::VirtualBoard whose current directory is the scratch
+// directory's path, so that the program's own path code runs on it; the
+// files a test lays out and reads back are the board's.
+class BoardInMemoryTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        board.PutInPlace();
+    }
+    // The files a run left open are closed while the board is in place; the
+    // run has touched no file of the disk.
+    void TearDown() override {
+        ProgramTest::TearDown();
+        board.TakeOutOfPlace();
+        EXPECT_EQ(EntriesOfCurrentDirectory(), "") << "file operations went past the file services";
+    }
+
+    seam::VirtualBoard board;
 };
 
 } // namespace unit_test

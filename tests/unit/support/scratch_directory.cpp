@@ -52,3 +52,11 @@ bool HostEntryExists(const std::string& path) {
 void MakeHostDirectory(const std::string& path) {
     std::filesystem::create_directories(path);
 }
+
+std::string EntriesOfCurrentDirectory() {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names += entry.path().filename().string() + " ";
+    }
+    return names;
+}

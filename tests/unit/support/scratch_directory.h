@@ -21,3 +21,5 @@ void WriteHostFile(const std::string& path, std::string_view bytes);
 std::string ReadHostFile(const std::string& path);
 bool HostEntryExists(const std::string& path);
 void MakeHostDirectory(const std::string& path);
+// The names of the entries of the current directory, each followed by a blank.
+std::string EntriesOfCurrentDirectory();

@@ -1,12 +1,10 @@
-// Making a new file whole or not at all.
+// Making a new file whole or not at all, on the host.
 //
 // The bytes are written to a file without a name (O_TMPFILE) in the target's
 // directory, flushed to the disk, and then linked under the name: link()
 // never replaces an existing entry and never follows a link at the new
 // name. Where the file system has no nameless files, a hidden file of a
 // unique name, created exclusively, stands in for it and is removed again.
-#include "host/new_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +14,8 @@
 #include <string>
 
 #include "dos/dos_internal.h"
-#include "dos/file_services.h"
+#include "dos/host_files.h"
+#include "dos/write_all.h"
 
 namespace dos {
 namespace {
@@ -29,17 +28,17 @@ std::string NameOf(const std::string& path) {
 }
 
 // Writes size zero bytes and flushes them to the disk.
-HostError WriteZeros(int handle, std::uint64_t size) {
+HostError WriteZeros(int descriptor, std::uint64_t size) {
     static const std::array<char, kChunk> zeros{};
     std::uint64_t left = size;
     while (left > 0) {
         std::size_t part = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
-        if (HostError failed = ActiveFileServices().WritePart(handle, zeros.data(), part)) {
+        if (HostError failed = WriteAll(descriptor, zeros.data(), part)) {
             return failed;
         }
         left -= part;
     }
-    return ::fsync(handle) == 0 ? HostError{} : HostError::FromErrno();
+    return ::fsync(descriptor) == 0 ? HostError{} : HostError::FromErrno();
 }
 
 // A nameless file in the directory, or -1 with errno set.
@@ -58,10 +57,10 @@ int OpenStandIn(const std::string& path, std::string& standIn) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         standIn = ParentDirectory(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) +
                   "." + std::to_string(attempt);
-        int handle =
+        int descriptor =
             ::open(standIn.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (handle >= 0 || errno != EEXIST) {
-            return handle;
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
         }
     }
     errno = EEXIST;
@@ -69,30 +68,16 @@ int OpenStandIn(const std::string& path, std::string& standIn) {
 }
 
 void FlushDirectory(const std::string& directory) {
-    int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-        ::fsync(handle);
-        ::close(handle);
+    int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
     }
 }
 
 } // namespace
 
-IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nameTaken) {
-    nameTaken = false;
-    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-        return kPathNotFound;
-    }
-    std::string path = HostPath(dosName);
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0) {
-        nameTaken = true;
-        return kAccessDenied;
-    }
-    return ActiveFileServices().CreateWholeFile(path, size, nameTaken);
-}
-
-IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool& nameTaken) {
+IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) {
     // Chosen: a file size limit below the list's size is the failure of a
     // write, reported as such, not an end by SIGXFSZ that would leave the
     // stand-in file behind.
@@ -100,22 +85,23 @@ IoResult CreateWholeFileOnHost(const std::string& path, std::uint64_t size, bool
     BeginBoardChange();
     std::string directory = ParentDirectory(path);
     std::string standIn;
-    int handle = OpenNameless(directory);
-    if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        handle = OpenStandIn(path, standIn);
+    int descriptor = OpenNameless(directory);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        descriptor = OpenStandIn(path, standIn);
     }
-    if (handle < 0) {
+    if (descriptor < 0) {
         return IoResultOfErrno(errno, path);
     }
-    int failure = WriteZeros(handle, size).hostErrno;
+    int failure = WriteZeros(descriptor, size).hostErrno;
     if (failure == 0) {
-        int linked = standIn.empty()
-                         ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(handle)).c_str(),
-                                    AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                         : ::link(standIn.c_str(), path.c_str());
+        int linked =
+            standIn.empty()
+                ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(descriptor)).c_str(),
+                           AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                : ::link(standIn.c_str(), path.c_str());
         failure = linked == 0 ? 0 : errno;
     }
-    ::close(handle);
+    ::close(descriptor);
     if (!standIn.empty()) {
         ::unlink(standIn.c_str());
     }

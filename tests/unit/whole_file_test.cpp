@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/new_file.h"
+#include "dos/dos.h"
 #include "seams/seam.h"
 #include "support/program_test.h"
 #include "support/scratch_directory.h"
