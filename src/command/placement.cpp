@@ -671,10 +671,12 @@ bool WriteEntryAt(std::uint32_t slot) {
     dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
     placementAccount.slot = slot;
     placementAccount.written = entryState.entryBuffer;
-    if (placementAccount.kind != PlacementAccount::Kind::renewed) {
+    if (placementAccount.kind == PlacementAccount::Kind::renewed) {
+        NoteEntryRenewed(slot, placementAccount.written, placementAccount.oldEntry);
+    } else {
         placementAccount.kind = PlacementAccount::Kind::placed;
+        NoteEntryPlaced(slot, placementAccount.written);
     }
-    NoteEntryWritten();
     return true;
 }
 
@@ -704,7 +706,7 @@ void EvictEntry(std::uint32_t slot) {
     evictedBytes[0] = 0;
     SeekRecord(slot);
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
-    NoteEntryEvicted(slot);
+    NoteEntryEvicted(slot, evicted, placementAccount.usageRate);
 
     // The files may serve other entries, anywhere in the file: the pass has
     // compared the records after the slot; those before it are searched only

@@ -6,22 +6,7 @@
 #include <vector>
 
 #include "command/file_list_entry.h"
-#include "common/paths.h"
-
-// What became of a file that an eviction could delete.
-enum class FileFate : std::uint8_t {
-    deleted,         // erased
-    notThere,        // there was nothing of that name to erase
-    refused,         // the host refused the erase
-    keptShared,      // another live entry names it
-    keptForNewEntry, // the given file, or the description file the new entry uses
-    keptOutside,     // its name would reach outside the file directory
-    keptBoardFile,   // one of the board's own files (board_files.h)
-};
-struct FileOutcome {
-    PathText path;
-    FileFate fate = FileFate::deleted;
-};
+#include "command/file_outcome.h"
 
 // What the placement did, told as it happened, for the run's history and the
 // dry run's account; nothing in it is read back from the list.
