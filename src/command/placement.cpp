@@ -22,6 +22,7 @@
 #include "console/colours.h"
 #include "console/screen.h"
 #include "dos/dos.h"
+#include "dos/name_lookup.h"
 #include "pc/pc.h"
 
 PlacementState placementState;
@@ -49,16 +50,13 @@ bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
-// The name by which the host finds a file of the file directory: ASCII
-// letters in upper case, and a final dot dropped (an entry with an empty
-// extension names NAME., which the host finds as NAME), as the file services
-// look names up. Two names that give the same host name are the same file.
+// The name by which the host finds a file of the file directory, as the
+// file services look names up (dos/name_lookup.h): ASCII letters in upper
+// case, and a final dot dropped (an entry with an empty extension names
+// NAME., which the host finds as NAME). Two names that give the same host
+// name are the same file.
 std::string HostFileName(std::string_view dosName) {
-    std::string name(dos::WithoutFinalDots(dosName));
-    for (char& c : name) {
-        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
-    }
-    return name;
+    return dos::FoldedFileName(dosName);
 }
 
 std::string EntryHostName(const FileListEntry& entry) {

@@ -19,24 +19,13 @@
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
+#include "dos/name_lookup.h"
 
 namespace dos {
 namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The file directory, once held: its handle, opened once, and the host path
@@ -78,8 +67,8 @@ DIR* OpenListing(const std::string& directory) {
     return opendir(directory.empty() ? "." : directory.c_str());
 }
 
-// The first in byte order of the entries of directory equal to component
-// without regard to case; empty when there is none.
+// The entry of directory that component finds among those equal to it
+// without regard to case (name_lookup.h); empty when there is none.
 std::string SearchDirectory(const std::string& directory, const std::string& component) {
     DIR* listing = OpenListing(directory);
     if (listing == nullptr) {
@@ -92,7 +81,7 @@ std::string SearchDirectory(const std::string& directory, const std::string& com
         if (name == "." || name == "..") {
             continue;
         }
-        if (SameIgnoringCase(name, component) && (best.empty() || name < best)) {
+        if (SameLetters(name, component) && (best.empty() || FoundRather(name, best, component))) {
             best = name;
         }
     }
@@ -222,16 +211,6 @@ std::string WithBackslashes(std::string path) {
         }
     }
     return path;
-}
-
-// The name with its separators all "\" and its letters upper case, for
-// comparing.
-std::string FoldedDosName(std::string_view name) {
-    std::string folded;
-    for (char c : name) {
-        folded += IsSeparator(c) ? '\\' : UpperAscii(c);
-    }
-    return folded;
 }
 
 // The components of rest, separators of either kind, empty ones skipped.
@@ -400,7 +379,7 @@ DosPlace PlaceOf(std::string_view dosName) {
     place.drive = onDrive;
     bool under = onDrive == board.drive && path.size() >= boardParts.size();
     for (std::size_t i = 0; under && i < boardParts.size(); ++i) {
-        under = FoldedDosName(path[i]) == FoldedDosName(boardParts[i]);
+        under = SameLetters(path[i], boardParts[i]);
     }
     if (under) {
         place.base = board.host;
@@ -579,7 +558,7 @@ std::string CaseSiblingOf(const std::string& directory, const std::string& name)
         if (entry == nullptr) {
             break;
         }
-        if (entry->d_name != name && SameIgnoringCase(entry->d_name, name)) {
+        if (entry->d_name != name && SameLetters(entry->d_name, name)) {
             other = entry->d_name;
             break;
         }
