@@ -80,7 +80,7 @@ void ResetEntryState() {
 }
 
 PathText FileListPath() {
-    return startupState.homeDirectory + "VANTRELL.SOF";
+    return startupState.homeDirectory + kFileListName;
 }
 
 void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes) {

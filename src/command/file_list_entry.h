@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/counted_string.h"
 #include "common/paths.h"
@@ -24,6 +25,9 @@ struct FileListEntry {
     std::uint8_t level = 0;
     std::uint8_t area = 0;
 };
+// An entry's description file: its description root with this extension,
+// ROOT.S-D, in the file directory.
+inline constexpr std::string_view kDescriptionExtension = "S-D";
 
 void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes);
 FileListEntry DecodeEntry(const std::uint8_t* bytes);

@@ -365,7 +365,7 @@ void WriteTableHeader(const Board& board) {
     EndRow();
     if (!dos::DriveMap().empty()) {
         // Without a map a drive is the host's root, as the README says.
-        TableLine("Drive map        ", "BRIMFOLD.DRV");
+        TableLine("Drive map        ", Str(dos::kDriveMapName));
         for (const auto& [drive, path] : DriveMapTexts()) {
             Put("  " + drive + " ", kWhite);
             report::WriteHostText(path, kLightGrey);
@@ -376,10 +376,10 @@ void WriteTableHeader(const Board& board) {
     if (dos::DriveKnown(board.fileDirectory.view())) {
         report::WriteHostText(dos::FullHostPath(board.files.dosPart), kLightGrey);
     } else {
-        Put("its drive is not in BRIMFOLD.DRV", kLightRed);
+        Put("its drive is not in " + Str(dos::kDriveMapName), kLightRed);
     }
     EndRow();
-    TableLine("File list        ", "VANTRELL.SOF, " + std::to_string(board.records) +
+    TableLine("File list        ", Str(kFileListName) + ", " + std::to_string(board.records) +
                                        " records, maxListEntries " + std::to_string(board.limit));
     EndRow();
     TableLine("Today            ",

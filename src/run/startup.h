@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/counted_string.h"
+
+// The board's list, in the HomeDirectory.
+inline constexpr std::string_view kFileListName = "VANTRELL.SOF";
 
 // What start-up keeps; other modules read it. Start-up also decides the
 // screen's ColourMode and startupAttribute, which the screen keeps.
