@@ -57,10 +57,6 @@ inline bool IsLive(const std::uint8_t* bytes) {
     return bytes[kNameAt] != 0;
 }
 
-// How a text of the list is compared: exactly, as the list compares names,
-// or without regard to ASCII case, as the host finds files.
-enum class Letters { exact, anyCase };
-
 struct Usage {
     DayNumber dateAdded;
     std::uint16_t downloadCount;
