@@ -345,16 +345,19 @@ WantedFiles Wanted(const std::string& file, const std::string& description) {
 
 // Tells found whether record, a live record whose name and description
 // root hold these words, names one of the wanted files, as its own file or
-// as its description file. The words rule out nearly every record at once;
-// only for a word alike are the host names compared.
-void CompareWith(const std::uint8_t* record, std::uint64_t nameWord, std::uint64_t rootWord,
-                 const WantedFiles& wanted, SharedFiles& found) {
+// as its description file. The words rule out nearly every record at once,
+// within the loop over the records; only for a word alike are the host
+// names compared.
+[[gnu::always_inline]] inline void CompareWith(const std::uint8_t* record, std::uint64_t nameWord,
+                                               std::uint64_t rootWord, const WantedFiles& wanted,
+                                               SharedFiles& found) {
     if (wanted.words.Holds(nameWord) || wanted.words.Holds(rootWord)) {
         CompareNames(record, wanted, found);
     }
 }
 
-void CompareWith(const std::uint8_t* record, const WantedFiles& wanted, SharedFiles& found) {
+[[gnu::always_inline]] inline void CompareWith(const std::uint8_t* record,
+                                               const WantedFiles& wanted, SharedFiles& found) {
     CompareWith(record, SharerIndex::NameWord(record), SharerIndex::RootWord(record), wanted,
                 found);
 }

@@ -28,11 +28,3 @@ SharerIndex::Watch SharerIndex::Watching(std::uint64_t block, std::string_view f
     watch.outside = ~theirs;
     return watch;
 }
-
-bool SharerIndex::MayNameBefore(std::uint64_t block, const Watch& watch, const WatchedFile& file) {
-    const std::size_t part = sketch_.RegionOf(block);
-    if (part == sketch_.RegionOf(watch.block)) {
-        return file.maybeBefore;
-    }
-    return file_names::Sketch::MaybeHoldsAny(sketch_.RegionAt(part), file.words);
-}

@@ -100,7 +100,13 @@ class SharerIndex {
 
     // Whether a live record of block, before the watched entry, may name
     // file (watch.file or watch.description); false is certain.
-    bool MayNameBefore(std::uint64_t block, const Watch& watch, const WatchedFile& file);
+    bool MayNameBefore(std::uint64_t block, const Watch& watch, const WatchedFile& file) {
+        const std::size_t part = sketch_.RegionOf(block);
+        if (part == sketch_.RegionOf(watch.block)) {
+            return file.maybeBefore;
+        }
+        return file_names::Sketch::MaybeHoldsAny(sketch_.RegionAt(part), file.words);
+    }
 
   private:
     file_names::Sketch sketch_;
