@@ -450,11 +450,12 @@ bool RootIsName(const std::uint8_t* record) {
 
 // The pass's loop over the records from to end of a block, with nothing
 // settled: it puts each live record's two words in the block's part of the
-// sharer index and, while an entry is watched, compares the records that the
-// index finds alike with that entry (kWatching). It stops at a record that needs more than that:
-// one whose name may be the given one, an empty record, or a candidate that beats the choice so far
-// (rates are compared as ConsiderSlot compares them); PassOverList then takes that record step by
-// step.
+// sharer index and, while an entry is watched, compares the records that
+// the index finds alike with that entry (kWatching). It stops at a record
+// that needs more than that: one whose name may be the given one, an empty
+// record, or a candidate that beats the choice so far (rates are compared
+// as ConsiderSlot compares them); PassOverList then takes that record step
+// by step.
 template <bool kWatching>
 std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t end,
                          std::uint64_t givenWord, DayNumber onDay, std::uint64_t bestRate,
@@ -514,9 +515,10 @@ std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t e
 // and every live record goes into the sharer index from record 1 on, so
 // that the index tells the eviction which blocks before the entry may hold
 // one (placementState.watch; the entry may be the last record of the list,
-// and the pass cannot know before it has read them all which one it is). All of this is done in one
-// loop over a block's records, which stops only at a record that needs more
-// (RunOfRecords). Once an empty record is there to take, none of it is done.
+// and the pass cannot know before it has read them all which one it is).
+// All of this is done in one loop over a block's records, which stops only
+// at a record that needs more (RunOfRecords). Once an empty record is there
+// to take, none of it is done.
 //
 // Returns the record that holds the name, or 0.
 std::uint32_t PassOverList() {
