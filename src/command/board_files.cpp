@@ -5,7 +5,7 @@
 #include "command/run_state.h"
 #include "config/config_loader.h"
 #include "dos/dos.h"
-#include "run/fatal_report.h"
+#include "run/debug_log.h"
 #include "run/history.h"
 
 dos::BoardFileLook LookForBoardFile(const PathText& path) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "command/file_list_entry.h"
+#include "command/file_outcome.h"
 #include "command/placement.h"
-#include "command/placement_history.h"
 #include "command/run_state.h"
 #include "command/view_texts.h"
 #include "common/text.h"

@@ -87,7 +87,7 @@ void ResetEntryState() {
 }
 
 PathText FileListPath() {
-    return startupState.homeDirectory + "VANTRELL.SOF";
+    return startupState.homeDirectory + kFileListName;
 }
 
 void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/counted_string.h"
 #include "common/paths.h"
@@ -26,6 +27,9 @@ struct FileListEntry {
     std::uint8_t level = 0;
     std::uint8_t area = 0;
 };
+// An entry's description file: its description root with this extension,
+// ROOT.S-D, in the file directory.
+inline constexpr std::string_view kDescriptionExtension = "S-D";
 
 void EncodeEntry(const FileListEntry& entry, std::uint8_t* bytes);
 FileListEntry DecodeEntry(const std::uint8_t* bytes);
@@ -54,10 +58,6 @@ inline constexpr std::size_t kAreaAt = 50;
 inline bool IsLive(const std::uint8_t* bytes) {
     return bytes[kNameAt] != 0;
 }
-
-// How a text of the list is compared: exactly, as the list compares names,
-// or without regard to ASCII case, as the host finds files.
-enum class Letters { exact, anyCase };
 
 struct Usage {
     DayNumber dateAdded;

@@ -39,6 +39,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "command/file_list_entry.h"
+
 namespace file_names {
 
 inline constexpr std::uint64_t kBit20 = 0x2020202020202020;
@@ -99,9 +101,23 @@ inline std::uint64_t TextWord(std::string_view text) {
     return WordOfField(characters, static_cast<std::uint8_t>(length));
 }
 
+// The most words that WordsNaming gives for one host name. A name of up to
+// 8 characters gives one for each of its dots after the first character and
+// one for each length from its own to 8 (itself, then with dots after it),
+// 8 at most together; a longer name one for each dot among its second to
+// ninth characters, 8 at most. A description file's root is one of those
+// words already, but for a root of no characters, which adds a sixth to the
+// 5 of ".S-D".
+inline constexpr std::size_t kMostWordsNaming = 8;
+
 // A few words, each once.
 struct Words {
-    std::array<std::uint64_t, 18> word{};
+    // Room for the words of both files of an entry, which an eviction looks
+    // for together: a word left out would turn the sketch's "maybe" into a
+    // "no", and the eviction would delete a file that another entry names.
+    static constexpr std::size_t kCapacity = 18;
+
+    std::array<std::uint64_t, kCapacity> word{};
     std::size_t count = 0;
 
     bool Holds(std::uint64_t w) const {
@@ -118,6 +134,8 @@ struct Words {
         }
     }
 };
+static_assert(Words::kCapacity >= 2 * kMostWordsNaming,
+              "the words of an entry's two files must fit in Words");
 
 // The words that a field of a live record holds when the record names the
 // host file hostName (in upper case, as the host finds it): as its own
@@ -142,10 +160,12 @@ inline Words WordsNaming(std::string_view hostName) {
             words.Add(TextWord(std::string_view(dotted.data(), length)));
         }
     }
-    constexpr std::string_view kDescription = ".S-D";
-    if (hostName.size() >= kDescription.size() && hostName.size() - kDescription.size() <= 8 &&
-        hostName.substr(hostName.size() - kDescription.size()) == kDescription) {
-        words.Add(TextWord(hostName.substr(0, hostName.size() - kDescription.size())));
+    // ROOT.S-D: the root, the dot, the description extension.
+    const std::size_t suffix = 1 + kDescriptionExtension.size();
+    if (hostName.size() >= suffix && hostName.size() - suffix <= 8 &&
+        hostName[hostName.size() - suffix] == '.' &&
+        hostName.substr(hostName.size() - kDescriptionExtension.size()) == kDescriptionExtension) {
+        words.Add(TextWord(hostName.substr(0, hostName.size() - suffix)));
     }
     return words;
 }

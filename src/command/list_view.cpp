@@ -27,6 +27,7 @@
 #include "console/colours.h"
 #include "dos/cp437.h"
 #include "dos/dos.h"
+#include "dos/name_lookup.h"
 #include "host/file_listing.h"
 #include "host/report_writer.h"
 #include "run/startup.h"
@@ -39,18 +40,11 @@ std::string Str(std::string_view text) {
 
 // ---- the file directory ----------------------------------------------------------
 
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
-    }
-    return folded;
-}
-
-// The files of the file directory, found as the file services find a name:
-// the entry of exactly that name, else the first in byte order of those
-// equal to it without regard to ASCII case. The configuration's file
-// directory is a prefix: what follows its last separator begins each name.
+// The files of the file directory, found as the file services find a name
+// (dos/name_lookup.h): the entry of exactly that name, else the first in
+// byte order of those equal to it without regard to ASCII case. The
+// configuration's file directory is a prefix: what follows its last
+// separator begins each name.
 struct DirectoryFiles {
     std::string dosPart; // up to and including the last separator
     std::string prefix;  // CP437, put in front of every file name
@@ -68,23 +62,24 @@ void ReadDirectoryFiles(DirectoryFiles& directory, std::string_view fileDirector
     directory.result = host::ListFiles(directory.dosPart, directory.names);
     directory.named.assign(directory.names.size(), false);
     for (std::size_t i = 0; i < directory.names.size(); ++i) {
-        directory.byFoldedName[Folded(directory.names[i])].push_back(i);
+        directory.byFoldedName[dos::FoldedName(directory.names[i])].push_back(i);
     }
 }
 
 constexpr std::size_t kNoFile = static_cast<std::size_t>(-1);
 
 std::size_t FindFile(const DirectoryFiles& directory, const std::string& hostName) {
-    auto found = directory.byFoldedName.find(Folded(hostName));
+    auto found = directory.byFoldedName.find(dos::FoldedName(hostName));
     if (found == directory.byFoldedName.end()) {
         return kNoFile;
     }
+    std::size_t best = found->second.front();
     for (std::size_t i : found->second) {
-        if (directory.names[i] == hostName) {
-            return i;
+        if (dos::FoundRather(directory.names[i], directory.names[best], hostName)) {
+            best = i;
         }
     }
-    return found->second.front();
+    return best;
 }
 
 // Whether the file that the name stands for (CP437, without the file
@@ -372,7 +367,7 @@ void WriteTableHeader(const Board& board) {
     EndRow();
     if (!dos::DriveMap().empty()) {
         // Without a map a drive is the host's root, as the README says.
-        TableLine("Drive map        ", "BRIMFOLD.DRV");
+        TableLine("Drive map        ", Str(dos::kDriveMapName));
         for (const auto& [drive, path] : DriveMapTexts()) {
             Put("  " + drive + " ", kWhite);
             report::WriteHostText(path, kLightGrey);
@@ -383,10 +378,10 @@ void WriteTableHeader(const Board& board) {
     if (dos::DriveKnown(board.fileDirectory.view())) {
         report::WriteHostText(host::FullHostPath(board.files.dosPart), kLightGrey);
     } else {
-        Put("its drive is not in BRIMFOLD.DRV", kLightRed);
+        Put("its drive is not in " + Str(dos::kDriveMapName), kLightRed);
     }
     EndRow();
-    TableLine("File list        ", "VANTRELL.SOF, " + std::to_string(board.records) +
+    TableLine("File list        ", Str(kFileListName) + ", " + std::to_string(board.records) +
                                        " records, maxListEntries " + std::to_string(board.limit));
     EndRow();
     TableLine("Today            ",

@@ -10,11 +10,10 @@
 
 #include "command/board_files.h"
 #include "command/file_list_entry.h"
-#include "command/file_name_sketch.h"
 #include "command/list_locks.h"
-#include "command/placement_for_tests.h"
 #include "command/placement_history.h"
 #include "command/run_state.h"
+#include "command/sharer_index.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -24,6 +23,7 @@
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/host_line.h"
+#include "dos/name_lookup.h"
 #include "pc/pc.h"
 
 PlacementState placementState;
@@ -40,8 +40,14 @@ PathText EntryFilePath(const FileListEntry& entry) {
     return FileDirectory(configState.configRecord) + entry.name + "." + entry.extension;
 }
 
+// ROOT.S-D: the name of the description file of that root.
+std::string DescriptionFileName(std::string_view root) {
+    return std::string(root) + "." + std::string(kDescriptionExtension);
+}
+
 PathText DescriptionFilePath(const FileListEntry& entry) {
-    return FileDirectory(configState.configRecord) + entry.descriptionRoot + ".S-D";
+    return FileDirectory(configState.configRecord) +
+           DescriptionFileName(entry.descriptionRoot.view());
 }
 
 // Mended: a name from the list that holds a directory separator or a drive
@@ -51,16 +57,13 @@ bool StaysInFileDirectory(std::string_view namePart) {
     return namePart.find_first_of("\\/:") == std::string_view::npos;
 }
 
-// The name by which the host finds a file of the file directory: ASCII
-// letters in upper case, and a final dot dropped (an entry with an empty
-// extension names NAME., which the host finds as NAME), as the file services
-// look names up. Two names that give the same host name are the same file.
+// The name by which the host finds a file of the file directory, as the
+// file services look names up (dos/name_lookup.h): ASCII letters in upper
+// case, and a final dot dropped (an entry with an empty extension names
+// NAME., which the host finds as NAME). Two names that give the same host
+// name are the same file.
 std::string HostFileName(std::string_view dosName) {
-    std::string name(dos::WithoutFinalDots(dosName));
-    for (char& c : name) {
-        c = static_cast<char>(UpperLetter(static_cast<std::uint8_t>(c)));
-    }
-    return name;
+    return dos::FoldedFileName(dosName);
 }
 
 std::string EntryHostName(const FileListEntry& entry) {
@@ -68,7 +71,7 @@ std::string EntryHostName(const FileListEntry& entry) {
 }
 
 std::string DescriptionHostName(const CountedString<8>& descriptionRoot) {
-    return HostFileName(std::string(descriptionRoot.view()) + ".S-D");
+    return HostFileName(DescriptionFileName(descriptionRoot.view()));
 }
 
 // Mended: an eviction never deletes the given file, nor the description
@@ -132,12 +135,12 @@ void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
 // costs a long list of much-alike names (GAME0001, GAME0002, ...) more than
 // the reading of it. It compares as entry_bytes::TextIs does: a length byte
 // beyond the field counts as the field's capacity, and letters compare
-// exactly, or without regard to ASCII case.
+// exactly, as the list compares names.
 struct RootText {
     unsigned length = 0;
     unsigned lengthSpan = 0; // the length bytes that count as this length, less one
     std::uint64_t mask = 0;  // the bytes of the characters
-    std::uint64_t chars = 0; // the characters, upper-cased for Letters::anyCase
+    std::uint64_t chars = 0; // the characters
 };
 
 std::uint64_t EightBytes(const std::uint8_t* bytes) {
@@ -146,17 +149,7 @@ std::uint64_t EightBytes(const std::uint8_t* bytes) {
     return word;
 }
 
-// Each byte a to z of word turned into A to Z; every other byte as it is.
-std::uint64_t UpperLetters(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    const std::uint64_t low = word & (0x7F * kOnes);
-    const std::uint64_t fromA = low + (0x80 - 'a') * kOnes;     // bit 7 set: from a on
-    const std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kOnes; // bit 7 set: past z
-    const std::uint64_t lower = fromA & ~pastZ & ~word & (0x80 * kOnes);
-    return word - (lower >> 2); // 80h >> 2 is 20h, the distance from a to A
-}
-
-RootText RootTextOf(const CountedString<8>& root, entry_bytes::Letters letters) {
+RootText RootTextOf(const CountedString<8>& root) {
     std::array<std::uint8_t, 8> chars{};
     std::array<std::uint8_t, 8> mask{};
     for (std::size_t i = 0; i < root.length; ++i) {
@@ -168,23 +161,15 @@ RootText RootTextOf(const CountedString<8>& root, entry_bytes::Letters letters) 
     text.lengthSpan = root.length == 8 ? 255u - 8u : 0u;
     text.mask = EightBytes(mask.data());
     text.chars = EightBytes(chars.data());
-    if (letters == entry_bytes::Letters::anyCase) {
-        text.chars = UpperLetters(text.chars);
-    }
     return text;
 }
 
 // The field of 8 characters at offset at of record holds root.
-template <entry_bytes::Letters letters>
 bool FieldIs(const std::uint8_t* record, std::size_t at, const RootText& root) {
     if (record[at] - root.length > root.lengthSpan) {
         return false;
     }
-    std::uint64_t chars = EightBytes(record + at + 1);
-    if constexpr (letters == entry_bytes::Letters::anyCase) {
-        chars = UpperLetters(chars);
-    }
-    return (chars & root.mask) == root.chars;
+    return (EightBytes(record + at + 1) & root.mask) == root.chars;
 }
 
 // Record numbers count from 1; the file's records from 0.
@@ -203,14 +188,15 @@ void KeepAsLastRead(const std::uint8_t* record) {
     std::copy_n(record, kEntrySize, placementState.lastRead.begin());
 }
 
-// The block the scans read into (kBlockRecords records), and the sketch of
-// the names the pass has read: buffers of the placement's apart from its
-// state. A run's memory is bounded by their size whatever the length of the
-// list; pages that a short list never reaches are never touched. The block
-// is always read into before it is looked at, so only the sketch is reset.
+// The block the scans read into (kBlockRecords records), and the index of
+// the names the pass has read (sharer_index.h): buffers of the placement's
+// apart from its state. A run's memory is bounded by their size whatever
+// the length of the list; pages that a short list never reaches are never
+// touched. The block is always read into before it is looked at, so only
+// the index is reset.
 struct ScanBuffers {
     std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
-    file_names::Sketch sketch;
+    SharerIndex sharers;
 };
 // Made as the program is loaded, not by code that runs at start-up: zeros
 // that nobody writes take no memory until a pass touches them, where a
@@ -324,42 +310,31 @@ std::array<std::string, 2> FilesOfRecord(const std::uint8_t* record) {
     std::string extension(FieldText(record, entry_bytes::kExtensionAt, CountedString<3>::capacity));
     std::string root(
         FieldText(record, entry_bytes::kDescriptionRootAt, CountedString<8>::capacity));
-    return {HostFileName(name + "." + extension), HostFileName(root + ".S-D")};
+    return {HostFileName(name + "." + extension), HostFileName(DescriptionFileName(root))};
 }
-
-// Which of the evicted entry's two files another live entry names.
-struct Sharers {
-    bool file = false;
-    bool description = false;
-};
 
 // The two files of an entry an eviction may take, as the scans look for
 // them in other records: their host names, and the words that the fields
-// of a record naming them hold (file_name_sketch.h). An empty name is not
+// of a record naming either hold (sharer_index.h). An empty name is not
 // looked for.
 struct WantedFiles {
     std::string file;
     std::string description;
-    file_names::Words fileWords;
-    file_names::Words descriptionWords;
-    file_names::Words anyWords; // of both
+    NameWords words;
 };
 
 WantedFiles Wanted(const std::string& file, const std::string& description) {
-    WantedFiles wanted{file, description, {}, {}, {}};
-    if (!file.empty()) {
-        wanted.fileWords = file_names::WordsNaming(file);
+    WantedFiles wanted{file, description, {}};
+    for (const std::string* name : {&file, &description}) {
+        if (!name->empty()) {
+            wanted.words.Add(SharerIndex::WordsNaming(*name));
+        }
     }
-    if (!description.empty()) {
-        wanted.descriptionWords = file_names::WordsNaming(description);
-    }
-    wanted.anyWords.Add(wanted.fileWords);
-    wanted.anyWords.Add(wanted.descriptionWords);
     return wanted;
 }
 
 [[gnu::noinline]] void CompareNames(const std::uint8_t* record, const WantedFiles& wanted,
-                                    Sharers& found) {
+                                    SharedFiles& found) {
     for (const std::string& name : FilesOfRecord(record)) {
         found.file = found.file || name == wanted.file;
         found.description = found.description || name == wanted.description;
@@ -368,18 +343,21 @@ WantedFiles Wanted(const std::string& file, const std::string& description) {
 
 // Tells found whether record, a live record whose name and description
 // root hold these words, names one of the wanted files, as its own file or
-// as its description file. The words rule out nearly every record at once;
-// only for a word alike are the host names compared.
-void CompareWith(const std::uint8_t* record, std::uint64_t nameWord, std::uint64_t rootWord,
-                 const WantedFiles& wanted, Sharers& found) {
-    if (wanted.anyWords.Holds(nameWord) || wanted.anyWords.Holds(rootWord)) {
+// as its description file. The words rule out nearly every record at once,
+// within the loop over the records; only for a word alike are the host
+// names compared.
+[[gnu::always_inline]] inline void CompareWith(const std::uint8_t* record, std::uint64_t nameWord,
+                                               std::uint64_t rootWord, const WantedFiles& wanted,
+                                               SharedFiles& found) {
+    if (wanted.words.Holds(nameWord) || wanted.words.Holds(rootWord)) {
         CompareNames(record, wanted, found);
     }
 }
 
-void CompareWith(const std::uint8_t* record, const WantedFiles& wanted, Sharers& found) {
-    CompareWith(record, file_names::FieldWord(record, entry_bytes::kNameAt),
-                file_names::FieldWord(record, entry_bytes::kDescriptionRootAt), wanted, found);
+[[gnu::always_inline]] inline void CompareWith(const std::uint8_t* record,
+                                               const WantedFiles& wanted, SharedFiles& found) {
+    CompareWith(record, SharerIndex::NameWord(record), SharerIndex::RootWord(record), wanted,
+                found);
 }
 
 // Mended: a file is shared when another live entry than the one in record
@@ -390,26 +368,19 @@ void CompareWith(const std::uint8_t* record, const WantedFiles& wanted, Sharers&
 //
 // The records after slot have been compared as the pass read them; this is
 // the exact search of those before it, from record 1 up to the first
-// sharer of each file wanted. Only the blocks of the regions whose sketch
-// may hold a word of a file wanted are read again.
-Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
-    const PlacementState::Sharers& known = placementState.sharers;
-    const std::size_t ownRegion = scanBuffers.sketch.RegionOf(known.block);
-    Sharers found{wanted.file.empty(), wanted.description.empty()};
-    for (std::uint64_t block = 0; block <= known.block; ++block) {
+// sharer of each file wanted. Only the blocks where the sharer index may
+// hold a record naming a file wanted are read again.
+SharedFiles SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
+    SharerIndex& index = scanBuffers.sharers;
+    const SharerIndex::Watch& watch = placementState.watch;
+    SharedFiles found{wanted.file.empty(), wanted.description.empty()};
+    for (std::uint64_t block = 0; block <= watch.block; ++block) {
         if (found.file && found.description) {
             break;
         }
-        const std::size_t regionIndex = scanBuffers.sketch.RegionOf(block);
-        const file_names::Sketch::Region region = scanBuffers.sketch.RegionAt(regionIndex);
-        const bool own = regionIndex == ownRegion;
-        const bool fileMaybe =
-            !found.file && (own ? known.fileMaybeInItsRegion
-                                : file_names::Sketch::MaybeHoldsAny(region, wanted.fileWords));
+        const bool fileMaybe = !found.file && index.MayNameBefore(block, watch, watch.file);
         const bool descriptionMaybe =
-            !found.description &&
-            (own ? known.descriptionMaybeInItsRegion
-                 : file_names::Sketch::MaybeHoldsAny(region, wanted.descriptionWords));
+            !found.description && index.MayNameBefore(block, watch, watch.description);
         if (!fileMaybe && !descriptionMaybe) {
             continue;
         }
@@ -430,7 +401,8 @@ Sharers SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
 // The records after those the pass looked at (the first of them at index
 // from of records), to the end of the file, for other entries that name
 // the wanted files; it stops once both are known to be shared.
-void CompareTheRest(Records records, std::size_t from, const WantedFiles& wanted, Sharers& found) {
+void CompareTheRest(Records records, std::size_t from, const WantedFiles& wanted,
+                    SharedFiles& found) {
     while (records.count > 0) {
         for (std::size_t i = from; i < records.count; ++i) {
             if (found.file && found.description) {
@@ -450,34 +422,19 @@ void CompareTheRest(Records records, std::size_t from, const WantedFiles& wanted
 struct EvictionWatch {
     bool active = false;
     WantedFiles wanted;
-    // The bits that the words of wanted.anyWords set in the sketch, all
-    // together, turned round: a record's field that sets one of these
-    // (outside theirs) holds none of the words, and is not compared.
-    std::uint64_t outside = ~std::uint64_t{0};
-    Sharers after; // what the records after it name
-    PlacementState::Sharers known;
+    SharerIndex::Watch index; // what the records before it may name
+    SharedFiles after;        // what the records after it name
 };
 
-// The record at chosen has just been chosen as the
-// entry to evict: it is watched from then on, and the sketch's region, which
-// holds the records before it there, tells whether they may name its files.
+// The record at chosen, in block, has just been chosen as the entry to
+// evict: it is watched from then on.
 [[gnu::noinline]] void StartWatching(const std::uint8_t* chosen, std::uint64_t block,
-                                     const file_names::Sketch::Region& region,
                                      EvictionWatch& watch) {
     const std::array<std::string, 2> files = FilesOfRecord(chosen);
-    watch.wanted = Wanted(files[0], files[1]);
-    const file_names::Words& words = watch.wanted.anyWords;
-    std::uint64_t theirs = 0;
-    for (std::size_t i = 0; i < words.count; ++i) {
-        theirs |= file_names::Sketch::BitsOf(file_names::Sketch::HashOf(words.word[i]));
-    }
-    watch.outside = ~theirs;
+    watch.index = scanBuffers.sharers.Watching(block, files[0], files[1]);
+    watch.wanted = {files[0], files[1], watch.index.file.words};
+    watch.wanted.words.Add(watch.index.description.words);
     watch.after = {};
-    watch.known.fileMaybeInItsRegion =
-        file_names::Sketch::MaybeHoldsAny(region, watch.wanted.fileWords);
-    watch.known.descriptionMaybeInItsRegion =
-        file_names::Sketch::MaybeHoldsAny(region, watch.wanted.descriptionWords);
-    watch.known.block = block;
     watch.active = true;
 }
 
@@ -490,20 +447,21 @@ bool RootIsName(const std::uint8_t* record) {
 }
 
 // The pass's loop over the records from to end of a block, with nothing
-// settled: it puts each live record's two words in the block's region of
-// the sketch and, while an entry is watched, compares them with that
-// entry's (kWatching). It stops at a record that needs more than that: one
-// whose name may be the given one, an empty record, or a candidate that
-// beats the choice so far (rates are compared as ConsiderSlot compares
-// them); PassOverList then takes that record step by step.
+// settled: it puts each live record's two words in the block's part of the
+// sharer index and, while an entry is watched, compares the records that
+// the index finds alike with that entry (kWatching). It stops at a record
+// that needs more than that: one whose name may be the given one, an empty
+// record, or a candidate that beats the choice so far (rates are compared
+// as ConsiderSlot compares them); PassOverList then takes that record step
+// by step.
 template <bool kWatching>
 std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t end,
                          std::uint64_t givenWord, DayNumber onDay, std::uint64_t bestRate,
-                         const file_names::Sketch::Region& region, EvictionWatch& watch) {
+                         const SharerIndex::Block& block, EvictionWatch& watch) {
     const std::uint8_t* record = records[from];
     const std::uint8_t* const last = records[end];
     for (; record != last; record += kEntrySize) {
-        const std::uint64_t nameWord = file_names::FieldWord(record, entry_bytes::kNameAt);
+        const std::uint64_t nameWord = SharerIndex::NameWord(record);
         // An empty record's name word is 0, and the given name's is not.
         if (nameWord == givenWord || nameWord == 0) {
             break;
@@ -519,20 +477,14 @@ std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t e
                 break;
             }
         }
-        const std::uint64_t nameHash = file_names::Sketch::HashOf(nameWord);
-        const std::uint64_t nameBits = file_names::Sketch::BitsOf(nameHash);
-        file_names::Sketch::AddBits(region, nameHash, nameBits);
-        bool alike = (nameBits & watch.outside) == 0;
+        bool alike = SharerIndex::Put(block, nameWord, watch.index.outside);
         // Most records name their own description file (a GIVE makes them
         // so): the root's field is then the name's, byte for byte, and so is
-        // its word, which is in the sketch already.
+        // its word, which is in the index already.
         if (!RootIsName(record)) [[unlikely]] {
-            const std::uint64_t rootWord =
-                file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
-            const std::uint64_t rootHash = file_names::Sketch::HashOf(rootWord);
-            const std::uint64_t rootBits = file_names::Sketch::BitsOf(rootHash);
-            file_names::Sketch::AddBits(region, rootHash, rootBits);
-            alike = alike || (rootBits & watch.outside) == 0;
+            const bool rootAlike =
+                SharerIndex::Put(block, SharerIndex::RootWord(record), watch.index.outside);
+            alike = alike || rootAlike;
         }
         if constexpr (kWatching) {
             if (alike) [[unlikely]] {
@@ -555,27 +507,28 @@ std::size_t RunOfRecords(const Records& records, std::size_t from, std::size_t e
 // renewal, the renewed record.
 //
 // For an eviction the pass learns on the way whether another live entry
-// names a file of the entry it would evict (placementState.sharers): the
-// records after that entry are compared with it as they are read, those
-// beyond the limit too (the pass then reads on to the end of the file), and
-// every live record goes into the sketch from record 1 on, so that the
-// sketch tells the eviction which blocks before the entry may hold one
-// (the entry may be the last record of the list, and the pass cannot know
-// before it has read them all which one it is). All of this is done in one
-// loop over a block's records, which stops only at a record that needs more
-// (RunOfRecords). Once an empty record is there to take, none of it is done.
+// names a file of the entry it would evict: the records after that entry
+// are compared with it as they are read, those beyond the limit too (the
+// pass then reads on to the end of the file: placementState.sharedAfter),
+// and every live record goes into the sharer index from record 1 on, so
+// that the index tells the eviction which blocks before the entry may hold
+// one (placementState.watch; the entry may be the last record of the list,
+// and the pass cannot know before it has read them all which one it is).
+// All of this is done in one loop over a block's records, which stops only
+// at a record that needs more (RunOfRecords). Once an empty record is there
+// to take, none of it is done.
 //
 // Returns the record that holds the name, or 0.
 std::uint32_t PassOverList() {
-    const RootText root = RootTextOf(placementState.givenRoot, entry_bytes::Letters::exact);
-    const std::uint64_t givenWord = file_names::TextWord(placementState.givenRoot.view());
+    const RootText root = RootTextOf(placementState.givenRoot);
+    const std::uint64_t givenWord = SharerIndex::TextWord(placementState.givenRoot.view());
     const std::int32_t limit = MaxListEntries(configState.configRecord);
     const DayNumber onDay = entryState.today;
     SlotChoice choice;
     placementState.slotChoice = choice;
     EvictionWatch watch;
     const std::uint64_t listRecords = dos::RecordCount(runState.fileList, dos::Trap::on);
-    scanBuffers.sketch.Start(listRecords, (listRecords + kBlockRecords - 1) / kBlockRecords);
+    scanBuffers.sharers.Start(listRecords);
     placementState.blocksSearched = 0;
     std::uint32_t k = 0;          // records read
     std::uint64_t blockIndex = 0; // of the block being read, from 0
@@ -588,15 +541,14 @@ std::uint32_t PassOverList() {
     while (more) {
         records = NextRecords();
         looked = RecordsWithinLimit(k, records.count, limit);
-        const file_names::Sketch::Region region =
-            scanBuffers.sketch.RegionAt(scanBuffers.sketch.RegionOf(blockIndex));
+        const SharerIndex::Block block = scanBuffers.sharers.BlockAt(blockIndex);
         std::size_t i = 0;
         while (i < looked) {
             if (!choice.settled) {
                 i = watch.active ? RunOfRecords<true>(records, i, looked, givenWord, onDay,
-                                                      choice.bestRate, region, watch)
+                                                      choice.bestRate, block, watch)
                                  : RunOfRecords<false>(records, i, looked, givenWord, onDay,
-                                                       choice.bestRate, region, watch);
+                                                       choice.bestRate, block, watch);
                 if (i == looked) {
                     break;
                 }
@@ -604,7 +556,7 @@ std::uint32_t PassOverList() {
             // The record at i, step by step.
             const std::uint8_t* record = records[i];
             const std::uint32_t number = k + static_cast<std::uint32_t>(i) + 1;
-            if (FieldIs<entry_bytes::Letters::exact>(record, entry_bytes::kNameAt, root)) {
+            if (FieldIs(record, entry_bytes::kNameAt, root)) {
                 placementState.recordsSeen = number;
                 KeepAsLastRead(record);
                 return number;
@@ -616,17 +568,15 @@ std::uint32_t PassOverList() {
                     KeepAsLastRead(record);
                     watch.active = false;
                 } else {
-                    const std::uint64_t nameWord =
-                        file_names::FieldWord(record, entry_bytes::kNameAt);
-                    const std::uint64_t rootWord =
-                        file_names::FieldWord(record, entry_bytes::kDescriptionRootAt);
+                    const std::uint64_t nameWord = SharerIndex::NameWord(record);
+                    const std::uint64_t rootWord = SharerIndex::RootWord(record);
                     if (choice.slot != chosen) {
-                        StartWatching(record, blockIndex, region, watch);
+                        StartWatching(record, blockIndex, watch);
                     } else if (watch.active) {
                         CompareWith(record, nameWord, rootWord, watch.wanted, watch.after);
                     }
-                    file_names::Sketch::Add(region, nameWord);
-                    file_names::Sketch::Add(region, rootWord);
+                    SharerIndex::Put(block, nameWord);
+                    SharerIndex::Put(block, rootWord);
                 }
             }
             ++i;
@@ -641,12 +591,12 @@ std::uint32_t PassOverList() {
     }
     placementState.recordsSeen = k;
     placementState.slotChoice = choice;
-    placementState.sharers = PlacementState::Sharers{};
+    placementState.watch = SharerIndex::Watch{};
+    placementState.sharedAfter = SharedFiles{};
     if (choice.evict) {
         CompareTheRest(records, looked, watch.wanted, watch.after);
-        placementState.sharers = watch.known;
-        placementState.sharers.fileAfter = watch.after.file;
-        placementState.sharers.descriptionAfter = watch.after.description;
+        placementState.watch = watch.index;
+        placementState.sharedAfter = watch.after;
     }
     return 0;
 }
@@ -669,10 +619,12 @@ bool WriteEntryAt(std::uint32_t slot) {
     dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
     placementAccount.slot = slot;
     placementAccount.written = entryState.entryBuffer;
-    if (placementAccount.kind != PlacementAccount::Kind::renewed) {
+    if (placementAccount.kind == PlacementAccount::Kind::renewed) {
+        NoteEntryRenewed(slot, placementAccount.written, placementAccount.oldEntry);
+    } else {
         placementAccount.kind = PlacementAccount::Kind::placed;
+        NoteEntryPlaced(slot, placementAccount.written);
     }
-    NoteEntryWritten();
     return true;
 }
 
@@ -702,11 +654,12 @@ void EvictEntry(std::uint32_t slot) {
     evictedBytes[0] = 0;
     SeekRecord(slot);
     dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
-    NoteEntryEvicted(slot);
+    NoteEntryEvicted(slot, evicted, placementAccount.usageRate);
 
     // The files may serve other entries, anywhere in the file: the pass has
     // compared the records after the slot; those before it are searched only
-    // for a file that could be deleted and that the sketch cannot rule out.
+    // for a file that could be deleted and that the sharer index cannot rule
+    // out.
     const std::string file = EntryHostName(evicted);
     const std::string description = DescriptionHostName(evicted.descriptionRoot);
     const bool fileStays =
@@ -714,13 +667,12 @@ void EvictEntry(std::uint32_t slot) {
     const bool descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
     const bool askFile = fileStays && !NeededByTheNewEntry(file);
     const bool askDescription = descriptionStays && !NeededByTheNewEntry(description);
-    const PlacementState::Sharers& known = placementState.sharers;
-    Sharers shared{known.fileAfter, known.descriptionAfter};
+    SharedFiles shared = placementState.sharedAfter;
     const WantedFiles wanted =
         Wanted(askFile && !shared.file ? file : std::string(),
                askDescription && !shared.description ? description : std::string());
     if (!wanted.file.empty() || !wanted.description.empty()) {
-        const Sharers before = SearchSharersBefore(slot, wanted);
+        const SharedFiles before = SearchSharersBefore(slot, wanted);
         shared.file = shared.file || before.file;
         shared.description = shared.description || before.description;
     }
@@ -782,9 +734,10 @@ void ResetPlacementState() {
     placementState.chosenSlot = 0;
     placementState.slotChoice = SlotChoice{};
     placementState.lastRead.fill(0);
-    placementState.sharers = PlacementState::Sharers{};
+    placementState.watch = SharerIndex::Watch{};
+    placementState.sharedAfter = SharedFiles{};
     placementState.blocksSearched = 0;
-    scanBuffers.sketch.Reset();
+    scanBuffers.sharers.Reset();
     ResetPlacementAccount();
 }
 

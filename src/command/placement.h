@@ -2,27 +2,57 @@
 // the least-used old entry.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "command/file_list_entry.h"
+#include "command/file_outcome.h"
 #include "command/run_request.h"
-#include "common/paths.h"
+#include "command/sharer_index.h"
+#include "command/slot_choice.h"
+#include "common/counted_string.h"
 
-// What became of a file that an eviction could delete.
-enum class FileFate : std::uint8_t {
-    deleted,         // erased
-    notThere,        // there was nothing of that name to erase
-    refused,         // the host refused the erase
-    keptShared,      // another live entry names it
-    keptForNewEntry, // the given file, or the description file the new entry uses
-    keptOutside,     // its name would reach outside the file directory
-    keptBoardFile,   // one of the board's own files (board_files.h)
+// Which of an entry's two files another live entry names.
+struct SharedFiles {
+    bool file = false;        // its own file
+    bool description = false; // its description file
 };
-struct FileOutcome {
-    PathText path;
-    FileFate fate = FileFate::deleted;
+
+// What the placement keeps while it runs.
+struct PlacementState {
+    CountedString<12> givenName;
+    CountedString<8> givenRoot;
+    CountedString<3> givenExtension;
+    // The given name (CP437, without its directory) when it is longer than a
+    // DOS name, and was cut to givenName; else empty.
+    std::string cutName;
+    std::uint32_t recordsSeen = 0;
+    std::uint32_t chosenSlot = 0;
+    // The slot that the pass over the list chose, for ChooseSlot.
+    SlotChoice slotChoice;
+    // The record that the new entry is built on, kept as its bytes: the
+    // entry buffer is made of it only when the new entry is built there, so
+    // that a scan of a long list does not decode every record.
+    // Board's own: the bytes after each text's length in the record written
+    // are this record's, as the board's programs leave them.
+    std::array<std::uint8_t, kEntrySize> lastRead{};
+    // What the pass learnt of other entries that name the files of the entry
+    // it chose to evict: those after it are compared exactly as the pass
+    // reads them (sharedAfter); those before it went into the sharer index,
+    // which the eviction asks at the end about the entry it watched (watch).
+    // Every live record read before an empty one goes into the index, from
+    // record 1 on, so that an eviction reads the list again only where the
+    // index cannot rule a sharer out.
+    SharerIndex::Watch watch;
+    SharedFiles sharedAfter;
+    // The blocks of the list that the eviction read again to make sure.
+    std::uint32_t blocksSearched = 0;
 };
+extern PlacementState placementState;
+// The state as at start-up, for the test support.
+void ResetPlacementState();
 
 // What the placement did, told as it happened, for the run's history and the
 // dry run's account; nothing in it is read back from the list.
@@ -44,3 +74,8 @@ void ResetPlacementAccount();
 // it in the slot the list gives it; the outcome lines go to the screen, and
 // the ErrorLevel of an outcome that is not a success to the run's state.
 void PlaceFileOnList(const RunRequest& request);
+
+// ---- steps of the above, exported for the tests -----------------------------------
+
+// Captures today and takes the given file's name from the request.
+void TakeGivenFile(const RunRequest& request);

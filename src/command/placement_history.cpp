@@ -33,39 +33,17 @@ std::string SlotPart(std::uint32_t slot) {
 
 } // namespace
 
-void NoteEntryWritten() {
-    const PlacementAccount& account = placementAccount;
-    if (account.kind == PlacementAccount::Kind::renewed) {
-        NoteInHistory("renewed " + SlotPart(account.slot) + GivenPart(account.written) + " was " +
-                      EntryPart(account.oldEntry));
-    } else {
-        NoteInHistory("placed " + SlotPart(account.slot) + GivenPart(account.written));
-    }
+void NoteEntryPlaced(std::uint32_t slot, const FileListEntry& written) {
+    NoteInHistory("placed " + SlotPart(slot) + GivenPart(written));
 }
 
-void NoteEntryEvicted(std::uint32_t slot) {
-    const PlacementAccount& account = placementAccount;
-    NoteInHistory("evicted " + SlotPart(slot) + EntryPart(account.oldEntry) + " rate " +
-                  std::to_string(account.usageRate));
+void NoteEntryRenewed(std::uint32_t slot, const FileListEntry& written, const FileListEntry& was) {
+    NoteInHistory("renewed " + SlotPart(slot) + GivenPart(written) + " was " + EntryPart(was));
 }
 
-std::string_view WhyKept(FileFate fate) {
-    switch (fate) {
-    case FileFate::deleted:
-    case FileFate::notThere:
-        return {};
-    case FileFate::refused:
-        return "the host refused to delete it";
-    case FileFate::keptShared:
-        return "another entry names it";
-    case FileFate::keptForNewEntry:
-        return "the new entry uses it";
-    case FileFate::keptOutside:
-        return "it lies outside the file directory";
-    case FileFate::keptBoardFile:
-        return "it is a board file";
-    }
-    return {};
+void NoteEntryEvicted(std::uint32_t slot, const FileListEntry& evicted, std::uint32_t rate) {
+    NoteInHistory("evicted " + SlotPart(slot) + EntryPart(evicted) + " rate " +
+                  std::to_string(rate));
 }
 
 void NoteFileOutcome(const FileOutcome& outcome) {

@@ -14,16 +14,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "command/placement.h"
+#include "command/file_list_entry.h"
+#include "command/file_outcome.h"
 
-// The entry of placementAccount written into its slot (placed or renewed).
-void NoteEntryWritten();
-// The entry of slot emptied by an eviction.
-void NoteEntryEvicted(std::uint32_t slot);
-// Why the eviction kept a file, in the history's words ("it is a board
-// file"); empty for a file deleted or found missing.
-std::string_view WhyKept(FileFate fate);
+// The given file's entry written into an empty slot, or into that of an
+// entry evicted.
+void NoteEntryPlaced(std::uint32_t slot, const FileListEntry& written);
+// The given file's entry written over its old one (was).
+void NoteEntryRenewed(std::uint32_t slot, const FileListEntry& written, const FileListEntry& was);
+// The entry of slot emptied by an eviction, at its usage rate.
+void NoteEntryEvicted(std::uint32_t slot, const FileListEntry& evicted, std::uint32_t rate);
 // What became of one file that the eviction could delete.
 void NoteFileOutcome(const FileOutcome& outcome);

@@ -48,12 +48,13 @@ CountedString<12> EntryFileName(const FileListEntry& entry) {
 }
 
 CountedString<12> DescriptionFileName(const FileListEntry& entry) {
-    return DottedName(entry.descriptionRoot, "S-D");
+    return DottedName(entry.descriptionRoot, kDescriptionExtension);
 }
 
 Text ConfigProblemText(ConfigLook look) {
+    const Text name(kConfigFileName);
     if (look == ConfigLook::missing) {
-        return "VANTRELL.CFG is missing; a GIVE would make one of default values";
+        return name + " is missing; a GIVE would make one of default values";
     }
-    return "VANTRELL.CFG: " + LastIoErrorText() + "; a GIVE would ask to recreate it";
+    return name + ": " + LastIoErrorText() + "; a GIVE would ask to recreate it";
 }

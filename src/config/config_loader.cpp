@@ -133,11 +133,11 @@ void DiscardReplacementFile() {
 } // namespace
 
 CountedString<80> ConfigFilePath() {
-    return CountedString<80>(startupState.homeDirectory + "VANTRELL.CFG");
+    return CountedString<80>(startupState.homeDirectory + kConfigFileName);
 }
 
 CountedString<80> ReplacementFilePath() {
-    return CountedString<80>(startupState.homeDirectory + "VANTRELL.$$$");
+    return CountedString<80>(startupState.homeDirectory + kReplacementFileName);
 }
 
 std::uint8_t LogicalDriveCount() {
@@ -263,8 +263,8 @@ void SettleFileDirectory() {
     CountedString<40> fileDirectory = FileDirectory(configState.configRecord);
     if (!dos::DriveKnown(fileDirectory.view())) {
         ReportFatal(kFatalLevel,
-                    CountedString<80>("Drive " + fileDirectory.str().substr(0, 2) +
-                                      " is not in BRIMFOLD.DRV"),
+                    CountedString<80>("Drive " + fileDirectory.str().substr(0, 2) + " is not in " +
+                                      std::string(dos::kDriveMapName)),
                     CountedString<80>("The file directory is " + fileDirectory.str()), true);
     }
     RefuseWhatDosCannotReach("file directory", fileDirectory.view());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/counted_string.h"
 
@@ -9,6 +10,8 @@ void LoadConfiguration();
 // The configuration's file, VANTRELL.CFG in the HomeDirectory, and its
 // stand-in while it is recreated: the new record is written to VANTRELL.$$$
 // beside it, then renamed over it.
+inline constexpr std::string_view kConfigFileName = "VANTRELL.CFG";
+inline constexpr std::string_view kReplacementFileName = "VANTRELL.$$$";
 CountedString<80> ConfigFilePath();
 CountedString<80> ReplacementFilePath();
 // The loader as at start-up (its files closed, the board's lock released),

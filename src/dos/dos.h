@@ -244,6 +244,9 @@ void TakeCurrentDirectoryAsBoard();
 std::string BoardHostDirectory();
 std::string BoardDosDirectory();
 
+// The drive map beside the program, in the board directory.
+inline constexpr std::string_view kDriveMapName = "BRIMFOLD.DRV";
+
 // The drives of BRIMFOLD.DRV: the letter (upper case), the host directory
 // (its real path) and the directory as the map wrote it.
 struct DriveMapping {

@@ -94,8 +94,6 @@ bool OpenedAsLooked(const LinkLook& look, const std::string& hostPath, int descr
 
 // ---- the drive map and the board directory ------------------------------------
 
-inline constexpr std::string_view kDriveMapName = "BRIMFOLD.DRV";
-
 // Reads BRIMFOLD.DRV in the host directory boardHost (found whatever its
 // case) into the map; without the file the map is empty. Answers the line
 // that tells what is wrong, "" when nothing is.

@@ -19,24 +19,13 @@
 #include "dos/dos_internal.h"
 #include "dos/file_services.h"
 #include "dos/host_files.h"
+#include "dos/name_lookup.h"
 
 namespace dos {
 namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // An entry of that name is in directory, as the file services in use tell.
@@ -55,14 +44,14 @@ std::vector<std::string> EntriesOf(const std::string& directory) {
     return names;
 }
 
-// The first in byte order of the entries of directory equal to component
-// without regard to case; empty when there is none.
+// The entry of directory that component finds among those equal to it
+// without regard to case (name_lookup.h); empty when there is none.
 // Mended: the host's own "." and ".." never stand for a name (the services
 // list neither).
 std::string SearchDirectory(const std::string& directory, const std::string& component) {
     std::string best;
     for (const std::string& name : EntriesOf(directory)) {
-        if (SameIgnoringCase(name, component) && (best.empty() || name < best)) {
+        if (SameLetters(name, component) && (best.empty() || FoundRather(name, best, component))) {
             best = name;
         }
     }
@@ -191,16 +180,6 @@ std::string WithBackslashes(std::string path) {
         }
     }
     return path;
-}
-
-// The name with its separators all "\" and its letters upper case, for
-// comparing.
-std::string FoldedDosName(std::string_view name) {
-    std::string folded;
-    for (char c : name) {
-        folded += IsSeparator(c) ? '\\' : UpperAscii(c);
-    }
-    return folded;
 }
 
 // The components of rest, separators of either kind, empty ones skipped.
@@ -369,7 +348,7 @@ DosPlace PlaceOf(std::string_view dosName) {
     place.drive = onDrive;
     bool under = onDrive == board.drive && path.size() >= boardParts.size();
     for (std::size_t i = 0; under && i < boardParts.size(); ++i) {
-        under = FoldedDosName(path[i]) == FoldedDosName(boardParts[i]);
+        under = SameLetters(path[i], boardParts[i]);
     }
     if (under) {
         place.base = board.host;
@@ -542,7 +521,7 @@ char BoardDrive() {
 
 std::string CaseSiblingOf(const std::string& directory, const std::string& name) {
     for (const std::string& entry : EntriesOf(directory)) {
-        if (entry != name && SameIgnoringCase(entry, name)) {
+        if (entry != name && SameLetters(entry, name)) {
             return entry;
         }
     }

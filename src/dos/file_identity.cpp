@@ -17,6 +17,7 @@
 #include "dos/file_services.h"
 #include "dos/host_files.h"
 #include "dos/host_line.h"
+#include "dos/name_lookup.h"
 
 namespace dos {
 namespace {
@@ -56,12 +57,6 @@ bool TrustedLinkOwner(uid_t owner, const std::string& hostPath) {
     }
     struct stat directory;
     return stat(ParentDirectory(hostPath).c_str(), &directory) == 0 && directory.st_uid == owner;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperAscii(x) == UpperAscii(y);
-           });
 }
 
 // A board file as its host directory and its name there, as written (CP437

@@ -1,9 +1,9 @@
 // How the console stand-ins of pc.h share their work: the video page and the
 // teletype (pc_video.cpp), the terminal and its output (terminal.cpp), the
 // keyboard (keyboard.cpp), the mouse driver (mouse.cpp) and the speaker
-// (speaker.cpp). Each piece of state belongs to one of those files; the others
-// reach it only through these functions. Only the platform layer and its unit
-// tests include this header.
+// (speaker.cpp); the clock they wait by is clock.h's. Each piece of state
+// belongs to one of those files; the others reach it only through these
+// functions. Only the platform layer and its unit tests include this header.
 #pragma once
 
 #include <cstdint>
@@ -186,13 +186,7 @@ void QueueMouseReport(const SgrMouseReport& report);
 bool MouseReportsQueued();
 void DropMouseReports();
 
-// ---- the speaker and the clock (speaker.cpp) ---------------------------------------
-
-// The host's clock: milliseconds that only go forward (for the waits of the
-// keyboard and the terminal; a signal handler may ask it), and a sleep that
-// an interruption does not cut short.
-long MonotonicMillis();
-void SleepMillis(unsigned milliseconds);
+// ---- the speaker (speaker.cpp) ------------------------------------------------------
 
 // Where the speaker's tones and the delays go: the host's own rings the
 // terminal's bell for a tone that starts from silence and sleeps through a

@@ -12,6 +12,7 @@
 
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
+#include "pc/clock.h"
 #include "pc/console_internal.h"
 #include "pc/key_decoder.h"
 #include "pc/pc.h"
@@ -268,10 +269,6 @@ void EndKeyReading() {
 void HonourPendingEnd() {
     internal::HonourKeptSignal();
     internal::HonourPendingBreak();
-}
-
-long ClockMillis() {
-    return internal::MonotonicMillis();
 }
 
 void Idle() {

@@ -1,11 +1,8 @@
-// The PC speaker, the millisecond delay and the host's clock. A tone that
-// starts from silence rings the terminal's bell; the tones and the pauses go
-// to the sound host in use (console_internal.h).
+// The PC speaker and the millisecond delay. A tone that starts from silence
+// rings the terminal's bell; the tones and the pauses go to the sound host in
+// use (console_internal.h).
 
-#include <time.h>
-
-#include <cerrno>
-
+#include "pc/clock.h"
 #include "pc/console_internal.h"
 #include "pc/pc.h"
 
@@ -37,19 +34,6 @@ internal::SoundHost& Host() {
 }
 
 } // namespace
-
-long internal::MonotonicMillis() {
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void internal::SleepMillis(unsigned milliseconds) {
-    struct timespec pause = {static_cast<time_t>(milliseconds / 1000),
-                             static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
-}
 
 void internal::UseSoundHost(SoundHost* host) {
     speaker = Speaker{};

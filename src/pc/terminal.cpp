@@ -20,6 +20,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "dos/write_all.h"
+#include "pc/clock.h"
 #include "pc/console_internal.h"
 #include "pc/signals.h"
 #include "pc/terminal_render.h"

@@ -17,10 +17,6 @@ HistoryState historyState;
 
 namespace {
 
-// Chosen: a new history takes the permission bits and owner of the board's
-// list.
-constexpr std::string_view kModelFile = "VANTRELL.SOF";
-
 bool ReadsAsPartOfAWord(std::uint8_t byte) {
     return byte != 0x00 && byte != ' ' && byte != '%' && byte != 0xFF;
 }
@@ -36,7 +32,7 @@ void KeepHistory(bool kept) {
 }
 
 CountedString<80> HistoryPath() {
-    return CountedString<80>(startupState.homeDirectory + "BRIMFOLD.LOG");
+    return CountedString<80>(startupState.homeDirectory + kHistoryName);
 }
 
 std::string HistoryField(std::string_view cp437) {
@@ -79,8 +75,10 @@ void WriteHistory() {
     }
     historyState.lines.clear();
     const CountedString<80> path = HistoryPath();
+    // Chosen: a new history takes the permission bits and owner of the
+    // board's list.
     const std::string model =
-        std::string(startupState.homeDirectory.view()) + std::string(kModelFile);
+        std::string(startupState.homeDirectory.view()) + std::string(kFileListName);
     dos::IoResult result = host::AppendToLog(path.view(), text, model);
     if (result != dos::kOk) {
         // Chosen: the run's outcome stands; only this line tells the failure,

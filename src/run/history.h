@@ -39,6 +39,7 @@ void NoteInHistory(std::string_view what);
 // CP437 text as one field of a line.
 std::string HistoryField(std::string_view cp437);
 // The history's name: BRIMFOLD.LOG in the HomeDirectory.
+inline constexpr std::string_view kHistoryName = "BRIMFOLD.LOG";
 CountedString<80> HistoryPath();
 
 // The board's own changes that the history tells: a configuration written

@@ -37,8 +37,9 @@ std::string Printable(std::string_view text) {
 // nothing, since no wait begins once a change has begun; a configuration
 // made before the list's wait is in the history.
 std::string WhatChanged() {
-    return historyState.lines.empty() ? "nothing changed"
-                                      : "nothing more changed (BRIMFOLD.LOG tells what did)";
+    return historyState.lines.empty()
+               ? "nothing changed"
+               : "nothing more changed (" + std::string(kHistoryName) + " tells what did)";
 }
 
 [[noreturn]] void GiveUp(const LockToWaitFor& lock, std::uint32_t bound) {

@@ -14,7 +14,7 @@
 #include "console/screen.h"
 #include "dos/dos.h"
 #include "pc/pc.h"
-#include "run/fatal_report.h"
+#include "run/debug_log.h"
 
 StartupState startupState;
 
@@ -97,9 +97,12 @@ bool IsWorkingCopyDirectory(const CountedString<40>& directory) {
     return directory.view().find(kDevelopmentMarker) + 1 == kDevelopmentMarkerPosition;
 }
 
+bool IsWorkingCopy(const Text& programPath) {
+    return IsWorkingCopyDirectory(ProgramDirectoryOf(programPath));
+}
+
 CountedString<40> HomeDirectoryOf(const Text& programPath) {
-    CountedString<40> home = ProgramDirectoryOf(programPath);
-    return IsWorkingCopyDirectory(home) ? CountedString<40>() : home;
+    return IsWorkingCopy(programPath) ? CountedString<40>() : ProgramDirectoryOf(programPath);
 }
 
 bool IsMonochromeMode(std::uint16_t mode) {
@@ -135,13 +138,14 @@ void StartCommonServices() {
         dos::ChDirToProgram();
         startupState.homeDirectory = CountedString<40>();
     } else {
-        startupState.homeDirectory = ProgramDirectoryOf(Text(programPath));
-        if (IsWorkingCopyDirectory(startupState.homeDirectory)) {
+        const Text path(programPath);
+        startupState.homeDirectory = HomeDirectoryOf(path);
+        if (IsWorkingCopy(path)) {
             // Board's own: a working copy works on the current directory's board.
             dos::TakeCurrentDirectoryAsBoard();
-            startupState.homeDirectory = CountedString<40>();
         }
     }
+    PlaceDebugLog(startupState.homeDirectory);
 
     // The platform runs its exit steps last installed first, so the hook
     // runs ahead of every step installed before it.

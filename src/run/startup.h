@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/counted_string.h"
+
+// The board's list, in the HomeDirectory.
+inline constexpr std::string_view kFileListName = "VANTRELL.SOF";
 
 // What start-up keeps; other modules read it. Start-up also decides the
 // screen's ColourMode and startupAttribute, which the screen keeps.
@@ -30,9 +34,12 @@ void StartRunServices();
 // Installed by StartCommonServices; runs on every way out.
 void ExitHook();
 // The HomeDirectory for a program path (the cut, the scan, the
-// development-directory rule).
+// development-directory rule): empty for a working copy.
 CountedString<40> HomeDirectoryOf(const Text& programPath);
-// The same without the development-directory rule, and the rule itself.
+// The program at that path is a working copy, which works on the current
+// directory's board.
+bool IsWorkingCopy(const Text& programPath);
+// The HomeDirectory without the development-directory rule, and the rule itself.
 CountedString<40> ProgramDirectoryOf(const Text& programPath);
 bool IsWorkingCopyDirectory(const CountedString<40>& directory);
 // True for the text modes that count as monochrome.

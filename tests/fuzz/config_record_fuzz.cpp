@@ -10,6 +10,7 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "fuzz_support.h"
+#include "run/debug_log.h"
 #include "run/startup.h"
 #include "seams/seam.h"
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetProgramState();
     const std::string& board = ScratchBoard();
     startupState.homeDirectory = DosForm(board + "/");
+    PlaceDebugLog(startupState.homeDirectory); // as start-up places it
     ResetConfigState();
     const std::string path = board + "/VANTRELL.CFG";
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -12,7 +12,7 @@
 #include "config/config_loader.h"
 #include "config/config_record.h"
 #include "dos/dos.h"
-#include "run/fatal_report.h"
+#include "run/debug_log.h"
 #include "run/history.h"
 #include "seams/give_in_process.h"
 #include "seams/seam.h"

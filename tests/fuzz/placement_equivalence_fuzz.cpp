@@ -46,6 +46,7 @@
 #include "command/placement.h"
 #include "command/placement_for_tests.h"
 #include "command/run_state.h"
+#include "command/sharer_index.h"
 #include "command/slot_choice.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -571,17 +572,15 @@ void CheckTheSketchMissesNoName(std::string_view list) {
                          reference::DescriptionFile(entry).c_str());
             std::abort();
         }
-        // The pass, watching an entry, compares a record with it only when a
-        // field's bits lie within those of the entry's words: a field that
-        // holds one of the words always does.
-        std::uint64_t theirs = 0;
-        for (const file_names::Words* words : {&ownWords, &descriptionWords}) {
-            for (std::size_t i = 0; i < words->count; ++i) {
-                theirs |= file_names::Sketch::BitsOf(file_names::Sketch::HashOf(words->word[i]));
-            }
-        }
+        // The pass, watching an entry, compares a record with it only when
+        // the sharer index finds a field alike the entry's words: a field
+        // that holds one of the words always is.
+        static SharerIndex index;
+        index.Start(1);
+        const SharerIndex::Watch watch =
+            index.Watching(0, reference::OwnFile(entry), reference::DescriptionFile(entry));
         for (const std::uint64_t word : {nameWord, rootWord}) {
-            if ((file_names::Sketch::BitsOf(file_names::Sketch::HashOf(word)) & ~theirs) != 0) {
+            if (!SharerIndex::Put(index.BlockAt(0), word, watch.outside)) {
                 std::fputs("the watch would not compare a record that names its files\n", stderr);
                 std::abort();
             }

@@ -21,7 +21,7 @@
 #include "config/config_record.h"
 #include "console/screen.h"
 #include "pc/pc.h"
-#include "run/fatal_report.h"
+#include "run/debug_log.h"
 #include "run/startup.h"
 #include "seams/seam.h"
 #include "support/program_test.h"

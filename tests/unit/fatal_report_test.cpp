@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "dos/dos.h"
 #include "pc/pc.h"
+#include "run/debug_log.h"
 #include "run/startup.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"
@@ -136,7 +137,7 @@ TEST_F(FatalReport, AFailedLogCreationEndsWithTheRunTimeError) {
 
 TEST_F(FatalReport, LogLinesFillTheirTagAndStayInTheOpenLog) {
     MakeHostDirectory("LOGS");
-    startupState.homeDirectory = "LOGS\\";
+    PlaceDebugLog("LOGS\\");
     LogDebug("ERR", "first");
     LogDebug("EIGHTCHR", "second");
     LogDebug("", "");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -111,6 +112,31 @@ TEST(Sketch, AsksAboutEveryFieldThatCanNameTheFile) {
     auto longer = field;
     longer[0] = 200;
     EXPECT_EQ(file_names::FieldWord(longer.data(), 0), file_names::FieldWord(field.data(), 0));
+}
+
+// Every pattern of dots in a name (the words depend only on where its dots
+// stand and on its length), as a file's own name and as a description
+// file's: no name gives more words than the bound, some give that many, and
+// the words of an entry's two files fit together.
+TEST(Sketch, NoNameAsksAboutMoreWordsThanTheBoundAndTwoFilesFitTogether) {
+    std::size_t most = 0;
+    for (std::size_t length = 1; length <= 12; ++length) {
+        for (std::uint32_t dots = 0; dots < (1u << length); ++dots) {
+            std::string name;
+            for (std::size_t i = 0; i < length; ++i) {
+                name += (dots >> i & 1) != 0 ? '.' : 'A';
+            }
+            for (const std::string& hostName : {name, name.substr(0, 8) + ".S-D"}) {
+                const std::size_t count = file_names::WordsNaming(hostName).count;
+                ASSERT_LE(count, file_names::kMostWordsNaming) << hostName;
+                most = std::max(most, count);
+            }
+        }
+    }
+    EXPECT_EQ(most, file_names::kMostWordsNaming);
+    file_names::Words both = file_names::WordsNaming("A........B");
+    both.Add(file_names::WordsNaming("C......"));
+    EXPECT_EQ(both.count, 2 * file_names::kMostWordsNaming);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "console/screen.h"
 #include "dos/dos.h"
 #include "pc/pc.h"
-#include "run/fatal_report.h"
+#include "run/debug_log.h"
 #include "seams/seam.h"
 #include "support/console_screen.h"
 #include "support/program_test.h"

@@ -10,7 +10,7 @@
 #include "config/config_record.h"
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
-#include "run/fatal_report.h"
+#include "run/debug_log.h"
 #include "run/history.h"
 #include "run/lock_wait.h"
 #include "run/startup.h"
