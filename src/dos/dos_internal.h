@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "dos/file_services.h"
+#include "dos/identity.h"
 
 namespace dos {
+
+class FileServices; // dos/file_services.h
 
 // The host path a DOS name stands for (existing components found without
 // regard to case, new ones as written).

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/identity.h"
 
 namespace dos {
 
@@ -88,14 +89,6 @@ struct DirectoryLockHost {
 };
 
 // ---- entries ----------------------------------------------------------------------
-
-// A file as the services know it, whatever name, case or link leads to it
-// (on the host: its device and inode).
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // What the services tell of an entry.
 struct EntryLook {
