@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "command/entry_json.h"
 #include "command/file_list_entry.h"
 #include "command/refusals.h"
 #include "command/slot_choice.h"
@@ -29,6 +30,7 @@
 #include "dos/dos.h"
 #include "dos/name_lookup.h"
 #include "host/file_listing.h"
+#include "host/json_line.h"
 #include "host/report_writer.h"
 #include "run/startup.h"
 
@@ -236,77 +238,10 @@ constexpr std::uint8_t kDownloadsWidth = 5;
 constexpr std::uint8_t kRootWidth = 8;
 constexpr std::uint8_t kCutMark = 0xAF; // », for an uploader cut to its column
 
-// One line of JSON Lines, made a field at a time.
-struct JsonLine {
-    std::string text;
-
-    void Start(const char* kind) {
-        text = "{\"kind\":\"";
-        text += kind;
-        text += '"';
-    }
-    void Name(const char* name) {
-        text += ",\"";
-        text += name;
-        text += "\":";
-    }
-    // UTF-8 text as a JSON string.
-    void Utf8(const char* name, std::string_view utf8) {
-        Name(name);
-        text += '"';
-        for (char c : utf8) {
-            auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                text += '\\';
-                text += c;
-            } else if (byte < 0x20) {
-                static const char kHex[] = "0123456789abcdef";
-                text += "\\u00";
-                text += kHex[byte >> 4];
-                text += kHex[byte & 0x0F];
-            } else {
-                text += c;
-            }
-        }
-        text += '"';
-    }
-    // CP437 text (from the board's files).
-    void Cp437(const char* name, std::string_view cp437) { Utf8(name, dos::Cp437ToUtf8(cp437)); }
-    void Number(const char* name, std::int64_t value) {
-        Name(name);
-        text += std::to_string(value);
-    }
-    void Flag(const char* name, bool value) {
-        Name(name);
-        text += value ? "true" : "false";
-    }
-    void Null(const char* name) {
-        Name(name);
-        text += "null";
-    }
-    // An object of UTF-8 texts.
-    void Texts(const char* name, const std::vector<std::pair<std::string, std::string>>& texts) {
-        Name(name);
-        JsonLine inner;
-        for (const auto& [key, value] : texts) {
-            inner.Utf8(key.c_str(), value);
-        }
-        text += '{';
-        text += inner.text.empty() ? std::string() : inner.text.substr(1);
-        text += '}';
-    }
-    void End() {
-        text += '}';
-        report::WriteRawLine(text);
-    }
-};
-
 // What the view keeps while it writes: the blanks held back until
-// something follows them on the row, so that no row ends in blanks, and the
-// JSON line being made.
+// something follows them on the row, so that no row ends in blanks.
 struct ViewState {
     std::size_t pendingBlanks = 0;
-    JsonLine json;
 };
 ViewState viewState;
 
@@ -527,99 +462,61 @@ void WriteTableFooter(Board& board) {
 
 // ---- JSON Lines ----------------------------------------------------------------------
 
-// Host text that may hold bytes that are no UTF-8 (a file name): each such
-// byte becomes U+FFFD, so that every line is valid JSON.
-std::string ValidUtf8(std::string_view text) {
-    std::string out;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        char32_t codePoint = 0;
-        std::size_t used = dos::DecodeUtf8(text, position, codePoint);
-        if (used == 0) {
-            used = text.size() - position;
-        }
-        dos::AppendUtf8(out, codePoint);
-        position += used;
-    }
-    return out;
-}
-
 void WriteJsonBoard(const Board& board) {
-    viewState.json.Start("board");
-    viewState.json.Cp437("boardDirectory", startupState.homeDirectory.view());
-    viewState.json.Utf8("boardPath",
-                        ValidUtf8(host::FullHostPath(startupState.homeDirectory.view())));
-    viewState.json.Cp437("boardDosForm", BoardDosForm());
-    viewState.json.Utf8("boardHostPath", ValidUtf8(dos::BoardHostDirectory()));
+    host::JsonObject json;
+    json.Utf8("kind", "board");
+    json.Cp437("boardDirectory", startupState.homeDirectory.view());
+    json.Utf8("boardPath", host::ValidUtf8(host::FullHostPath(startupState.homeDirectory.view())));
+    json.Cp437("boardDosForm", BoardDosForm());
+    json.Utf8("boardHostPath", host::ValidUtf8(dos::BoardHostDirectory()));
     std::vector<std::pair<std::string, std::string>> driveMap = DriveMapTexts();
     for (auto& entry : driveMap) {
-        entry.second = ValidUtf8(entry.second);
+        entry.second = host::ValidUtf8(entry.second);
     }
-    viewState.json.Texts("driveMap", driveMap);
-    viewState.json.Cp437("fileDirectory", board.fileDirectory.view());
-    viewState.json.Utf8("fileDirectoryPath", ValidUtf8(host::FullHostPath(board.files.dosPart)));
-    viewState.json.Flag("fileDirectoryReadable", board.files.result == dos::kOk);
-    viewState.json.Utf8("listPath", ValidUtf8(host::FullHostPath(board.listPath.view())));
-    viewState.json.Number("records", static_cast<std::int64_t>(board.records));
-    viewState.json.Number("partialRecordBytes", static_cast<std::int64_t>(board.partialBytes));
-    viewState.json.Number("maxListEntries", board.limit);
-    viewState.json.Number("guestLevel", board.guestLevel);
-    viewState.json.Utf8("today", IsoDateText(board.today).view());
-    viewState.json.Number("todayDay", board.today);
-    viewState.json.Flag("todayGiven", board.todayGiven);
+    json.Texts("driveMap", driveMap);
+    json.Cp437("fileDirectory", board.fileDirectory.view());
+    json.Utf8("fileDirectoryPath", host::ValidUtf8(host::FullHostPath(board.files.dosPart)));
+    json.Flag("fileDirectoryReadable", board.files.result == dos::kOk);
+    json.Utf8("listPath", host::ValidUtf8(host::FullHostPath(board.listPath.view())));
+    json.Number("records", static_cast<std::int64_t>(board.records));
+    json.Number("partialRecordBytes", static_cast<std::int64_t>(board.partialBytes));
+    json.Number("maxListEntries", board.limit);
+    json.Number("guestLevel", board.guestLevel);
+    json.Utf8("today", IsoDateText(board.today).view());
+    json.Number("todayDay", board.today);
+    json.Flag("todayGiven", board.todayGiven);
     if (board.choice.slot == 0) {
-        viewState.json.Null("wouldTake");
+        json.Null("wouldTake");
     } else {
-        viewState.json.Number("wouldTake", board.choice.slot);
+        json.Number("wouldTake", board.choice.slot);
     }
-    viewState.json.Flag("wouldEvict", board.choice.slot != 0 && board.choice.evict);
-    viewState.json.End();
+    json.Flag("wouldEvict", board.choice.slot != 0 && board.choice.evict);
+    report::WriteRawLine(json.Text());
 }
 
 void WriteJsonRow(const Board& board, const Row& row) {
     const FileListEntry& entry = row.entry;
-    viewState.json.Start("record");
-    viewState.json.Number("slot", static_cast<std::int64_t>(row.slot));
-    viewState.json.Flag("withinLimit", row.within);
-    viewState.json.Flag("free", !row.live);
+    host::JsonObject json;
+    json.Utf8("kind", "record");
+    json.Number("slot", static_cast<std::int64_t>(row.slot));
+    json.Flag("withinLimit", row.within);
+    json.Flag("free", !row.live);
     if (row.live) {
-        viewState.json.Cp437("name", entry.name.view());
-        viewState.json.Cp437("extension", entry.extension.view());
-        viewState.json.Cp437("fileName", EntryFileName(entry).view());
-        viewState.json.Number("level", entry.level);
-        viewState.json.Utf8("levelText", LevelText(entry.level, board.guestLevel).view());
-        viewState.json.Cp437("area", CharText(entry.area).view());
-        viewState.json.Cp437("uploader", entry.uploader.view());
-        viewState.json.Utf8("dateAdded", IsoDateText(entry.dateAdded).view());
-        viewState.json.Number("dateAddedDay", entry.dateAdded);
-        if (entry.lastDownload == 0) {
-            viewState.json.Null("lastDownload");
-        } else {
-            viewState.json.Utf8("lastDownload", IsoDateText(entry.lastDownload).view());
-        }
-        viewState.json.Number("lastDownloadDay", entry.lastDownload);
-        viewState.json.Number("downloads", entry.downloadCount);
-        viewState.json.Cp437("descriptionRoot", entry.descriptionRoot.view());
-        viewState.json.Cp437("descriptionFile", DescriptionFileName(entry).view());
+        PutEntryFields(json, entry, board.guestLevel);
     } else {
-        for (const char* name :
-             {"name", "extension", "fileName", "level", "levelText", "area", "uploader",
-              "dateAdded", "dateAddedDay", "lastDownload", "lastDownloadDay", "downloads",
-              "descriptionRoot", "descriptionFile"}) {
-            viewState.json.Null(name);
-        }
+        PutNoEntryFields(json);
     }
-    viewState.json.Flag("mayBeEvicted", row.candidate);
+    json.Flag("mayBeEvicted", row.candidate);
     if (row.candidate) {
-        viewState.json.Number("usageRate", row.rate);
+        json.Number("usageRate", row.rate);
     } else {
-        viewState.json.Null("usageRate");
+        json.Null("usageRate");
     }
-    viewState.json.Flag("wouldTake", row.wouldTake);
-    viewState.json.Flag("fileMissing", row.fileMissing);
-    viewState.json.Flag("descriptionMissing", row.descriptionMissing);
-    viewState.json.Flag("damaged", row.damaged);
-    viewState.json.End();
+    json.Flag("wouldTake", row.wouldTake);
+    json.Flag("fileMissing", row.fileMissing);
+    json.Flag("descriptionMissing", row.descriptionMissing);
+    json.Flag("damaged", row.damaged);
+    report::WriteRawLine(json.Text());
 }
 
 void WriteJsonFooter(const Board& board) {
@@ -628,11 +525,12 @@ void WriteJsonFooter(const Board& board) {
     }
     for (std::size_t i = 0; i < board.files.names.size(); ++i) {
         if (!board.files.named[i]) {
-            viewState.json.Start("unnamedFile");
-            viewState.json.Utf8("name", ValidUtf8(board.files.names[i]));
-            viewState.json.Utf8("path", ValidUtf8(host::FullHostPath(board.files.dosPart) + "/" +
-                                                  board.files.names[i]));
-            viewState.json.End();
+            host::JsonObject json;
+            json.Utf8("kind", "unnamedFile");
+            json.Utf8("name", host::ValidUtf8(board.files.names[i]));
+            json.Utf8("path", host::ValidUtf8(host::FullHostPath(board.files.dosPart) + "/" +
+                                              board.files.names[i]));
+            report::WriteRawLine(json.Text());
         }
     }
 }

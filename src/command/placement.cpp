@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "command/board_files.h"
+#include "command/entry_files.h"
 #include "command/file_list_entry.h"
 #include "command/list_locks.h"
+#include "command/list_scan.h"
 #include "command/placement_history.h"
 #include "command/run_state.h"
 #include "command/sharer_index.h"
@@ -30,60 +32,6 @@ PlacementState placementState;
 PlacementAccount placementAccount;
 
 namespace {
-
-PathText GivenFilePath() {
-    return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +
-           placementState.givenExtension;
-}
-
-PathText EntryFilePath(const FileListEntry& entry) {
-    return FileDirectory(configState.configRecord) + entry.name + "." + entry.extension;
-}
-
-// ROOT.S-D: the name of the description file of that root.
-std::string DescriptionFileName(std::string_view root) {
-    return std::string(root) + "." + std::string(kDescriptionExtension);
-}
-
-PathText DescriptionFilePath(const FileListEntry& entry) {
-    return FileDirectory(configState.configRecord) +
-           DescriptionFileName(entry.descriptionRoot.view());
-}
-
-// Mended: a name from the list that holds a directory separator or a drive
-// would make a delete reach outside the file directory; such a file is left
-// alone, as one that cannot be deleted.
-bool StaysInFileDirectory(std::string_view namePart) {
-    return namePart.find_first_of("\\/:") == std::string_view::npos;
-}
-
-// The name by which the host finds a file of the file directory, as the
-// file services look names up (dos/name_lookup.h): ASCII letters in upper
-// case, and a final dot dropped (an entry with an empty extension names
-// NAME., which the host finds as NAME). Two names that give the same host
-// name are the same file.
-std::string HostFileName(std::string_view dosName) {
-    return dos::FoldedFileName(dosName);
-}
-
-std::string EntryHostName(const FileListEntry& entry) {
-    return HostFileName(std::string(entry.name.view()) + "." + std::string(entry.extension.view()));
-}
-
-std::string DescriptionHostName(const CountedString<8>& descriptionRoot) {
-    return HostFileName(DescriptionFileName(descriptionRoot.view()));
-}
-
-// Mended: an eviction never deletes the given file, nor the description
-// file that the new entry will use. Names on the list compare exactly, but
-// the host finds a file whatever the case of its letters, and without a
-// final dot: an old entry "new"/"zip", or "NEW.ZIP" with an empty extension,
-// names the file being given as NEW.ZIP.
-bool NeededByTheNewEntry(const std::string& hostName) {
-    return hostName == HostFileName(std::string(placementState.givenRoot.view()) + "." +
-                                    std::string(placementState.givenExtension.view())) ||
-           hostName == DescriptionHostName(placementState.givenRoot);
-}
 
 // Deletes the file at path and tells the account what became of it.
 void DeleteAndTell(const PathText& path) {
@@ -130,48 +78,6 @@ void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
     }
 }
 
-// A root (a name, or a description root) as the scans compare it with a
-// record's field of 8 characters: all 8 at once, since a letter at a time
-// costs a long list of much-alike names (GAME0001, GAME0002, ...) more than
-// the reading of it. It compares as entry_bytes::TextIs does: a length byte
-// beyond the field counts as the field's capacity, and letters compare
-// exactly, as the list compares names.
-struct RootText {
-    unsigned length = 0;
-    unsigned lengthSpan = 0; // the length bytes that count as this length, less one
-    std::uint64_t mask = 0;  // the bytes of the characters
-    std::uint64_t chars = 0; // the characters
-};
-
-std::uint64_t EightBytes(const std::uint8_t* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-RootText RootTextOf(const CountedString<8>& root) {
-    std::array<std::uint8_t, 8> chars{};
-    std::array<std::uint8_t, 8> mask{};
-    for (std::size_t i = 0; i < root.length; ++i) {
-        chars[i] = root.chars[i];
-        mask[i] = 0xFF;
-    }
-    RootText text;
-    text.length = root.length;
-    text.lengthSpan = root.length == 8 ? 255u - 8u : 0u;
-    text.mask = EightBytes(mask.data());
-    text.chars = EightBytes(chars.data());
-    return text;
-}
-
-// The field of 8 characters at offset at of record holds root.
-bool FieldIs(const std::uint8_t* record, std::size_t at, const RootText& root) {
-    if (record[at] - root.length > root.lengthSpan) {
-        return false;
-    }
-    return (EightBytes(record + at + 1) & root.mask) == root.chars;
-}
-
 // Record numbers count from 1; the file's records from 0.
 void SeekRecord(std::uint32_t slot) {
     dos::Seek(runState.fileList, slot - 1u, dos::Trap::on);
@@ -186,43 +92,6 @@ void ReadRecord(RecordBytes& bytes) {
 
 void KeepAsLastRead(const std::uint8_t* record) {
     std::copy_n(record, kEntrySize, placementState.lastRead.begin());
-}
-
-// The block the scans read into (kBlockRecords records), and the index of
-// the names the pass has read (sharer_index.h): buffers of the placement's
-// apart from its state. A run's memory is bounded by their size whatever
-// the length of the list; pages that a short list never reaches are never
-// touched. The block is always read into before it is looked at, so only
-// the index is reset.
-struct ScanBuffers {
-    std::array<std::uint8_t, kBlockRecords * kEntrySize> block{};
-    SharerIndex sharers;
-};
-// Made as the program is loaded, not by code that runs at start-up: zeros
-// that nobody writes take no memory until a pass touches them, where a
-// constructor that filled them would touch every page at every start.
-constinit ScanBuffers scanBuffers;
-
-// Whole records of the list, one after the other.
-struct Records {
-    const std::uint8_t* first = nullptr;
-    std::size_t count = 0;
-
-    const std::uint8_t* operator[](std::size_t i) const { return first + kEntrySize * i; }
-};
-
-// Rewinds the list to record 1.
-void StartScan() {
-    dos::Seek(runState.fileList, 0, dos::Trap::on);
-}
-
-// The next records of the scan, in the block, where they replace the
-// records handed out before; none once the end of the list has been reached.
-Records NextRecords() {
-    Records records{scanBuffers.block.data(), 0};
-    dos::BlockRead(runState.fileList, scanBuffers.block.data(), kBlockRecords, records.count,
-                   dos::Trap::on);
-    return records;
 }
 
 // Mended: a name that holds a wildcard, or has no name part, is not a file:
@@ -259,28 +128,6 @@ bool GivenFileThere(bool quiet) {
     return there && dos::FindFirst(path.view(), dos::kAnyFile & ~dos::kDirectory) == dos::kOk;
 }
 
-// Chosen: a host name longer than a DOS name was looked for as the DOS name
-// it was cut to; the line on standard error says so, since the sysop typed
-// the other.
-void TellOfACutName() {
-    if (placementState.cutName.empty()) {
-        return;
-    }
-    pc::WriteErrorLine(
-        dos::HostLine("\"" + placementState.cutName + "\" was looked for as " +
-                      std::string(placementState.givenName.view()) +
-                      ": a DOS name has at most 8 characters and an extension of 3"));
-}
-
-// Chosen: with a map, a file that the board's DOS programs could not open
-// by its name is not given: the run is refused in one line.
-void RefuseWhatDosCannotReach() {
-    std::string refusal = dos::UnreachableFromDos("file", GivenFilePath().view());
-    if (!refusal.empty()) {
-        dos::Refuse(refusal);
-    }
-}
-
 // A GIVE of one of the board's own files is refused: the list, say, would
 // stand on itself, and its eviction would delete the list.
 void ReportBoardFile() {
@@ -294,23 +141,6 @@ void ReportNotFound() {
     TellOfACutName();
     SetRunErrorLevel(255);
     placementAccount.kind = PlacementAccount::Kind::notFound;
-}
-
-// A text field of a record as its characters: a length byte beyond the
-// field counts as the field's capacity.
-std::string_view FieldText(const std::uint8_t* record, std::size_t at, std::size_t capacity) {
-    return {reinterpret_cast<const char*>(record + at + 1),
-            std::min<std::size_t>(record[at], capacity)};
-}
-
-// The host names of the two files a record names: its own and its
-// description file.
-std::array<std::string, 2> FilesOfRecord(const std::uint8_t* record) {
-    std::string name(FieldText(record, entry_bytes::kNameAt, CountedString<8>::capacity));
-    std::string extension(FieldText(record, entry_bytes::kExtensionAt, CountedString<3>::capacity));
-    std::string root(
-        FieldText(record, entry_bytes::kDescriptionRootAt, CountedString<8>::capacity));
-    return {HostFileName(name + "." + extension), HostFileName(DescriptionFileName(root))};
 }
 
 // The two files of an entry an eviction may take, as the scans look for
@@ -371,7 +201,7 @@ WantedFiles Wanted(const std::string& file, const std::string& description) {
 // sharer of each file wanted. Only the blocks where the sharer index may
 // hold a record naming a file wanted are read again.
 SharedFiles SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
-    SharerIndex& index = scanBuffers.sharers;
+    SharerIndex& index = ScanSharers();
     const SharerIndex::Watch& watch = placementState.watch;
     SharedFiles found{wanted.file.empty(), wanted.description.empty()};
     for (std::uint64_t block = 0; block <= watch.block; ++block) {
@@ -385,8 +215,7 @@ SharedFiles SearchSharersBefore(std::uint32_t slot, const WantedFiles& wanted) {
             continue;
         }
         placementState.blocksSearched += 1;
-        dos::Seek(runState.fileList, block * kBlockRecords, dos::Trap::on);
-        const Records records = NextRecords();
+        const Records records = RecordsOfBlock(block);
         const std::size_t before = static_cast<std::size_t>(
             std::min<std::uint64_t>(records.count, slot - 1 - block * kBlockRecords));
         for (std::size_t i = 0; i < before && !(found.file && found.description); ++i) {
@@ -431,19 +260,11 @@ struct EvictionWatch {
 [[gnu::noinline]] void StartWatching(const std::uint8_t* chosen, std::uint64_t block,
                                      EvictionWatch& watch) {
     const std::array<std::string, 2> files = FilesOfRecord(chosen);
-    watch.index = scanBuffers.sharers.Watching(block, files[0], files[1]);
+    watch.index = ScanSharers().Watching(block, files[0], files[1]);
     watch.wanted = {files[0], files[1], watch.index.file.words};
     watch.wanted.words.Add(watch.index.description.words);
     watch.after = {};
     watch.active = true;
-}
-
-// The description root's field of record holds the same bytes as its name's
-// (its length and its 8 characters).
-bool RootIsName(const std::uint8_t* record) {
-    return EightBytes(record + entry_bytes::kNameAt) ==
-               EightBytes(record + entry_bytes::kDescriptionRootAt) &&
-           record[entry_bytes::kNameAt + 8] == record[entry_bytes::kDescriptionRootAt + 8];
 }
 
 // The pass's loop over the records from to end of a block, with nothing
@@ -528,7 +349,7 @@ std::uint32_t PassOverList() {
     placementState.slotChoice = choice;
     EvictionWatch watch;
     const std::uint64_t listRecords = dos::RecordCount(runState.fileList, dos::Trap::on);
-    scanBuffers.sharers.Start(listRecords);
+    ScanSharers().Start(listRecords);
     placementState.blocksSearched = 0;
     std::uint32_t k = 0;          // records read
     std::uint64_t blockIndex = 0; // of the block being read, from 0
@@ -541,7 +362,7 @@ std::uint32_t PassOverList() {
     while (more) {
         records = NextRecords();
         looked = RecordsWithinLimit(k, records.count, limit);
-        const SharerIndex::Block block = scanBuffers.sharers.BlockAt(blockIndex);
+        const SharerIndex::Block block = ScanSharers().BlockAt(blockIndex);
         std::size_t i = 0;
         while (i < looked) {
             if (!choice.settled) {
@@ -601,39 +422,22 @@ std::uint32_t PassOverList() {
     return 0;
 }
 
-// The new entry, built on the record read last, written at slot. False when
-// the given file is gone by now: nothing is written.
+// The given file's entry, built on the record read last, written at slot;
+// false when the file is gone by now and nothing is written.
 bool WriteEntryAt(std::uint32_t slot) {
-    // Mended: the file was there when the run began; should it be gone now
-    // (removed meanwhile, or its directory unreadable), nothing is written
-    // and the run says so instead of claiming success.
-    if (!GivenFileThere(true)) {
+    const bool written = WriteNewEntry(slot);
+    if (!written) {
         ReportNotFound();
-        return false;
     }
-    LoadEntryBuffer(placementState.lastRead.data());
-    FillNewEntry(placementState.givenRoot, placementState.givenExtension);
-    RecordBytes bytes;
-    EncodeEntry(entryState.entryBuffer, bytes.data());
-    SeekRecord(slot);
-    dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
-    placementAccount.slot = slot;
-    placementAccount.written = entryState.entryBuffer;
-    if (placementAccount.kind == PlacementAccount::Kind::renewed) {
-        NoteEntryRenewed(slot, placementAccount.written, placementAccount.oldEntry);
-    } else {
-        placementAccount.kind = PlacementAccount::Kind::placed;
-        NoteEntryPlaced(slot, placementAccount.written);
-    }
-    return true;
+    return written;
 }
 
 void RenewEntry(std::uint32_t slot) {
     WaitForRecordOfList(slot);
     WriteLineColoured(kYellow, "Resetting statistics.");
-    placementAccount.kind = PlacementAccount::Kind::renewed;
-    placementAccount.oldEntry = DecodeEntry(placementState.lastRead.data());
-    WriteEntryAt(slot);
+    if (!WriteRenewal(slot)) {
+        ReportNotFound();
+    }
     LetGoOfRecordOfList();
 }
 
@@ -641,44 +445,23 @@ void EvictEntry(std::uint32_t slot) {
     RecordBytes evictedBytes;
     SeekRecord(slot);
     ReadRecord(evictedBytes);
-    FileListEntry evicted = DecodeEntry(evictedBytes.data());
-    placementAccount.evicted = true;
-    placementAccount.oldEntry = evicted;
-    placementAccount.usageRate =
-        UsageRate(entry_bytes::UsageOf(evictedBytes.data()), entryState.today);
-
-    // Mended: the emptied record is written before any file is deleted. A
-    // whole run ends the same, and a run cut short on the way leaves an empty
-    // slot, never a live entry whose file is gone. Only the name's length
-    // byte changes; the rest of the record stays as it was.
-    evictedBytes[0] = 0;
-    SeekRecord(slot);
-    dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
-    NoteEntryEvicted(slot, evicted, placementAccount.usageRate);
+    const FileListEntry evicted = EmptyEvictedSlot(slot, evictedBytes);
 
     // The files may serve other entries, anywhere in the file: the pass has
     // compared the records after the slot; those before it are searched only
     // for a file that could be deleted and that the sharer index cannot rule
     // out.
-    const std::string file = EntryHostName(evicted);
-    const std::string description = DescriptionHostName(evicted.descriptionRoot);
-    const bool fileStays =
-        StaysInFileDirectory(evicted.name.view()) && StaysInFileDirectory(evicted.extension.view());
-    const bool descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
-    const bool askFile = fileStays && !NeededByTheNewEntry(file);
-    const bool askDescription = descriptionStays && !NeededByTheNewEntry(description);
+    const EvictedFiles files = FilesOfEvicted(evicted);
     SharedFiles shared = placementState.sharedAfter;
     const WantedFiles wanted =
-        Wanted(askFile && !shared.file ? file : std::string(),
-               askDescription && !shared.description ? description : std::string());
+        Wanted(files.askFile && !shared.file ? files.file : std::string(),
+               files.askDescription && !shared.description ? files.description : std::string());
     if (!wanted.file.empty() || !wanted.description.empty()) {
         const SharedFiles before = SearchSharersBefore(slot, wanted);
         shared.file = shared.file || before.file;
         shared.description = shared.description || before.description;
     }
-    DeleteUnlessNeeded(EntryFilePath(evicted), fileStays, file, shared.file);
-    DeleteUnlessNeeded(DescriptionFilePath(evicted), descriptionStays, description,
-                       shared.description);
+    SettleEvictedFiles(evicted, files, shared);
 }
 
 // Takes the slot that the pass of FindOnList chose, evicting its entry when
@@ -703,17 +486,19 @@ bool ChooseSlot() {
 // chooses the slot that ChooseSlot takes. False when the placement is
 // finished (the file is missing, or its entry has been renewed).
 bool FindOnList() {
-    placementState.givenRoot = FileRoot(placementState.givenName);
-    placementState.givenExtension = FileExtension(placementState.givenName);
-    if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
+    std::string refusal;
+    switch (LookAtGivenFile(refusal)) {
+    case GivenFileLook::notFound:
         ReportNotFound();
         return false;
-    }
-    if (IsBoardFile(GivenFilePath())) {
+    case GivenFileLook::boardFile:
         ReportBoardFile();
         return false;
+    case GivenFileLook::noDosName:
+        dos::Refuse(refusal);
+    case GivenFileLook::there:
+        break;
     }
-    RefuseWhatDosCannotReach();
     WriteLineColoured(kLightGreen, "Checking the list...");
     if (std::uint32_t slot = PassOverList(); slot != 0) {
         WriteLineColoured(kLightRed, placementState.givenRoot + " is already on the list.");
@@ -724,6 +509,118 @@ bool FindOnList() {
 }
 
 } // namespace
+
+PathText GivenFilePath() {
+    return FileDirectory(configState.configRecord) + placementState.givenRoot + "." +
+           placementState.givenExtension;
+}
+
+// Mended: an eviction never deletes the given file, nor the description
+// file that the new entry will use. Names on the list compare exactly, but
+// the host finds a file whatever the case of its letters, and without a
+// final dot: an old entry "new"/"zip", or "NEW.ZIP" with an empty extension,
+// names the file being given as NEW.ZIP.
+bool NeededByTheNewEntry(const std::string& hostName) {
+    return hostName == HostFileName(std::string(placementState.givenRoot.view()) + "." +
+                                    std::string(placementState.givenExtension.view())) ||
+           hostName == DescriptionHostName(placementState.givenRoot);
+}
+
+// Chosen: a host name longer than a DOS name was looked for as the DOS name
+// it was cut to; the line on standard error says so, since the sysop typed
+// the other.
+void TellOfACutName() {
+    if (placementState.cutName.empty()) {
+        return;
+    }
+    pc::WriteErrorLine(
+        dos::HostLine("\"" + placementState.cutName + "\" was looked for as " +
+                      std::string(placementState.givenName.view()) +
+                      ": a DOS name has at most 8 characters and an extension of 3"));
+}
+
+GivenFileLook LookAtGivenFile(std::string& refusal) {
+    placementState.givenRoot = FileRoot(placementState.givenName);
+    placementState.givenExtension = FileExtension(placementState.givenName);
+    if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
+        return GivenFileLook::notFound;
+    }
+    if (IsBoardFile(GivenFilePath())) {
+        return GivenFileLook::boardFile;
+    }
+    // Chosen: with a map, a file that the board's DOS programs could not
+    // open by its name is not given.
+    refusal = dos::UnreachableFromDos("file", GivenFilePath().view());
+    return refusal.empty() ? GivenFileLook::there : GivenFileLook::noDosName;
+}
+
+bool WriteNewEntry(std::uint32_t slot) {
+    // Mended: the file was there when the run began; should it be gone now
+    // (removed meanwhile, or its directory unreadable), nothing is written
+    // and the run says so instead of claiming success.
+    if (!GivenFileThere(true)) {
+        placementAccount.kind = PlacementAccount::Kind::notFound;
+        return false;
+    }
+    LoadEntryBuffer(placementState.lastRead.data());
+    FillNewEntry(placementState.givenRoot, placementState.givenExtension);
+    RecordBytes bytes;
+    EncodeEntry(entryState.entryBuffer, bytes.data());
+    SeekRecord(slot);
+    dos::Write(runState.fileList, bytes.data(), dos::Trap::on);
+    placementAccount.slot = slot;
+    placementAccount.written = entryState.entryBuffer;
+    if (placementAccount.kind == PlacementAccount::Kind::renewed) {
+        NoteEntryRenewed(slot, placementAccount.written, placementAccount.oldEntry);
+    } else {
+        placementAccount.kind = PlacementAccount::Kind::placed;
+        NoteEntryPlaced(slot, placementAccount.written);
+    }
+    return true;
+}
+
+bool WriteRenewal(std::uint32_t slot) {
+    placementAccount.kind = PlacementAccount::Kind::renewed;
+    placementAccount.oldEntry = DecodeEntry(placementState.lastRead.data());
+    return WriteNewEntry(slot);
+}
+
+FileListEntry EmptyEvictedSlot(std::uint32_t slot, RecordBytes evictedBytes) {
+    const FileListEntry evicted = DecodeEntry(evictedBytes.data());
+    placementAccount.evicted = true;
+    placementAccount.oldEntry = evicted;
+    placementAccount.usageRate =
+        UsageRate(entry_bytes::UsageOf(evictedBytes.data()), entryState.today);
+
+    // Mended: the emptied record is written before any file is deleted. A
+    // whole run ends the same, and a run cut short on the way leaves an empty
+    // slot, never a live entry whose file is gone. Only the name's length
+    // byte changes; the rest of the record stays as it was.
+    evictedBytes[0] = 0;
+    SeekRecord(slot);
+    dos::Write(runState.fileList, evictedBytes.data(), dos::Trap::on);
+    NoteEntryEvicted(slot, evicted, placementAccount.usageRate);
+    return evicted;
+}
+
+EvictedFiles FilesOfEvicted(const FileListEntry& evicted) {
+    EvictedFiles files;
+    files.file = EntryHostName(evicted);
+    files.description = DescriptionHostName(evicted.descriptionRoot);
+    files.fileStays =
+        StaysInFileDirectory(evicted.name.view()) && StaysInFileDirectory(evicted.extension.view());
+    files.descriptionStays = StaysInFileDirectory(evicted.descriptionRoot.view());
+    files.askFile = files.fileStays && !NeededByTheNewEntry(files.file);
+    files.askDescription = files.descriptionStays && !NeededByTheNewEntry(files.description);
+    return files;
+}
+
+void SettleEvictedFiles(const FileListEntry& evicted, const EvictedFiles& files,
+                        const SharedFiles& shared) {
+    DeleteUnlessNeeded(EntryFilePath(evicted), files.fileStays, files.file, shared.file);
+    DeleteUnlessNeeded(DescriptionFilePath(evicted), files.descriptionStays, files.description,
+                       shared.description);
+}
 
 void ResetPlacementState() {
     placementState.givenName = CountedString<12>();
@@ -737,7 +634,7 @@ void ResetPlacementState() {
     placementState.watch = SharerIndex::Watch{};
     placementState.sharedAfter = SharedFiles{};
     placementState.blocksSearched = 0;
-    scanBuffers.sharers.Reset();
+    ScanSharers().Reset();
     ResetPlacementAccount();
 }
 
@@ -763,7 +660,11 @@ void PlaceFileOnList(const RunRequest& request) {
 
 void TakeGivenFile(const RunRequest& request) {
     CaptureToday(TodayOf(request));
-    const std::string parameter = dos::Utf8ToCp437(request.files.front());
+    TakeGivenName(request.files.front());
+}
+
+void TakeGivenName(std::string_view given) {
+    const std::string parameter = dos::Utf8ToCp437(given);
     placementState.givenName = UpperText(Text(FileNameOnly(NameOfParameter(parameter))));
     const std::string_view name = WithoutDirectory(parameter);
     const std::size_t dot = std::min(name.find('.'), name.size());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/file_list_entry.h"
@@ -13,6 +14,7 @@
 #include "command/sharer_index.h"
 #include "command/slot_choice.h"
 #include "common/counted_string.h"
+#include "common/paths.h"
 
 // Which of an entry's two files another live entry names.
 struct SharedFiles {
@@ -75,7 +77,65 @@ void ResetPlacementAccount();
 // the ErrorLevel of an outcome that is not a success to the run's state.
 void PlaceFileOnList(const RunRequest& request);
 
-// ---- steps of the above, exported for the tests -----------------------------------
+// ---- steps of the above, which the adoption of many files in one run
+// (adoption.h) takes for each of its files in turn, so that a file there is
+// placed by the GIVE's own rules
+
+// Takes the given file's name from a FILE as the command line gives it
+// (UTF-8): its directory part dropped, cut to 8 and 3 characters and
+// upper-cased; a name that was cut is kept for the line that tells of it.
+void TakeGivenName(std::string_view given);
+// The given file in the file directory.
+PathText GivenFilePath();
+// Chosen: a host name longer than a DOS name was looked for as the DOS name
+// it was cut to; one line on standard error says so (nothing for a name
+// that was not cut).
+void TellOfACutName();
+
+// Whether the given file may be given: it is there (a file, not a
+// directory, with a name part and no wildcard), it is none of the board's
+// own files, and, with a drive map, the DOS side can reach it by its name
+// (refusal: the line that says why not).
+enum class GivenFileLook : std::uint8_t { there, notFound, boardFile, noDosName };
+GivenFileLook LookAtGivenFile(std::string& refusal);
+
+// Mended: an eviction never deletes the given file, nor the description
+// file that the new entry will use, compared as the host finds files.
+bool NeededByTheNewEntry(const std::string& hostName);
+
+// The writes of the placement, each told to the account and the history as
+// it is made. The caller holds the record's write lock (list_locks.h) from
+// before the first write of the slot to after its last.
+
+// The new entry of the given file, built on placementState.lastRead, written
+// as record slot; false (the account's kind notFound, nothing written) when
+// the given file is gone by now.
+bool WriteNewEntry(std::uint32_t slot);
+// The entry of slot, whose bytes are placementState.lastRead, replaced by
+// the given file's new entry; false as for WriteNewEntry.
+bool WriteRenewal(std::uint32_t slot);
+// The entry of slot, of these bytes, emptied (its name's length byte made 0)
+// as the eviction's first write; answers the entry as it stood.
+FileListEntry EmptyEvictedSlot(std::uint32_t slot, RecordBytes evictedBytes);
+
+// The evicted entry's two files as the host finds them, and whether
+// another live entry that names one decides its fate: not for a file whose
+// name reaches outside the file directory, nor for one the new entry uses.
+struct EvictedFiles {
+    std::string file;        // its own file's host name
+    std::string description; // its description file's
+    bool fileStays = true;   // the names stay in the file directory
+    bool descriptionStays = true;
+    bool askFile = false; // whether another entry names it matters
+    bool askDescription = false;
+};
+EvictedFiles FilesOfEvicted(const FileListEntry& evicted);
+// Deletes the evicted entry's files or keeps them (shared: another live
+// entry names one), each told to the account and the history.
+void SettleEvictedFiles(const FileListEntry& evicted, const EvictedFiles& files,
+                        const SharedFiles& shared);
+
+// ---- steps exported for the tests -----------------------------------------------------
 
 // Captures today and takes the given file's name from the request.
 void TakeGivenFile(const RunRequest& request);
