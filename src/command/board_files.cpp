@@ -8,15 +8,36 @@
 #include "run/debug_log.h"
 #include "run/history.h"
 
-dos::BoardFileLook LookForBoardFile(const PathText& path) {
-    const dos::BoardFiles board{
+BoardFilesState boardFilesState;
+
+namespace {
+
+dos::BoardFiles TheBoardFiles() {
+    return {
         {FileListPath().str(), ConfigFilePath().str()},
         {ReplacementFilePath().str(), HistoryPath().str(), DebugLogPath().str()},
         {&runState.fileList},
     };
-    return dos::LookForBoardFile(path.view(), board);
+}
+
+} // namespace
+
+dos::BoardFileLook LookForBoardFile(const PathText& path) {
+    if (boardFilesState.known) {
+        return dos::LookForBoardFile(path.view(), boardFilesState.files);
+    }
+    return dos::LookForBoardFile(path.view(), TheBoardFiles());
 }
 
 bool IsBoardFile(const PathText& path) {
     return LookForBoardFile(path) == dos::BoardFileLook::boardFile;
+}
+
+void KnowBoardFilesForTheRun() {
+    boardFilesState.files = dos::KnowBoardFiles(TheBoardFiles());
+    boardFilesState.known = true;
+}
+
+void ResetBoardFilesState() {
+    boardFilesState = BoardFilesState{};
 }

@@ -13,3 +13,17 @@
 // a GIVE of VANTRELL.SOF put the list on itself.
 dos::BoardFileLook LookForBoardFile(const PathText& path);
 bool IsBoardFile(const PathText& path);
+
+// For a run that looks at many files while it holds the list's turn (an
+// adoption): the board's files are found once, now, and each later look at
+// a file compares it with them (dos::KnowBoardFiles), with the same answers.
+void KnowBoardFilesForTheRun();
+
+// What the module keeps: the board's files found once, if they were.
+struct BoardFilesState {
+    bool known = false;
+    dos::KnownBoardFiles files;
+};
+extern BoardFilesState boardFilesState;
+// As at start-up, for the test support.
+void ResetBoardFilesState();

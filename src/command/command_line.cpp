@@ -2,12 +2,14 @@
 // of the run.
 #include "command/command_line.h"
 
+#include "command/adoption.h"
 #include "command/dry_run_report.h"
 #include "command/expanded_words.h"
 #include "command/file_list_entry.h"
 #include "command/list_locks.h"
 #include "command/options.h"
 #include "command/placement.h"
+#include "command/run_json.h"
 #include "command/run_request.h"
 #include "command/run_state.h"
 #include "command/usage_screen.h"
@@ -95,7 +97,7 @@ void ReadCommandLine(const RunRequest& request) {
     // already, so this second call, which the board's own start-up order
     // makes too, does nothing; it keeps ReadCommandLine whole on its own.
     StartCommonServices();
-    if (request.files.empty()) {
+    if (!request.giveWords) {
         ShowUsage();
     }
     RefuseWordsTakenForLevelOrArea(request);
@@ -139,14 +141,24 @@ void RunProgram(int argc, char** argv) {
     if (request.dryRun) {
         dos::dry_run::Start();
     }
+    // Before the console starts: with --json the screen goes to standard
+    // error.
+    StartRunJson(request);
+    if (request.giveWords && !request.adopt) {
+        ExpectFiles({{true, request.files.front(), {}}});
+    }
     StartRunServices();
     if (request.dryRun) {
         StartDryRunAccount(request);
     }
     ReadCommandLine(request);
-    PlaceFileOnList(request);
-    if (request.dryRun) {
-        TellWhatTheGiveWouldHaveDone();
+    if (request.adopt) {
+        AdoptFiles(request);
+    } else {
+        PlaceFileOnList(request);
+        if (request.dryRun) {
+            TellWhatTheGiveWouldHaveDone();
+        }
     }
     FinishRun();
     dos::EndProgram(0);

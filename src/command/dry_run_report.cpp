@@ -88,18 +88,22 @@ void Tell(const Text& line, std::int16_t colour = kLightGrey) {
     }
 }
 
+// The indent of the account's lines of a GIVE.
+constexpr std::string_view kGiveIndent = "  ";
+
 // A file that the eviction would have deleted or kept, and why it is kept.
-void TellFileFate(const FileOutcome& outcome) {
+void TellFileFate(const FileOutcome& outcome, std::string_view indent = kGiveIndent) {
     const Text path(outcome.path.view());
+    const Text in(indent);
     switch (outcome.fate) {
     case FileFate::deleted:
-        Tell("  deleted " + path);
+        Tell(in + "deleted " + path);
         return;
     case FileFate::notThere:
-        Tell("  found no file " + path + " to delete");
+        Tell(in + "found no file " + path + " to delete");
         return;
     default:
-        Tell("  kept " + path + " because " + Text(WhyKept(outcome.fate)));
+        Tell(in + "kept " + path + " because " + Text(WhyKept(outcome.fate)));
         return;
     }
 }
@@ -130,16 +134,33 @@ void TellFilesLeft() {
 
 // The entry that gives up its slot or is renewed, in two lines.
 void TellOldEntry(const char* what, std::uint64_t slot, const FileListEntry& entry,
-                  const std::uint32_t* usageRate) {
-    Tell("  " + Text(what) + " slot " + SlotText(slot) + ": " + EntryFileName(entry) + ", added " +
+                  const std::uint32_t* usageRate, std::string_view indent = kGiveIndent) {
+    const Text in(indent);
+    Tell(in + Text(what) + " slot " + SlotText(slot) + ": " + EntryFileName(entry) + ", added " +
          IsoDateText(entry.dateAdded) + " by " + entry.uploader);
-    Text usage = "    " + NumberText(entry.downloadCount) +
+    Text usage = in + "  " + NumberText(entry.downloadCount) +
                  (entry.downloadCount == 1 ? " download" : " downloads") + ", last download " +
                  LastDownloadText(entry.lastDownload);
     if (usageRate != nullptr) {
         usage = usage + ", usage rate " + NumberText(static_cast<std::int32_t>(*usageRate));
     }
     Tell(usage);
+}
+
+// The entry written into slot: after the renewed entry, or the free slot
+// taken (an evicted entry is told before its files).
+void TellEntryWritten(const PlacementAccount& placed, std::uint64_t slot,
+                      std::string_view indent = kGiveIndent) {
+    const Text in(indent);
+    if (placed.kind == PlacementAccount::Kind::renewed) {
+        TellOldEntry("renewed", slot, placed.oldEntry, nullptr, indent);
+    } else if (!placed.evicted) {
+        Tell(in + "taken free slot " + SlotText(slot));
+    }
+    const FileListEntry& written = placed.written;
+    Tell(in + "written slot " + SlotText(slot) + ": " + EntryFileName(written) + ", level " +
+         LevelText(written.level, GuestLevel(configState.configRecord)) + ", area " +
+         CharText(written.area) + ", added " + IsoDateText(written.dateAdded));
 }
 
 // A record the GIVE would have written to the list, told from what the
@@ -154,15 +175,7 @@ void TellListWrite(const Change& change) {
         return;
     }
     TellFilesLeft();
-    if (placed.kind == PlacementAccount::Kind::renewed) {
-        TellOldEntry("renewed", slot, placed.oldEntry, nullptr);
-    } else if (!placed.evicted) {
-        Tell("  taken free slot " + SlotText(slot));
-    }
-    const FileListEntry& written = placed.written;
-    Tell("  written slot " + SlotText(slot) + ": " + EntryFileName(written) + ", level " +
-         LevelText(written.level, GuestLevel(configState.configRecord)) + ", area " +
-         CharText(written.area) + ", added " + IsoDateText(written.dateAdded));
+    TellEntryWritten(placed, slot);
 }
 
 // The placement has told what it wrote to the list.
@@ -238,9 +251,46 @@ void TellWhatTheGiveWouldHaveDone() {
     TellFilesLeft();
 }
 
+void TellWhatTheAdoptionWouldHaveDone(const std::vector<AdoptedAccount>& accounts) {
+    SetCentred(false);
+    if (accountState.todayGiven) {
+        Tell("Dry run as on " + IsoDateText(entryState.today) + " (--today).", kLightCyan);
+    }
+    const bool changes = std::any_of(accounts.begin(), accounts.end(), [](const AdoptedAccount& a) {
+        return a.account.evicted || a.account.slot != 0;
+    });
+    if (!changes) {
+        Tell("Dry run: nothing was written or deleted; the adoption would change nothing.",
+             kLightCyan);
+        return;
+    }
+    Tell("Dry run: nothing was written or deleted. The adoption would have:", kLightCyan);
+    constexpr std::string_view kFileIndent = "    ";
+    for (const AdoptedAccount& adopted : accounts) {
+        const PlacementAccount& placed = adopted.account;
+        if (!placed.evicted && placed.slot == 0) {
+            continue;
+        }
+        Tell("  for " + Text(adopted.name.view()) + ":");
+        if (placed.evicted) {
+            const std::uint64_t slot = placed.slot != 0 ? placed.slot : adopted.evictedSlot;
+            TellOldEntry("evicted", slot, placed.oldEntry, &placed.usageRate, kFileIndent);
+        }
+        for (const FileOutcome& outcome : placed.files) {
+            TellFileFate(outcome, kFileIndent);
+        }
+        if (placed.slot != 0) {
+            TellEntryWritten(placed, placed.slot, kFileIndent);
+        }
+    }
+}
+
 void StartDryRunAccount(const RunRequest& request) {
     accountState.todayGiven = request.today.has_value();
-    dos::AddExitStep(TellUntoldChanges);
+    // An adoption tells its own account, from what each of its files did.
+    if (!request.adopt) {
+        dos::AddExitStep(TellUntoldChanges);
+    }
 }
 
 void ResetDryRunAccount() {

@@ -4,7 +4,12 @@
 // then an account of what it would have done.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "command/placement.h"
 #include "command/run_request.h"
+#include "common/counted_string.h"
 
 // Once the console and the common services have started: the changes the
 // GIVE would have made are also told when the run ends before its account
@@ -18,6 +23,16 @@ void LookAtConfigurationForDryRun();
 // have renewed or evicted, every file it would have deleted, and the entry
 // it would have written.
 void TellWhatTheGiveWouldHaveDone();
+// After an adoption's outcome lines: for each of its files that would have
+// changed the list, the entry it would have evicted (from evictedSlot, when
+// it would have written no entry there), the files it would have deleted or
+// kept, and the entry it would have renewed and written.
+struct AdoptedAccount {
+    CountedString<12> name;
+    PlacementAccount account;
+    std::uint32_t evictedSlot = 0;
+};
+void TellWhatTheAdoptionWouldHaveDone(const std::vector<AdoptedAccount>& accounts);
 // The account as at start-up (nothing told yet, no slot emptied), for the
 // test support.
 void ResetDryRunAccount();

@@ -472,7 +472,7 @@ bool ChooseSlot() {
     if (placementState.chosenSlot == 0) {
         WriteLineColoured(kLightRed, "No place on list to put file -- try deleting some files.");
         SetRunErrorLevel(200);
-        placementAccount.kind = PlacementAccount::Kind::noRoom;
+        NoteNoRoom();
         return false;
     }
     WaitForRecordOfList(placementState.chosenSlot);
@@ -543,15 +543,29 @@ GivenFileLook LookAtGivenFile(std::string& refusal) {
     placementState.givenRoot = FileRoot(placementState.givenName);
     placementState.givenExtension = FileExtension(placementState.givenName);
     if (!IsFileName(placementState.givenName, placementState.givenRoot) || !GivenFileThere(false)) {
+        placementAccount.kind = PlacementAccount::Kind::notFound;
         return GivenFileLook::notFound;
     }
     if (IsBoardFile(GivenFilePath())) {
+        placementAccount.kind = PlacementAccount::Kind::boardFile;
         return GivenFileLook::boardFile;
     }
     // Chosen: with a map, a file that the board's DOS programs could not
     // open by its name is not given.
     refusal = dos::UnreachableFromDos("file", GivenFilePath().view());
-    return refusal.empty() ? GivenFileLook::there : GivenFileLook::noDosName;
+    if (!refusal.empty()) {
+        placementAccount.kind = PlacementAccount::Kind::refused;
+        return GivenFileLook::noDosName;
+    }
+    return GivenFileLook::there;
+}
+
+void NoteNoRoom() {
+    placementAccount.kind = PlacementAccount::Kind::noRoom;
+}
+
+void BuildOn(const RecordBytes& record) {
+    KeepAsLastRead(record.data());
 }
 
 bool WriteNewEntry(std::uint32_t slot) {

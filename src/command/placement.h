@@ -59,7 +59,8 @@ void ResetPlacementState();
 // What the placement did, told as it happened, for the run's history and the
 // dry run's account; nothing in it is read back from the list.
 struct PlacementAccount {
-    enum class Kind : std::uint8_t { none, notFound, boardFile, noRoom, renewed, placed };
+    // refused: with a drive map, a file the DOS side cannot reach by its name.
+    enum class Kind : std::uint8_t { none, notFound, boardFile, refused, noRoom, renewed, placed };
     Kind kind = Kind::none;
     std::uint32_t slot = 0;      // the slot renewed or written
     FileListEntry written;       // the entry written there
@@ -95,9 +96,16 @@ void TellOfACutName();
 // Whether the given file may be given: it is there (a file, not a
 // directory, with a name part and no wildcard), it is none of the board's
 // own files, and, with a drive map, the DOS side can reach it by its name
-// (refusal: the line that says why not).
+// (refusal: the line that says why not). The account tells a file that may
+// not be given.
 enum class GivenFileLook : std::uint8_t { there, notFound, boardFile, noDosName };
 GivenFileLook LookAtGivenFile(std::string& refusal);
+// The list has no room for the given file: the account tells it.
+void NoteNoRoom();
+// The record the new entry is built on, for a placement whose slot was
+// found without the GIVE's pass: the renewed record, the free slot, or the
+// last record within the limit (see PassOverList in placement.cpp).
+void BuildOn(const RecordBytes& record);
 
 // Mended: an eviction never deletes the given file, nor the description
 // file that the new entry will use, compared as the host finds files.

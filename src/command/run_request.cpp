@@ -75,16 +75,24 @@ constexpr Option kOptions[] = {
               {"--list --live", "the live entries only"}},
      .take = [](RunRequest& request, std::string_view) { request.mode = RunMode::list; }},
     {.name = "--json",
-     .goesWith = kList,
+     .goesWith = kList | kGive | kDryRun,
+     .withoutItsRuns = "--json goes with --list, a GIVE, --adopt or --dry-run only",
      .once = true,
+     .help = {{"--json filename level area", "the GIVE's outcome as JSON Lines"}},
      .take = [](RunRequest& request, std::string_view) { request.json = true; }},
     {.name = "--live",
      .goesWith = kList,
      .once = true,
      .take = [](RunRequest& request, std::string_view) { request.live = true; }},
+    {.name = "--adopt",
+     .goesWith = kGive | kDryRun,
+     .withoutItsRuns = "--adopt goes with a GIVE or --dry-run only",
+     .once = true,
+     .help = {{"--adopt level area [file...]", "those files, or every new one"}},
+     .take = [](RunRequest& request, std::string_view) { request.adopt = true; }},
     {.name = "--dry-run",
      .names = kDryRun,
-     .takes = "--today DATE and --wait SECONDS, then FILE LEVEL AREA",
+     .takes = "--today DATE, --json, --adopt and --wait SECONDS, then FILE LEVEL AREA",
      .optionsFollow = true,
      .help = {{"--dry-run filename level area", "a GIVE that changes nothing"}},
      .take = [](RunRequest& request, std::string_view) { request.dryRun = true; }},
@@ -281,6 +289,9 @@ void TakeTheOptionsBefore(Reading& reading) {
             RefuseBeforeTheRun(taken);
         }
         if (taken.option->once && WasGiven(reading, taken.option)) {
+            if (!reading.run) {
+                RefuseCommandLine(Quoted(taken.typed) + " counts once, and was given again");
+            }
             RefuseAfterTheRun(*reading.run, taken.typed);
         }
         TakeWord(reading, taken);
@@ -307,22 +318,43 @@ void TakeOption(Reading& reading, const Taken& taken) {
 // "--" too (such a word would be ignored there, and the one who typed it
 // meant the option). A further word that is no option is still ignored, as
 // the board's programs expect.
-void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea) {
+void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea, std::string_view words) {
     for (const Word& word : afterArea) {
         if (IsOption(word.cp437)) {
-            RefuseCommandLine("options come first, before the file, level and area, not " +
+            RefuseCommandLine("options come first, before " + std::string(words) + ", not " +
                               Quoted(word.cp437) + " after them");
         }
     }
 }
 
+// --adopt's words: LEVEL AREA and the files after them. Chosen: a file
+// whose name begins with "-" is given with a directory part, as for a GIVE.
+void TakeAdoptWords(RunRequest& request, const std::vector<Word>& words) {
+    if (words.size() < 2) {
+        return;
+    }
+    RefuseOptionsAfterTheArea(std::vector<Word>(words.begin() + 2, words.end()),
+                              "the level, area and files");
+    request.giveWords = true;
+    request.level = words[0].host;
+    request.area = words[1].host;
+    for (auto word = words.begin() + 2; word != words.end(); ++word) {
+        request.files.push_back(word->host);
+    }
+}
+
 // The GIVE's own words: FILE LEVEL AREA and what follows them.
 void TakeGiveWords(RunRequest& request, const std::vector<Word>& words) {
+    if (request.adopt) {
+        TakeAdoptWords(request, words);
+        return;
+    }
     if (words.size() < 3) {
         return;
     }
     const std::vector<Word> afterArea(words.begin() + 3, words.end());
-    RefuseOptionsAfterTheArea(afterArea);
+    RefuseOptionsAfterTheArea(afterArea, "the file, level and area");
+    request.giveWords = true;
     request.files = {words[0].host};
     request.level = words[1].host;
     request.area = words[2].host;

@@ -17,13 +17,17 @@ struct RunRequest {
     RunMode mode = RunMode::give;
     bool dryRun = false;                    // --dry-run: a GIVE that changes nothing
     std::optional<dos::Date> today;         // --today DATE, for --list and --dry-run
-    bool json = false;                      // --json, for --list
+    bool json = false;                      // --json: JSON Lines, for --list, a GIVE and --adopt
+    bool adopt = false;                     // --adopt: many files given in one run
     bool live = false;                      // --live, for --list
     std::optional<std::uint32_t> waitBound; // --wait SECONDS, the last one given
     // The GIVE's words as the host gave them (UTF-8): its FILE (one), its
     // LEVEL and AREA, and the words after them, which the board's programs
-    // ignore. No file when the command line holds fewer than FILE LEVEL
-    // AREA: the GIVE then shows its usage screen.
+    // ignore; for --adopt, its LEVEL and AREA and the FILEs after them (none:
+    // every new file of the file directory). giveWords is false when the
+    // command line holds fewer than FILE LEVEL AREA (or --adopt's LEVEL
+    // AREA): the GIVE then shows its usage screen.
+    bool giveWords = false;
     std::vector<std::string> files;
     std::string level;
     std::string area;

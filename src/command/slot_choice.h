@@ -65,6 +65,15 @@ inline std::uint32_t UsageRate(const entry_bytes::Usage& entry, DayNumber onDay)
            static_cast<std::uint32_t>(DaysSince(entry.lastDownload, onDay));
 }
 
+// The candidate's usage rate is below rate: (a div d) < rate exactly when
+// a < rate x d, so no division is made for a candidate that does not beat
+// the rate, which most of a long list's do not.
+inline bool RateBelow(const entry_bytes::Usage& entry, DayNumber onDay, std::uint64_t rate) {
+    std::uint64_t downloads = entry.downloadCount;
+    std::uint64_t days = static_cast<std::uint64_t>(DaysSince(entry.lastDownload, onDay));
+    return downloads * kRateFactor < rate * days;
+}
+
 // The choice as a scan of the list builds it, record by record.
 struct SlotChoice {
     std::uint32_t slot = 0; // 0 while none is chosen
@@ -91,12 +100,9 @@ inline void ConsiderSlot(SlotChoice& choice, std::uint32_t k, const std::uint8_t
     if (!IsEvictionCandidate(usage, onDay)) {
         return;
     }
-    // The rate is downloads x 14 div days, and (a div d) < best exactly when
-    // a < best x d; so the division is made only for a new best, not for
-    // every candidate of a long list.
-    std::uint64_t downloads = usage.downloadCount;
-    std::uint64_t days = static_cast<std::uint64_t>(DaysSince(usage.lastDownload, onDay));
-    if (downloads * kRateFactor < choice.bestRate * days) {
+    // The division is made only for a new best, not for every candidate of
+    // a long list.
+    if (RateBelow(usage, onDay, choice.bestRate)) {
         choice.slot = k;
         choice.evict = true;
         choice.bestRate = UsageRate(usage, onDay);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/identity.h"
+
 namespace dos {
 
 using IoResult = std::int16_t;
@@ -165,7 +167,8 @@ inline constexpr std::uint8_t kAnyFile = 0x3F;
 struct SearchRec {
     std::uint8_t attr = 0;
     std::uint64_t size = 0;
-    std::string name; // as the host has it, in CP437
+    std::string name;     // as the host has it, in CP437
+    std::string hostName; // as the host has it (UTF-8, unchecked)
 };
 
 // A file name without its final dots: a final dot means no extension, as on
@@ -183,6 +186,16 @@ inline std::string_view WithoutFinalDots(std::string_view name) {
 // component) whose kind the mask admits. Returns 0 when found, else the DOS
 // error: 2 nothing matches, 3 a directory on the way is missing.
 IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec* found = nullptr);
+// FindFirst and then FindNext to the end: every entry of the directory
+// (empty: the current one) whose kind the mask admits, in byte order of
+// the names the host has. Answers 0, or the DOS error of the directory (3
+// when it is not there). A dry run's erases are not passed over: the
+// entries are those of the board before the run changes it.
+IoResult FindAll(std::string_view dosDirectory, std::uint8_t attrMask,
+                 std::vector<SearchRec>& found);
+// A name the DOS side can use: 1 to 8 characters, then perhaps a dot and 1
+// to 3 more, of letters, digits and the marks DOS takes.
+bool IsShortName(std::string_view name);
 
 // The pending result of the last untrapped operation; taking it clears it.
 IoResult TakeIoResult();
@@ -207,6 +220,19 @@ struct BoardFiles {
 // letters or link leads to it; or another file.
 enum class BoardFileLook { missing, boardFile, other };
 BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board);
+// The board's files as LookForBoardFile finds them, found once, for a run
+// that looks at many files while it holds the list's turn (the board's files
+// are not made, replaced or linked meanwhile): their identities, those of
+// the entries named as one of them in another case included, and their
+// names. LookForBoardFile with them answers as with the board's files,
+// with a look at the named file alone.
+struct KnownBoardFiles {
+    std::vector<FileIdentity> identities;
+    std::vector<std::string> directories; // of each file, as a host path
+    std::vector<std::string> names;       // its name there, as written
+};
+KnownBoardFiles KnowBoardFiles(const BoardFiles& board);
+BoardFileLook LookForBoardFile(std::string_view dosName, const KnownBoardFiles& known);
 
 // ---- drives, date, process ----------------------------------------------------
 
@@ -288,6 +314,10 @@ void ChDirToProgram();
 using ExitStep = void (*)();
 void AddExitStep(ExitStep step);
 [[noreturn]] void EndProgram(std::uint8_t exitCode);
+// While the exit steps run: the exit code the program ends with, and the
+// signal that ends it instead once they have run (0: none).
+std::uint8_t EndingExitCode();
+int EndingSignal();
 // For a run that only shows the board (--list, --help, --version): a reader
 // of standard output that goes away ends the program at once, by SIGPIPE,
 // without a message.

@@ -356,6 +356,21 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     return ActiveFileServices().FindFirst(request, found);
 }
 
+IoResult FindAll(std::string_view dosDirectory, std::uint8_t attrMask,
+                 std::vector<SearchRec>& found) {
+    found.clear();
+    if (dosDirectory.find('\0') != std::string_view::npos) {
+        return kPathNotFound;
+    }
+    if (!DriveKnown(dosDirectory)) {
+        return kInvalidDrive;
+    }
+    FindRequest request;
+    request.directory = dosDirectory.empty() ? std::string() : HostPath(dosDirectory);
+    request.attrMask = attrMask;
+    return FindEveryEntry(ActiveFileServices(), request, found);
+}
+
 IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nameTaken) {
     nameTaken = false;
     if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {

@@ -62,10 +62,6 @@ void StandardOutputFailed(int hostErrno);
 // services tell it.
 bool NamesDirectory(FileServices& services, const std::string& hostPath);
 
-// A name the DOS side can use: 1 to 8 characters, then perhaps a dot and 1
-// to 3 more, of letters, digits and the marks DOS takes.
-bool IsShortName(std::string_view name);
-
 // The host path of name in directory: name alone for the empty directory.
 std::string JoinPath(const std::string& directory, std::string_view name);
 // The directory that holds the entry at path: "." for a bare name, "/" for

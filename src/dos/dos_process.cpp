@@ -270,6 +270,7 @@ namespace {
 
 volatile sig_atomic_t boardChanging = 0; // the run's first change has begun
 volatile sig_atomic_t keptSignal = 0;    // a signal that ends the run, held meanwhile
+std::uint8_t endingExitCode = 0;         // while the exit steps run
 
 } // namespace
 
@@ -291,7 +292,16 @@ int KeptEndSignal() {
     return keptSignal;
 }
 
+std::uint8_t EndingExitCode() {
+    return endingExitCode;
+}
+
+int EndingSignal() {
+    return keptSignal;
+}
+
 void EndProgram(std::uint8_t exitCode) {
+    endingExitCode = exitCode;
     // Each step is taken off before it runs, so a step that ends the program
     // itself only passes the rest on and runs nowhere twice.
     while (!exitSteps.empty()) {

@@ -152,6 +152,43 @@ bool SameDirectory(const std::string& a, const std::string& b) {
            first.identity == second.identity;
 }
 
+// The entry that the DOS name stands for, as a host path and what the
+// services tell of it; false when there is none.
+bool LookAtNamed(std::string_view dosName, std::string& path, EntryLook& look) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    path = HostPath(dosName);
+    return !path.empty() && ActiveFileServices().Look(path, false, look) == kOk;
+}
+
+// The identities of the board's files that are open now.
+std::vector<FileIdentity> OpenBoardFiles(const BoardFiles& board) {
+    std::vector<FileIdentity> identities;
+    for (const RecordFile* open : board.open) {
+        EntryLook opened;
+        if (open != nullptr && IsOpen(*open) &&
+            ActiveFileServices().LookAtOpen(*open->host, opened) == kOk) {
+            identities.push_back(opened.identity);
+        }
+    }
+    return identities;
+}
+
+// A file of a board file's name in any case, in that file's directory, is
+// the board's.
+bool NamedAsABoardFile(const std::string& path, const std::vector<std::string>& directories,
+                       const std::vector<std::string>& names) {
+    const std::string directory = ParentDirectory(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (SameLetters(name, names[i]) && SameDirectory(directory, directories[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // The board's files are looked at by their names as written, and the file
@@ -161,28 +198,15 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 // (the file is a link, or has other hard links) or the program may have
 // found a board file that it opens under another case of its name.
 BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board) {
-    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-        return BoardFileLook::missing;
-    }
-    const std::string path = HostPath(dosName);
-    if (path.empty()) {
-        return BoardFileLook::missing;
-    }
-    FileServices& services = ActiveFileServices();
+    std::string path;
     EntryLook look;
-    if (services.Look(path, false, look) != kOk) {
+    if (!LookAtNamed(dosName, path, look)) {
         return BoardFileLook::missing;
     }
     std::vector<FileIdentity> file;
     AddEntryAt(path, file);
 
-    std::vector<FileIdentity> boardFiles;
-    for (const RecordFile* open : board.open) {
-        EntryLook opened;
-        if (open != nullptr && IsOpen(*open) && services.LookAtOpen(*open->host, opened) == kOk) {
-            boardFiles.push_back(opened.identity);
-        }
-    }
+    std::vector<FileIdentity> boardFiles = OpenBoardFiles(board);
     const std::vector<NamedFile> named = NamedFiles(board, AddProgram(boardFiles));
     const bool otherNames = look.kind == EntryLook::Kind::link || look.names > 1;
     std::vector<const NamedFile*> listed;
@@ -200,12 +224,14 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
     if (Meet(file, boardFiles)) {
         return BoardFileLook::boardFile;
     }
-    const std::string directory = ParentDirectory(path);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::vector<std::string> namedDirectories;
+    std::vector<std::string> namedNames;
     for (const NamedFile& one : named) {
-        if (SameLetters(name, one.name) && SameDirectory(directory, one.directory)) {
-            return BoardFileLook::boardFile;
-        }
+        namedDirectories.push_back(one.directory);
+        namedNames.push_back(one.name);
+    }
+    if (NamedAsABoardFile(path, namedDirectories, namedNames)) {
+        return BoardFileLook::boardFile;
     }
     std::vector<std::string> directories;
     for (const NamedFile* one : listed) {
@@ -216,6 +242,51 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
         }
     }
     return Meet(file, boardFiles) ? BoardFileLook::boardFile : BoardFileLook::other;
+}
+
+// Every board file's directory is listed for its names in other cases, so
+// that a look at a file needs nothing more than its own identity: an entry
+// of such a name is found by its name as well, and another name of the same
+// file is a link or a file of several names, which LookForBoardFile lists
+// the directories for anyway.
+KnownBoardFiles KnowBoardFiles(const BoardFiles& board) {
+    KnownBoardFiles known;
+    known.identities = OpenBoardFiles(board);
+    const std::vector<NamedFile> named = NamedFiles(board, AddProgram(known.identities));
+    std::vector<const NamedFile*> all;
+    for (const NamedFile& one : named) {
+        if (!AddEntryAt(JoinPath(one.directory, one.name), known.identities) &&
+            !one.dosName.empty()) {
+            const std::string found = HostPath(one.dosName);
+            if (!found.empty()) {
+                AddEntryAt(found, known.identities);
+            }
+        }
+        all.push_back(&one);
+        known.directories.push_back(one.directory);
+        known.names.push_back(one.name);
+    }
+    std::vector<std::string> listed;
+    for (const NamedFile& one : named) {
+        if (std::find(listed.begin(), listed.end(), one.directory) == listed.end()) {
+            listed.push_back(one.directory);
+            AddEntriesNamed(one.directory, all, known.identities);
+        }
+    }
+    return known;
+}
+
+BoardFileLook LookForBoardFile(std::string_view dosName, const KnownBoardFiles& known) {
+    std::string path;
+    EntryLook look;
+    if (!LookAtNamed(dosName, path, look)) {
+        return BoardFileLook::missing;
+    }
+    std::vector<FileIdentity> file;
+    AddEntryAt(path, file);
+    return Meet(file, known.identities) || NamedAsABoardFile(path, known.directories, known.names)
+               ? BoardFileLook::boardFile
+               : BoardFileLook::other;
 }
 
 LinkLook RefusePlantedLink(const std::string& hostPath) {

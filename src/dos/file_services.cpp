@@ -186,6 +186,7 @@ void Report(SearchRec* found, const EntryLook& look, std::uint8_t attr, std::str
         found->attr = attr;
         found->size = look.kind == EntryLook::Kind::directory ? 0 : look.size;
         found->name = Utf8ToCp437(hostName);
+        found->hostName = std::string(hostName);
     }
 }
 
@@ -245,6 +246,29 @@ IoResult FindByLooking(FileServices& services, const FindRequest& request, Searc
         return kFileNotFound;
     }
     Report(found, look, attr, hostName);
+    return kOk;
+}
+
+IoResult FindEveryEntry(FileServices& services, const FindRequest& request,
+                        std::vector<SearchRec>& found) {
+    found.clear();
+    std::vector<std::string> names;
+    if (IoResult failed = services.ListDirectory(request.directory, names)) {
+        return failed;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = JoinPath(request.directory, name);
+        EntryLook look;
+        if (services.Look(path, true, look) != kOk || PassedOver(request, path)) {
+            continue;
+        }
+        const std::uint8_t attr = AttributesOf(look, name);
+        if (MaskAdmits(request.attrMask, attr)) {
+            found.emplace_back();
+            Report(&found.back(), look, attr, name);
+        }
+    }
     return kOk;
 }
 

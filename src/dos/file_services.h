@@ -263,6 +263,10 @@ bool Stacked(const FileServicesLayer& layer);
 // of services): the exact path, or of the entries of the directory that
 // match the pattern and whose kind the mask admits the first in byte order.
 IoResult FindByLooking(FileServices& services, const FindRequest& request, SearchRec* found);
+// Every entry of the request's directory whose kind the mask admits, as the
+// services' own entries answer it, in byte order.
+IoResult FindEveryEntry(FileServices& services, const FindRequest& request,
+                        std::vector<SearchRec>& found);
 // The DOS error of an entry at path that is not there, as services tell it:
 // 2 when the directory that would hold it is there, else 3.
 IoResult NotThere(FileServices& services, const std::string& path);

@@ -2,6 +2,7 @@
 // in colours on a terminal and as plain UTF-8 elsewhere.
 #include "host/report_writer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ constexpr char kColoursOff[] = "\x1b[0m";
 
 struct Writer {
     bool started = false;
+    int descriptor = STDOUT_FILENO; // standard output, or where it was kept
     bool terminal = false;
     bool monochrome = false;
     bool failed = false;                  // a write failed: nothing more is written
@@ -79,7 +81,7 @@ void Start() {
     }
     writer.started = true;
     pc::render::TerminalSettings settings = pc::render::SettingsFromEnvironment();
-    writer.terminal = settings.escapes && ::isatty(STDOUT_FILENO) == 1;
+    writer.terminal = settings.escapes && ::isatty(writer.descriptor) == 1;
     writer.monochrome = settings.colourless;
     for (std::size_t byte = 0; byte < writer.glyphs.size(); ++byte) {
         dos::AppendUtf8(writer.glyphs[byte], dos::Cp437Glyph(static_cast<std::uint8_t>(byte)));
@@ -89,6 +91,19 @@ void Start() {
         InstallSignalHandlers();
     }
     dos::AddExitStep(Flush);
+}
+
+void StartJsonStream() {
+    if (writer.started) {
+        return;
+    }
+    const int kept = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (kept < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        dos::RunTimeError(dos::IoResultOfErrno(errno, "standard output"));
+    }
+    writer.descriptor = kept;
+    Start();
+    writer.terminal = false;
 }
 
 void Write(std::string_view cp437, std::uint8_t attribute) {
@@ -145,7 +160,7 @@ void Flush() {
         writer.out.clear();
         return;
     }
-    dos::HostError failure = dos::WriteAll(STDOUT_FILENO, writer.out.data(), writer.out.size());
+    dos::HostError failure = dos::WriteAll(writer.descriptor, writer.out.data(), writer.out.size());
     writer.out.clear();
     if (failure) {
         writer.failed = true; // what follows is dropped

@@ -22,6 +22,13 @@ namespace report {
 // dos::PrepareStandardStreams at the start of the run). The gathered output
 // is written out on every way out of the program.
 void Start();
+// For a run whose standard output is JSON Lines (a GIVE or an adoption with
+// --json), before the console starts: the report keeps standard output for
+// itself, as plain text, and the descriptor of standard output becomes
+// standard error's, so that whatever the screen shows (a notice, a
+// question, the outcome lines, a fatal report) goes to standard error and
+// never into the JSON. Starts the report as Start does.
+void StartJsonStream();
 
 // CP437 text; every byte shows as its glyph on the PC's screen, so control
 // bytes never reach the terminal as such.

@@ -126,9 +126,9 @@ TEST(HelpScreen, FollowsTheUsageScreenWithTheOptionsInTheirColours) {
     EXPECT_EQ(screen.Attribute(1, first), 0x0E);  // the label in yellow
     EXPECT_EQ(screen.Attribute(14, first), 0x05); // the option in magenta
     EXPECT_EQ(screen.Attribute(45, first), 0x0B); // its meaning in light cyan
-    EXPECT_EQ(screen.Text(first + 5).substr(13, 9), "--dry-run");
-    EXPECT_EQ(screen.Text(first + 11), "after 0") << screen.AllText();
-    EXPECT_EQ(screen.Attribute(1, first + 11), 0x07);
+    EXPECT_EQ(screen.Text(first + 7).substr(13, 9), "--dry-run");
+    EXPECT_EQ(screen.Text(first + 13), "after 0") << screen.AllText();
+    EXPECT_EQ(screen.Attribute(1, first + 13), 0x07);
     EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
 }
 

@@ -52,6 +52,8 @@ const std::vector<std::string> kOptionRows = {
     "             --list                         the file list as a table",
     "             --list --json                  the file list as JSON Lines",
     "             --list --live                  the live entries only",
+    "             --json filename level area     the GIVE's outcome as JSON Lines",
+    "             --adopt level area [file...]   those files, or every new one",
     "             --dry-run filename level area  a GIVE that changes nothing",
     "             --today YYYY-MM-DD             --list or --dry-run as on that day",
     "             --new-list N                   an empty VANTRELL.SOF of N records",
@@ -98,7 +100,11 @@ TEST(Options, AnythingElseIsRefusedInOneLineBeforeAnyFileIsTouched) {
         {"--frobnicate"},
         {"-"},
         {"--HELP"},
-        {"--json"},
+        {"--json", "--new-list", "5"},
+        {"--adopt", "--list"},
+        {"--adopt", "5", "Y", "-X.ZIP"},
+        {"--adopt", "--adopt", "5", "Y"},
+        {"--adopt", "--today", "2027-01-01", "5", "Y"},
         {"--help", "more"},
         {"-h", "--version"},
         {"--version", "1"},
@@ -157,7 +163,12 @@ TEST(Options, MendedEachRefusalHasItsOwnWordsAndIsNeverCut) {
     const std::vector<Case> cases = {
         {{"-x"}, "unknown option \"-x\""},
         {{longOption}, "unknown option \"" + longOption + "\""},
-        {{"--json", "NEW.ZIP", "5", "Y"}, "unknown option \"--json\""},
+        {{"--json", "--new-list", "5"},
+         "--json goes with --list, a GIVE, --adopt or --dry-run only"},
+        {{"--adopt", "--list"}, "--adopt goes with a GIVE or --dry-run only"},
+        {{"--json", "--adopt", "--json", "5", "Y"}, "\"--json\" counts once, and was given again"},
+        {{"--adopt", "5", "Y", "A.ZIP", "-X.ZIP"},
+         "options come first, before the level, area and files, not \"-X.ZIP\" after them"},
         {{"--live", "--dry-run", "NEW.ZIP", "5", "Y"}, "unknown option \"--live\""},
         {{"-h", "--version"}, "-h takes nothing more, not \"--version\""},
         {{"--help", "--wait", "5"}, "--help takes nothing more, not \"--wait\""},
@@ -186,11 +197,11 @@ TEST(Options, MendedEachRefusalHasItsOwnWordsAndIsNeverCut) {
          "--wait takes a number of seconds from 0 to 86400, not "
          "\"86401\""},
         {{"--dry-run", "--list", "NEW.ZIP", "5", "Y"},
-         "--dry-run takes --today DATE and --wait SECONDS, then FILE LEVEL AREA, not \"--list\""},
-        {{"--dry-run", "--json", "NEW.ZIP", "5", "Y"},
-         "--dry-run takes --today DATE and --wait SECONDS, then FILE LEVEL AREA, not \"--json\""},
+         "--dry-run takes --today DATE, --json, --adopt and --wait SECONDS, then FILE LEVEL AREA, "
+         "not \"--list\""},
         {{"--dry-run", "-NEW.ZIP", "5", "Y"},
-         "--dry-run takes --today DATE and --wait SECONDS, then FILE LEVEL AREA, not "
+         "--dry-run takes --today DATE, --json, --adopt and --wait SECONDS, then FILE LEVEL AREA, "
+         "not "
          "\"-NEW.ZIP\""},
         {{"NEW.ZIP", "5", "Y", longWord},
          "options come first, before the file, level and area, not \"" + longWord +

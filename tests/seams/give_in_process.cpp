@@ -1,5 +1,6 @@
 #include "seams/give_in_process.h"
 
+#include "command/adoption.h"
 #include "command/file_list_entry.h"
 #include "command/placement.h"
 #include "command/run_request.h"
@@ -21,6 +22,29 @@ std::optional<int> GiveInProcess(const InProcessGive& give) {
     std::optional<int> ended;
     try {
         (give.place != nullptr ? give.place : PlaceFileOnList)(request);
+    } catch (const ProgramEnded& end) {
+        ended = end.exitCode;
+    }
+    dos::Close(runState.fileList, dos::Trap::off);
+    dos::TakeIoResult();
+    return ended;
+}
+
+std::optional<int> AdoptInProcess(const InProcessAdoption& adoption) {
+    RunRequest request;
+    request.adopt = true;
+    request.dryRun = adoption.dryRun;
+    request.giveWords = true;
+    request.files = adoption.files;
+    request.level = adoption.levelLetter;
+    request.area = adoption.areaLetter;
+    runState.levelLetter = adoption.levelLetter;
+    runState.areaLetter = adoption.areaLetter;
+    dos::Assign(runState.fileList, adoption.listName, kEntrySize);
+    dos::Reset(runState.fileList, dos::Trap::on);
+    std::optional<int> ended;
+    try {
+        AdoptFiles(request);
     } catch (const ProgramEnded& end) {
         ended = end.exitCode;
     }

@@ -34,10 +34,50 @@ TEST_F(RunRequestTest, AGiveKeepsItsWordsAsTheHostGaveThem) {
     EXPECT_FALSE(give.today);
     EXPECT_FALSE(give.waitBound);
 
+    EXPECT_TRUE(give.giveWords);
+
     // Fewer than three words: no file, so the GIVE shows its usage screen.
-    EXPECT_TRUE(RequestOf({"NEW.ZIP", "5"}).files.empty());
-    EXPECT_TRUE(RequestOf({}).files.empty());
-    EXPECT_TRUE(RequestOf({"--dry-run", "--wait", "5"}).files.empty());
+    EXPECT_FALSE(RequestOf({"NEW.ZIP", "5"}).giveWords);
+    EXPECT_FALSE(RequestOf({}).giveWords);
+    EXPECT_FALSE(RequestOf({"--dry-run", "--wait", "5"}).giveWords);
+}
+
+// --adopt takes LEVEL AREA and then its files, none or many, with the
+// GIVE's options in any order before them.
+TEST_F(RunRequestTest, AnAdoptionTakesItsLevelAreaAndFiles) {
+    struct Case {
+        std::vector<std::string> words;
+        bool giveWords;
+        std::vector<std::string> files;
+        bool json;
+        bool dryRun;
+    };
+    const Case cases[] = {
+        {{"--adopt", "5", "Y"}, true, {}, false, false},
+        {{"--adopt", "5", "Y", "A.ZIP", "up/b.zip"}, true, {"A.ZIP", "up/b.zip"}, false, false},
+        {{"--json", "--wait", "3", "--adopt", "E", "Z", "A.ZIP"}, true, {"A.ZIP"}, true, false},
+        {{"--adopt", "--json", "5", "Y"}, true, {}, true, false},
+        {{"--dry-run", "--today", "2027-01-09", "--adopt", "5", "Y", "A.ZIP"},
+         true,
+         {"A.ZIP"},
+         false,
+         true},
+        {{"--adopt", "5"}, false, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        RunRequest adopt = RequestOf(c.words);
+        EXPECT_TRUE(adopt.adopt);
+        EXPECT_EQ(adopt.mode, RunMode::give);
+        EXPECT_EQ(adopt.giveWords, c.giveWords);
+        EXPECT_EQ(adopt.files, c.files);
+        EXPECT_EQ(adopt.json, c.json);
+        EXPECT_EQ(adopt.dryRun, c.dryRun);
+        EXPECT_TRUE(adopt.wordsAfterArea.empty());
+        if (c.giveWords) {
+            EXPECT_EQ(adopt.area, c.words[c.words.size() - c.files.size() - 1]);
+        }
+    }
 }
 
 TEST_F(RunRequestTest, MendedTheOptionsComeInAnyOrderBeforeTheFile) {

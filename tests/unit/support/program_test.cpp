@@ -1,9 +1,12 @@
 #include "support/program_test.h"
 
+#include "command/adoption.h"
+#include "command/board_files.h"
 #include "command/dry_run_report.h"
 #include "command/file_list_entry.h"
 #include "command/list_view.h"
 #include "command/placement_for_tests.h"
+#include "command/run_json.h"
 #include "command/run_state.h"
 #include "common/paths.h"
 #include "config/config_loader.h"
@@ -42,6 +45,9 @@ void ResetProgramState() {
     ResetPlacementState();
     ResetViewState();
     ResetDryRunAccount();
+    ResetAdoption();
+    ResetRunJson();
+    ResetBoardFilesState();
     console_test::StartScriptedConsole(25);
 }
 

@@ -1,0 +1,333 @@
+// The adoption of many files in one run: the files, the one pass, and each
+// file placed in turn by the placement's own steps.
+#include "command/adoption.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command/adoption_list.h"
+#include "command/board_files.h"
+#include "command/dry_run_report.h"
+#include "command/entry_files.h"
+#include "command/file_list_entry.h"
+#include "command/list_locks.h"
+#include "command/placement.h"
+#include "command/run_json.h"
+#include "command/run_state.h"
+#include "command/view_texts.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "config/config_record.h"
+#include "console/colours.h"
+#include "console/screen.h"
+#include "dos/cp437.h"
+#include "dos/dos.h"
+#include "dos/name_lookup.h"
+
+namespace {
+
+// A file of the adoption: as the command line gave it (UTF-8), or the DOS
+// name of a file of the file directory.
+struct AdoptedFile {
+    RunFile run;
+    CountedString<8> root;
+};
+
+// How many files had each outcome.
+struct Counts {
+    std::size_t placed = 0;
+    std::size_t renewed = 0;
+    std::size_t notFound = 0;
+    std::size_t refused = 0;
+    std::size_t notGiven = 0;
+    bool noRoom = false;
+};
+
+// What the adoption keeps while it runs: for a dry run, what each file's
+// placement did, for the account at the end.
+struct AdoptionState {
+    bool dryRun = false;
+    bool accountTold = false;
+    std::vector<AdoptedAccount> accounts;
+};
+AdoptionState adoptionState;
+
+std::string Str(std::string_view text) {
+    return std::string(text);
+}
+
+// The file as the GIVE takes it, its root for the pass.
+AdoptedFile FileGiven(const std::string& given, bool fromCommandLine) {
+    TakeGivenName(given);
+    AdoptedFile file;
+    file.run = {fromCommandLine, given, placementState.givenName};
+    file.root = FileRoot(placementState.givenName);
+    return file;
+}
+
+// ---- the file directory's new files ----------------------------------------------------
+
+// A file of the file directory that a GIVE could give: its name (after the
+// configuration's prefix, when the file directory ends in one) is a DOS
+// name, it is no description file, and none of the board's own files; with
+// a drive map, the DOS side can reach it by that name. Its DOS name, upper
+// case, or empty.
+std::string GivableName(const dos::SearchRec& entry, std::string_view prefix) {
+    const std::string folded = dos::FoldedName(entry.hostName);
+    if (folded.size() <= prefix.size() || folded.compare(0, prefix.size(), prefix) != 0) {
+        return {};
+    }
+    const std::string name = entry.hostName.substr(prefix.size());
+    if (!dos::IsShortName(name)) {
+        return {};
+    }
+    const std::string dosName = folded.substr(prefix.size());
+    const std::size_t dot = dosName.find('.');
+    if (dot != std::string::npos && dosName.substr(dot + 1) == kDescriptionExtension) {
+        return {};
+    }
+    const PathText path = FileDirectory(configState.configRecord) + dosName;
+    if (IsBoardFile(path) || !dos::UnreachableFromDos("file", path.view()).empty()) {
+        return {};
+    }
+    return dosName;
+}
+
+// The files of the file directory that a GIVE could give, by their DOS
+// names, each once, in the order of those names.
+std::vector<std::string> GivableFilesOfTheDirectory() {
+    const std::string fileDirectory = Str(FileDirectory(configState.configRecord).view());
+    const std::size_t cut = fileDirectory.find_last_of("\\/:");
+    const std::size_t split = cut == std::string::npos ? 0 : cut + 1;
+    const std::string prefix = dos::FoldedName(fileDirectory.substr(split));
+    std::vector<dos::SearchRec> entries;
+    dos::FindAll(fileDirectory.substr(0, split), dos::kAnyFile & ~dos::kDirectory, entries);
+    std::vector<std::string> names;
+    for (const dos::SearchRec& entry : entries) {
+        std::string name = GivableName(entry, prefix);
+        if (!name.empty()) {
+            names.push_back(std::move(name));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+// ---- one file's turn ---------------------------------------------------------------------
+
+RecordBytes EntryWritten() {
+    RecordBytes bytes;
+    EncodeEntry(entryState.entryBuffer, bytes.data());
+    return bytes;
+}
+
+void TellNotFound() {
+    WriteLineColoured(kLightRed, GivenFilePath() + " was not found.");
+    TellOfACutName();
+}
+
+// The new entry written into the slot, or the file found gone.
+void TellPlaced(const SlotForFile& slot, bool written, const FileListEntry& evicted) {
+    const Text name(placementState.givenName.view());
+    if (!written) {
+        TellNotFound();
+    } else if (slot.kind == SlotForFile::Kind::renewal) {
+        WriteLineColoured(kYellow, name + " renewed in slot " + NumberText(slot.slot) +
+                                       ": already on the list, statistics reset.");
+    } else if (slot.kind == SlotForFile::Kind::eviction) {
+        WriteLineColoured(kYellow, name + " placed in slot " + NumberText(slot.slot) + ", where " +
+                                       EntryFileName(evicted) + " was evicted.");
+    } else {
+        WriteLineColoured(kYellow,
+                          name + " placed in slot " + NumberText(slot.slot) + ", a free slot.");
+    }
+}
+
+// The file placed in the slot the list gives it now, by the placement's
+// own steps, under the record's write lock.
+bool Place(const SlotForFile& slot, std::uint32_t& evictedSlot) {
+    WaitForRecordOfList(slot.slot);
+    BuildOn(slot.lastRead);
+    FileListEntry evicted;
+    bool written = false;
+    if (slot.kind == SlotForFile::Kind::renewal) {
+        written = WriteRenewal(slot.slot);
+    } else {
+        if (slot.kind == SlotForFile::Kind::eviction) {
+            evictedSlot = slot.slot;
+            evicted = EmptyEvictedSlot(slot.slot, slot.evicted);
+            RecordBytes emptied = slot.evicted;
+            emptied[0] = 0;
+            NoteWritten(slot.slot, emptied);
+            const EvictedFiles files = FilesOfEvicted(evicted);
+            SettleEvictedFiles(evicted, files, SharersOf(slot.slot, files));
+        }
+        written = WriteNewEntry(slot.slot);
+    }
+    if (written) {
+        NoteWritten(slot.slot, EntryWritten());
+    }
+    LetGoOfRecordOfList();
+    TellPlaced(slot, written, evicted);
+    return written;
+}
+
+// The turn of one file; false when the list had no room for it, and the
+// adoption ends there.
+bool Adopt(const AdoptedFile& file, Counts& counts) {
+    ResetPlacementAccount();
+    TakeGivenName(file.run.given);
+    std::string refusal;
+    std::uint32_t evictedSlot = 0;
+    bool room = true;
+    switch (LookAtGivenFile(refusal)) {
+    case GivenFileLook::notFound:
+        TellNotFound();
+        ++counts.notFound;
+        break;
+    case GivenFileLook::boardFile:
+        WriteLineColoured(kLightRed, GivenFilePath() + " is one of the board's own files.");
+        ++counts.refused;
+        break;
+    case GivenFileLook::noDosName:
+        WriteLineColoured(kLightRed, CountedString<80>(refusal));
+        ++counts.refused;
+        break;
+    case GivenFileLook::there: {
+        const SlotForFile slot = SlotFor(placementState.givenRoot);
+        if (slot.kind == SlotForFile::Kind::noRoom) {
+            NoteNoRoom();
+            WriteLineColoured(kLightRed, "No place on list to put " +
+                                             Text(placementState.givenName.view()) +
+                                             " -- try deleting some files.");
+            counts.noRoom = true;
+            room = false;
+        } else if (!Place(slot, evictedSlot)) {
+            ++counts.notFound;
+        } else if (slot.kind == SlotForFile::Kind::renewal) {
+            ++counts.renewed;
+        } else {
+            ++counts.placed;
+        }
+        break;
+    }
+    }
+    if (adoptionState.dryRun) {
+        adoptionState.accounts.push_back({placementState.givenName, placementAccount, evictedSlot});
+    }
+    TellFile(refusal);
+    return room;
+}
+
+// ---- the run ------------------------------------------------------------------------------
+
+std::string Count(std::size_t number, const char* what) {
+    return std::to_string(number) + " " + what;
+}
+
+// The line that counts the files by their outcome.
+void TellCounts(const Counts& counts, std::size_t files) {
+    std::vector<std::string> parts;
+    const std::pair<std::size_t, const char*> outcomes[] = {
+        {counts.placed, "placed"},
+        {counts.renewed, "renewed"},
+        {counts.notFound, "not found"},
+        {counts.refused, "refused"},
+        {counts.noRoom ? 1u : 0u, "found no room"},
+        {counts.notGiven, "not given"},
+    };
+    for (const auto& [number, what] : outcomes) {
+        if (number > 0) {
+            parts.push_back(Count(number, what));
+        }
+    }
+    std::string line = Count(files, files == 1 ? "file" : "files") + ":";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + parts[i];
+    }
+    WriteLineColoured(kLightCyan, CountedString<80>(line + "."));
+}
+
+void TellAccount() {
+    if (adoptionState.dryRun && !adoptionState.accountTold) {
+        adoptionState.accountTold = true;
+        TellWhatTheAdoptionWouldHaveDone(adoptionState.accounts);
+    }
+}
+
+// The files the request names, or the file directory's new ones: those
+// that no live entry names, which the pass tells.
+std::vector<AdoptedFile> FilesOf(const RunRequest& request, AdoptionWants& wants) {
+    std::vector<AdoptedFile> files;
+    if (!request.files.empty()) {
+        for (const std::string& given : request.files) {
+            files.push_back(FileGiven(given, true));
+            wants.roots.push_back(files.back().root);
+        }
+        return files;
+    }
+    for (const std::string& name : GivableFilesOfTheDirectory()) {
+        files.push_back(FileGiven(dos::Cp437ToUtf8(name), false));
+        wants.roots.push_back(files.back().root);
+        wants.directoryFiles.push_back(HostFileName(name));
+    }
+    return files;
+}
+
+} // namespace
+
+void AdoptFiles(const RunRequest& request) {
+    adoptionState = AdoptionState{};
+    adoptionState.dryRun = request.dryRun;
+    if (request.dryRun) {
+        dos::AddExitStep(TellAccount);
+    }
+    CaptureToday(TodayOf(request));
+    KnowBoardFilesForTheRun();
+    AdoptionWants wants;
+    std::vector<AdoptedFile> files = FilesOf(request, wants);
+    WriteLineColoured(kLightGreen, "Checking the list...");
+    PassOverListForAdoption(wants);
+    if (request.files.empty()) {
+        std::erase_if(files, [](const AdoptedFile& file) {
+            return NamedByAnEntry(HostFileName(file.run.name.view()));
+        });
+        if (files.empty()) {
+            WriteLineColoured(kLightCyan, "No file to give: an entry names every file of the "
+                                          "file directory.");
+        }
+    }
+    std::vector<RunFile> runFiles;
+    for (const AdoptedFile& file : files) {
+        runFiles.push_back(file.run);
+    }
+    ExpectFiles(runFiles);
+    Counts counts;
+    std::size_t at = 0;
+    while (at < files.size() && Adopt(files[at], counts)) {
+        ++at;
+    }
+    for (++at; at < files.size(); ++at) {
+        WriteLineColoured(kLightRed,
+                          Text(files[at].run.name.view()) + " not given: the list has no room.");
+        ++counts.notGiven;
+    }
+    TellFilesNotGiven();
+    if (!files.empty()) {
+        TellCounts(counts, files.size());
+    }
+    TellAccount();
+    if (counts.noRoom) {
+        SetRunErrorLevel(200);
+    } else if (counts.notFound > 0 || counts.refused > 0) {
+        SetRunErrorLevel(255);
+    }
+}
+
+void ResetAdoption() {
+    adoptionState = AdoptionState{};
+    ResetAdoptionList();
+}
