@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "command/adoption_list.h"
@@ -25,6 +26,7 @@
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/name_lookup.h"
+#include "run/history.h"
 
 namespace {
 
@@ -51,6 +53,12 @@ struct AdoptionState {
     bool dryRun = false;
     bool accountTold = false;
     std::vector<AdoptedAccount> accounts;
+    // The names of the file directory's entries (folded), listed at the
+    // first eviction, so that the files of entries that are long gone need
+    // no look each (a look for a missing name reads the whole directory, to
+    // find it in another case).
+    bool listed = false;
+    std::unordered_set<std::string> present;
 };
 AdoptionState adoptionState;
 
@@ -68,6 +76,20 @@ AdoptedFile FileGiven(const std::string& given, bool fromCommandLine) {
 }
 
 // ---- the file directory's new files ----------------------------------------------------
+
+// The configuration's file directory is a prefix: its directory, up to its
+// last separator, and what follows it, which begins the name of each file.
+struct FileDirectoryParts {
+    std::string directory;
+    std::size_t prefixLength = 0;
+};
+
+FileDirectoryParts PartsOfFileDirectory() {
+    const std::string fileDirectory = Str(FileDirectory(configState.configRecord).view());
+    const std::size_t cut = fileDirectory.find_last_of("\\/:");
+    const std::size_t split = cut == std::string::npos ? 0 : cut + 1;
+    return {fileDirectory.substr(0, split), fileDirectory.size() - split};
+}
 
 // A file of the file directory that a GIVE could give: its name (after the
 // configuration's prefix, when the file directory ends in one) is a DOS
@@ -98,12 +120,11 @@ std::string GivableName(const dos::SearchRec& entry, std::string_view prefix) {
 // The files of the file directory that a GIVE could give, by their DOS
 // names, each once, in the order of those names.
 std::vector<std::string> GivableFilesOfTheDirectory() {
-    const std::string fileDirectory = Str(FileDirectory(configState.configRecord).view());
-    const std::size_t cut = fileDirectory.find_last_of("\\/:");
-    const std::size_t split = cut == std::string::npos ? 0 : cut + 1;
-    const std::string prefix = dos::FoldedName(fileDirectory.substr(split));
+    const FileDirectoryParts parts = PartsOfFileDirectory();
+    const std::string prefix = dos::FoldedName(
+        FileDirectory(configState.configRecord).view().substr(parts.directory.size()));
     std::vector<dos::SearchRec> entries;
-    dos::FindAll(fileDirectory.substr(0, split), dos::kAnyFile & ~dos::kDirectory, entries);
+    dos::FindAll(parts.directory, dos::kAnyFile & ~dos::kDirectory, entries);
     std::vector<std::string> names;
     for (const dos::SearchRec& entry : entries) {
         std::string name = GivableName(entry, prefix);
@@ -117,6 +138,30 @@ std::vector<std::string> GivableFilesOfTheDirectory() {
 }
 
 // ---- one file's turn ---------------------------------------------------------------------
+
+// Whether the file at path (in the file directory) is known to be missing:
+// no entry of the directory had its name, in any case, when the adoption
+// listed it, and an adoption makes no file.
+bool KnownMissing(const PathText& path) {
+    const FileDirectoryParts parts = PartsOfFileDirectory();
+    if (!adoptionState.listed) {
+        adoptionState.listed = true;
+        std::vector<dos::SearchRec> entries;
+        if (dos::FindAll(parts.directory, dos::kAnyFile, entries) != dos::kOk) {
+            return false;
+        }
+        for (const dos::SearchRec& entry : entries) {
+            adoptionState.present.insert(dos::FoldedName(entry.hostName));
+        }
+        adoptionState.present.insert(std::string()); // listed
+    }
+    if (adoptionState.present.empty()) {
+        return false; // the directory could not be listed
+    }
+    const std::string_view name = path.view().substr(parts.directory.size());
+    return adoptionState.present.count(
+               dos::FoldedName(dos::Cp437ToUtf8(dos::WithoutFinalDots(name)))) == 0;
+}
 
 RecordBytes EntryWritten() {
     RecordBytes bytes;
@@ -162,7 +207,10 @@ bool Place(const SlotForFile& slot, std::uint32_t& evictedSlot) {
             RecordBytes emptied = slot.evicted;
             emptied[0] = 0;
             NoteWritten(slot.slot, emptied);
-            const EvictedFiles files = FilesOfEvicted(evicted);
+            EvictedFiles files = FilesOfEvicted(evicted);
+            files.fileMissing = files.fileStays && KnownMissing(EntryFilePath(evicted));
+            files.descriptionMissing =
+                files.descriptionStays && KnownMissing(DescriptionFilePath(evicted));
             SettleEvictedFiles(evicted, files, SharersOf(slot.slot, files));
         }
         written = WriteNewEntry(slot.slot);
@@ -305,6 +353,11 @@ void AdoptFiles(const RunRequest& request) {
         runFiles.push_back(file.run);
     }
     ExpectFiles(runFiles);
+    // Each file's lines of the history: an eviction, its two files and the
+    // entry placed, some 74 bytes each with the time, and the file
+    // directory's path in two.
+    ExpectHistoryBytes(files.size() *
+                       (4 * 74 + 2 * FileDirectory(configState.configRecord).size()));
     Counts counts;
     std::size_t at = 0;
     while (at < files.size() && Adopt(files[at], counts)) {
@@ -316,6 +369,9 @@ void AdoptFiles(const RunRequest& request) {
         ++counts.notGiven;
     }
     TellFilesNotGiven();
+    // What the pass kept is not needed any more: the history's one write
+    // at the end needs the room.
+    LetGoOfAdoptionList();
     if (!files.empty()) {
         TellCounts(counts, files.size());
     }

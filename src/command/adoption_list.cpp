@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -73,9 +72,9 @@ struct Kept {
 // than the run has files, since each file changes one record at most.
 struct RootMatches {
     CountedString<8> root;
-    RootText text;
     std::vector<Kept> records;
     bool complete = false;
+    std::vector<std::uint32_t> written; // the slots the run wrote an entry of this root into
 };
 
 // An entry old enough to be evicted, as the heap keeps it: its usage rate,
@@ -104,7 +103,6 @@ struct Namers {
     std::vector<std::uint32_t> records;
     bool full = false;
     std::size_t wantedBy = 0; // the candidates in the heap whose file it is
-    NameWords words;
 };
 
 struct AdoptionList {
@@ -115,7 +113,6 @@ struct AdoptionList {
     std::vector<RootMatches> roots;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> rootsByWord;
     std::unordered_map<std::string, bool> directoryFiles; // named by an entry
-    std::unordered_map<std::uint64_t, std::vector<std::string>> directoryFilesByWord;
     WordFilter rootAndFileWords;
 
     std::vector<Kept> empties;
@@ -124,14 +121,14 @@ struct AdoptionList {
     Kept lastRecord;
 
     std::unordered_map<std::string, Namers> namers;
-    std::unordered_map<std::uint64_t, std::vector<std::string>> namersByWord;
+    // The files noted, by the words of the fields that may name them.
+    std::unordered_map<std::uint64_t, std::vector<const std::string*>> namersByWord;
     WordFilter namerWords;
 
-    // What the run has written: each record's bytes now; the slots that hold
-    // an entry of each root, and the slots emptied; how many live entries
-    // written name each host file.
+    // What the run has written: each record's bytes now (RootMatches::written
+    // tells the slots of each root), and the slots emptied; how many live
+    // entries written name each host file.
     std::unordered_map<std::uint32_t, RecordBytes> written;
-    std::map<std::string, std::set<std::uint32_t>> writtenByRoot;
     std::set<std::uint32_t> emptied;
     std::unordered_map<std::string, std::size_t> writtenNames;
 
@@ -154,15 +151,16 @@ std::string RootOf(const std::uint8_t* record) {
 // ---- who else names a file --------------------------------------------------------------
 
 void WantNamers(const std::string& hostName, std::uint32_t since) {
-    Namers& namers = adoptionList.namers[hostName];
+    const auto [entry, made] = adoptionList.namers.try_emplace(hostName);
+    Namers& namers = entry->second;
     if (namers.wantedBy++ > 0) {
         return;
     }
     namers.since = since;
-    namers.words = SharerIndex::WordsNaming(hostName);
-    for (std::size_t i = 0; i < namers.words.count; ++i) {
-        adoptionList.namerWords.Add(namers.words.word[i]);
-        adoptionList.namersByWord[namers.words.word[i]].push_back(hostName);
+    const NameWords words = SharerIndex::WordsNaming(hostName);
+    for (std::size_t i = 0; i < words.count; ++i) {
+        adoptionList.namerWords.Add(words.word[i]);
+        adoptionList.namersByWord[words.word[i]].push_back(&entry->first);
     }
 }
 
@@ -171,10 +169,10 @@ void LetGoOfNamers(const std::string& hostName) {
     if (found == adoptionList.namers.end() || --found->second.wantedBy > 0) {
         return;
     }
-    const NameWords& words = found->second.words;
+    const NameWords words = SharerIndex::WordsNaming(hostName);
     for (std::size_t i = 0; i < words.count; ++i) {
-        std::vector<std::string>& names = adoptionList.namersByWord[words.word[i]];
-        names.erase(std::find(names.begin(), names.end(), hostName));
+        std::vector<const std::string*>& names = adoptionList.namersByWord[words.word[i]];
+        names.erase(std::find(names.begin(), names.end(), &found->first));
         if (names.empty()) {
             adoptionList.namersByWord.erase(words.word[i]);
         }
@@ -198,9 +196,9 @@ void NoteNamer(const std::uint8_t* record, std::uint32_t slot, std::uint64_t nam
         if (found == adoptionList.namersByWord.end()) {
             continue;
         }
-        for (const std::string& hostName : found->second) {
-            if (hostName == files[0] || hostName == files[1]) {
-                named.insert(hostName);
+        for (const std::string* hostName : found->second) {
+            if (*hostName == files[0] || *hostName == files[1]) {
+                named.insert(*hostName);
             }
         }
     }
@@ -266,7 +264,7 @@ void NoteRootMatch(const std::uint8_t* record, std::uint32_t slot, std::uint64_t
     }
     for (std::size_t index : found->second) {
         RootMatches& matches = adoptionList.roots[index];
-        if (matches.complete || !FieldIs(record, entry_bytes::kNameAt, matches.text)) {
+        if (matches.complete || !FieldIs(record, entry_bytes::kNameAt, RootTextOf(matches.root))) {
             continue;
         }
         matches.records.push_back(KeepRecord(slot, record));
@@ -275,8 +273,8 @@ void NoteRootMatch(const std::uint8_t* record, std::uint32_t slot, std::uint64_t
 }
 
 // The record, live, may name one of the directory's files as its own.
-void NoteNamedFile(const std::uint8_t* record, std::uint64_t nameWord) {
-    if (adoptionList.directoryFilesByWord.count(nameWord) == 0) {
+void NoteNamedFile(const std::uint8_t* record) {
+    if (adoptionList.directoryFiles.empty()) {
         return;
     }
     auto file = adoptionList.directoryFiles.find(FilesOfRecord(record)[0]);
@@ -314,7 +312,7 @@ void LookAtRecord(const std::uint8_t* record, std::uint32_t slot, std::uint64_t 
         if (within) {
             NoteRootMatch(record, slot, nameWord, mayBeEmptied);
         }
-        NoteNamedFile(record, nameWord);
+        NoteNamedFile(record);
     }
     SharerIndex::Put(part, nameWord);
     if (!rootIsName) {
@@ -326,6 +324,8 @@ void LayOut(const AdoptionWants& wants) {
     ResetAdoptionList();
     AdoptionList& list = adoptionList;
     list.files = wants.roots.size();
+    list.roots.reserve(list.files);
+    list.candidates.reserve(list.files);
     list.limit = MaxListEntries(configState.configRecord);
     for (const CountedString<8>& root : wants.roots) {
         const std::uint64_t word = SharerIndex::TextWord(root.view());
@@ -335,7 +335,7 @@ void LayOut(const AdoptionWants& wants) {
             continue;
         }
         same.push_back(list.roots.size());
-        list.roots.push_back({root, RootTextOf(root), {}, false});
+        list.roots.push_back({root, {}, false, {}});
         list.rootAndFileWords.Add(word);
     }
     for (const std::string& file : wants.directoryFiles) {
@@ -344,7 +344,6 @@ void LayOut(const AdoptionWants& wants) {
         }
         const NameWords words = SharerIndex::WordsNaming(file);
         for (std::size_t i = 0; i < words.count; ++i) {
-            list.directoryFilesByWord[words.word[i]].push_back(file);
             list.rootAndFileWords.Add(words.word[i]);
         }
     }
@@ -386,6 +385,14 @@ const RootMatches* MatchesOf(const CountedString<8>& root) {
     return nullptr;
 }
 
+// The given root of a live entry the run wrote.
+RootMatches* WrittenMatchesOf(const RecordBytes& bytes) {
+    if (!entry_bytes::IsLive(bytes.data())) {
+        return nullptr;
+    }
+    return const_cast<RootMatches*>(MatchesOf(CountedString<8>(RootOf(bytes.data()))));
+}
+
 // Of two slots, each 0 for none, the first.
 std::uint32_t Earlier(std::uint32_t a, std::uint32_t b) {
     return a == 0 ? b : (b == 0 ? a : std::min(a, b));
@@ -396,11 +403,10 @@ bool RenewalFor(const CountedString<8>& root, SlotForFile& slot) {
     const RootMatches* matches = MatchesOf(root);
     const std::uint32_t unchanged =
         matches != nullptr ? FirstUnchanged(matches->records, &bytes) : 0;
-    auto written = adoptionList.writtenByRoot.find(root.str());
     const std::uint32_t rewritten =
-        written == adoptionList.writtenByRoot.end() || written->second.empty()
-            ? 0
-            : *written->second.begin();
+        matches != nullptr && !matches->written.empty()
+            ? *std::min_element(matches->written.begin(), matches->written.end())
+            : 0;
     slot.slot = Earlier(unchanged, rewritten);
     if (slot.slot == 0) {
         return false;
@@ -563,16 +569,16 @@ void NoteWritten(std::uint32_t slot, const RecordBytes& bytes) {
     auto before = list.written.find(slot);
     if (before != list.written.end()) {
         CountWrittenNames(before->second, -1);
-        if (entry_bytes::IsLive(before->second.data())) {
-            list.writtenByRoot[RootOf(before->second.data())].erase(slot);
+        if (RootMatches* matches = WrittenMatchesOf(before->second)) {
+            std::erase(matches->written, slot);
         }
     }
     list.emptied.erase(slot);
     list.written[slot] = bytes;
     CountWrittenNames(bytes, +1);
-    if (entry_bytes::IsLive(bytes.data())) {
-        list.writtenByRoot[RootOf(bytes.data())].insert(slot);
-    } else {
+    if (RootMatches* matches = WrittenMatchesOf(bytes)) {
+        matches->written.push_back(slot);
+    } else if (!entry_bytes::IsLive(bytes.data())) {
         list.emptied.insert(slot);
     }
 }
@@ -601,6 +607,12 @@ SharedFiles SharersOf(std::uint32_t slot, const EvictedFiles& files) {
 
 std::uint32_t AdoptionBlocksSearched() {
     return adoptionList.blocksSearched;
+}
+
+void LetGoOfAdoptionList() {
+    const std::uint32_t searched = adoptionList.blocksSearched;
+    adoptionList = AdoptionList{};
+    adoptionList.blocksSearched = searched;
 }
 
 void ResetAdoptionList() {

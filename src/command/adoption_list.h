@@ -73,5 +73,8 @@ SharedFiles SharersOf(std::uint32_t slot, const EvictedFiles& files);
 // to find who else names an evicted entry's files, for the tests.
 std::uint32_t AdoptionBlocksSearched();
 
+// Lets go of what the pass kept, once the last file's turn is over (the
+// count of blocks read again stays).
+void LetGoOfAdoptionList();
 // Forgets everything, for the test support.
 void ResetAdoptionList();

@@ -55,9 +55,9 @@ void Keep(const PathText& path, FileFate why) {
 // Deletes the file at path, unless its name would reach outside the file
 // directory, the new entry needs it, it is one of the board's own files, or
 // another live entry names it. A file that is not there is told so without
-// a delete (its name was looked up already).
+// a delete (its name was looked up already, or is known to be missing).
 void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
-                        const std::string& hostName, bool shared) {
+                        const std::string& hostName, bool shared, bool knownMissing) {
     if (!staysInFileDirectory) {
         Keep(path, FileFate::keptOutside);
         return;
@@ -66,7 +66,8 @@ void DeleteUnlessNeeded(const PathText& path, bool staysInFileDirectory,
         Keep(path, FileFate::keptForNewEntry);
         return;
     }
-    const dos::BoardFileLook look = LookForBoardFile(path);
+    const dos::BoardFileLook look =
+        knownMissing ? dos::BoardFileLook::missing : LookForBoardFile(path);
     if (look == dos::BoardFileLook::boardFile) {
         Keep(path, FileFate::keptBoardFile);
     } else if (shared) {
@@ -631,9 +632,10 @@ EvictedFiles FilesOfEvicted(const FileListEntry& evicted) {
 
 void SettleEvictedFiles(const FileListEntry& evicted, const EvictedFiles& files,
                         const SharedFiles& shared) {
-    DeleteUnlessNeeded(EntryFilePath(evicted), files.fileStays, files.file, shared.file);
+    DeleteUnlessNeeded(EntryFilePath(evicted), files.fileStays, files.file, shared.file,
+                       files.fileMissing);
     DeleteUnlessNeeded(DescriptionFilePath(evicted), files.descriptionStays, files.description,
-                       shared.description);
+                       shared.description, files.descriptionMissing);
 }
 
 void ResetPlacementState() {

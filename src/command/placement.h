@@ -136,6 +136,11 @@ struct EvictedFiles {
     bool descriptionStays = true;
     bool askFile = false; // whether another entry names it matters
     bool askDescription = false;
+    // Known to be missing without a look: the file directory held no entry
+    // of that name, in any case, when the run listed it, and the run makes
+    // none (an adoption's, for entries whose files are long gone).
+    bool fileMissing = false;
+    bool descriptionMissing = false;
 };
 EvictedFiles FilesOfEvicted(const FileListEntry& evicted);
 // Deletes the evicted entry's files or keeps them (shared: another live

@@ -51,6 +51,12 @@ std::string HistoryField(std::string_view cp437) {
     return field.empty() ? std::string("%") : field;
 }
 
+void ExpectHistoryBytes(std::size_t bytes) {
+    if (historyState.kept) {
+        historyState.lines.reserve(historyState.lines.size() + bytes);
+    }
+}
+
 void NoteInHistory(std::string_view what) {
     if (!historyState.kept) {
         return;
@@ -58,7 +64,10 @@ void NoteInHistory(std::string_view what) {
     if (historyState.lines.empty()) {
         historyState.time = host::LocalTimeText();
     }
-    historyState.lines.emplace_back(what);
+    historyState.lines += historyState.time;
+    historyState.lines += ' ';
+    historyState.lines += what;
+    historyState.lines += '\n';
     if (!historyState.stepInstalled) {
         historyState.stepInstalled = true;
         dos::AddExitStep(WriteHistory);
@@ -70,10 +79,7 @@ void WriteHistory() {
         return;
     }
     std::string text;
-    for (const std::string& line : historyState.lines) {
-        text += historyState.time + " " + line + "\n";
-    }
-    historyState.lines.clear();
+    text.swap(historyState.lines);
     const CountedString<80> path = HistoryPath();
     // Chosen: a new history takes the permission bits and owner of the
     // board's list.
@@ -87,6 +93,17 @@ void WriteHistory() {
             dos::HostLine("BRIMFOLD.LOG not written: " + std::string(IoErrorText(result).view()) +
                           "; the outcome stands"));
     }
+}
+
+std::vector<std::string> HistoryLines() {
+    std::vector<std::string> lines;
+    const std::size_t timeLength = historyState.time.size() + 1;
+    for (std::size_t at = 0; at < historyState.lines.size();) {
+        const std::size_t end = historyState.lines.find('\n', at);
+        lines.push_back(historyState.lines.substr(at + timeLength, end - at - timeLength));
+        at = end + 1;
+    }
+    return lines;
 }
 
 void NoteConfigurationRecreated(const CountedString<80>& path) {

@@ -20,10 +20,12 @@
 #include "common/counted_string.h"
 
 // What the history keeps until the run ends.
+// The lines are gathered as they will be written, each with the time and
+// its line end, so that a run of many changes (an adoption) holds them once.
 struct HistoryState {
-    bool kept = true;               // the run's changes are told (a dry run's are not)
-    std::string time;               // of the run's first change
-    std::vector<std::string> lines; // UTF-8, without the time
+    bool kept = true;  // the run's changes are told (a dry run's are not)
+    std::string time;  // of the run's first change
+    std::string lines; // UTF-8, each with the time in front and "\n" after
     bool stepInstalled = false;
 };
 extern HistoryState historyState;
@@ -32,6 +34,11 @@ void ResetHistoryState();
 // At the start of the run: whether its changes are told. A dry run changes
 // nothing, so it has nothing to tell.
 void KeepHistory(bool kept);
+
+// For a run that will tell many changes (an adoption of many files): room
+// for about that many bytes of lines, taken at once, so that the lines are
+// not moved to ever larger room as they come.
+void ExpectHistoryBytes(std::size_t bytes);
 
 // One change of the run, told in words and fields (HistoryField); the first
 // change of a run installs the exit step that writes them all.
@@ -47,6 +54,9 @@ CountedString<80> HistoryPath();
 void NoteConfigurationRecreated(const CountedString<80>& path);
 void NoteDirectoryMade(const CountedString<80>& path);
 void NoteListMade(const CountedString<80>& path, std::uint32_t records);
+
+// The run's changes told so far, one line each, without the time.
+std::vector<std::string> HistoryLines();
 
 // ---- steps of the above, exported for their unit tests ----------------------------
 

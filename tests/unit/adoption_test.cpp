@@ -131,7 +131,7 @@ class AdoptionTest : public unit_test::BoardInMemoryTest {
         for (const std::string& name : names) {
             left.files[name] = board.FileBytes("FILES/" + name);
         }
-        left.history = historyState.lines;
+        left.history = HistoryLines();
         left.errorLevel = runState.runErrorLevel;
         left.ended = ended;
         return left;
@@ -281,7 +281,7 @@ TEST_F(AdoptionTest, WithoutFilesTheFileDirectorysNewFilesAreGivenInTheOrderOfTh
     LayOut({"a directory", {Empty()}, {}, {}, {}, 0});
     board.PutDirectory("FILES/SUB.ZIP");
     EXPECT_EQ(seam::AdoptInProcess({"VANTRELL.SOF", {}}), std::nullopt);
-    EXPECT_EQ(historyState.lines, std::vector<std::string>{});
+    EXPECT_EQ(HistoryLines(), std::vector<std::string>{});
     EXPECT_EQ(runState.runErrorLevel, 0);
 }
 
@@ -322,7 +322,7 @@ TEST_F(AdoptionTest, MendedAnEmptiedSlotLeftByAFileGoneIsTakenByTheNextFile) {
     const FileListEntry second =
         DecodeEntry(reinterpret_cast<const std::uint8_t*>(list.data()) + kEntrySize);
     EXPECT_EQ(second.name.str() + "." + second.extension.str(), "N2.ZIP");
-    EXPECT_EQ(historyState.lines,
+    EXPECT_EQ(HistoryLines(),
               (std::vector<std::string>{
                   "evicted slot 2 IDLE.ZIP level 2 area A added 2025-11-15 by JOE downloads 0 last "
                   "2026-09-11 rate 0",

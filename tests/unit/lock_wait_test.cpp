@@ -54,7 +54,7 @@ TEST_F(LockWait, ChosenWaitZeroEndsTheRunAtOnceAndSaysWhatChanged) {
         ResetHistoryState();
         seam::ClearExitSteps();
         if (changedBefore) {
-            historyState.lines.push_back("recreated C:\\BBS\\VANTRELL.CFG");
+            historyState.lines = "2026-12-20T12:00:00+00:00 recreated C:\\BBS\\VANTRELL.CFG\n";
         }
         ScriptedLock::refusals = 1;
         testing::internal::CaptureStderr();
