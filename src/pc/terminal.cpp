@@ -129,7 +129,9 @@ StandardOutput standardOutput;
 void HoldSignals(sigset_t& previous) {
     sigset_t held;
     sigemptyset(&held);
-    for (int signalNumber : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    for (int signalNumber : dos::kEndSignals) {
         sigaddset(&held, signalNumber);
     }
     ::sigprocmask(SIG_BLOCK, &held, &previous);
@@ -363,8 +365,9 @@ extern "C" void OnResizeSignal(int) {
     NoteResized();
 }
 
-// Chosen: SIGTERM, SIGHUP and SIGQUIT put the terminal back, then the
-// signal is taken as it would have been. From the run's first change on they
+// Chosen: SIGTERM, SIGHUP, SIGQUIT and the other end signals
+// (dos::kEndSignals) put the terminal back, then the signal is taken as it
+// would have been. From the run's first change on they
 // are held, and while a box reads its keys the box takes them (it clears
 // what is left of it, as after the break key): either way the main flow
 // ends the run by the signal (HonourKeptSignal, dos::EndProgram).
@@ -407,14 +410,14 @@ extern "C" void OnContinueSignal(int) {
 }
 
 void InstallStopHandler() {
-    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {SIGTERM, SIGHUP, SIGQUIT});
+    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {}, dos::kEndSignals);
 }
 
 void InstallSignalHandlers() {
     dos::HandleSignal(SIGINT, OnBreakSignal, SA_RESTART);
     dos::HandleSignal(SIGCONT, OnContinueSignal, SA_RESTART);
     dos::HandleSignal(SIGWINCH, OnResizeSignal, SA_RESTART);
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signalNumber : dos::kEndSignals) {
         dos::HandleSignal(signalNumber, OnEndSignal, SA_RESTART, {SIGTSTP});
     }
     InstallStopHandler();
