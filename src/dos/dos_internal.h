@@ -37,9 +37,10 @@ void NoteBoardChanged();
 
 // Before the host call of each change of the board (a record written, a file
 // made, deleted or renamed, a directory made): from the run's first change
-// to its end, the signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
-// are held, so that what the run began is finished and told in its history
-// before it ends as the signal asks.
+// to its end, the signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT
+// and the others that end a program by default) are held, so that what the
+// run began is finished and told in its history before it ends as the
+// signal asks.
 void BeginBoardChange();
 // The run has begun to change the board. A signal handler may ask.
 bool EndSignalsHeld();

@@ -239,6 +239,9 @@ int CreateAfresh(const std::string& path, IoResult& refused) {
         }
         int openErrno = 0;
         int descriptor = OpenBoardFile(path, kFlags, refused, openErrno);
+        if (descriptor >= 0) {
+            GiveToTheDirectorysOwner(descriptor, path);
+        }
         if (descriptor >= 0 || openErrno != EEXIST) {
             return descriptor;
         }
@@ -376,6 +379,27 @@ int OpenDescriptor(const std::string& path, int flags) {
     return descriptor;
 }
 
+// Chosen: what a run of root makes in a directory, a file or a directory,
+// becomes the directory owner's and its group's, so that an upload script
+// or a sysop's sudo on a board of the board's user leaves nothing there that
+// the board's programs, which run as that user, may not write. Whoever owns
+// the directory could put a file of their own in its place anyway. Another
+// user's run makes what it makes its own, as the host does.
+void GiveToTheDirectorysOwner(int descriptor, const std::string& path) {
+    if (geteuid() != 0) {
+        return;
+    }
+    const HostEntry entry = EntryOf(path);
+    struct stat directory;
+    const int looked = entry.directory != AT_FDCWD
+                           ? fstat(entry.directory, &directory)
+                           : stat(ParentDirectory(path).c_str(), &directory);
+    if (looked == 0 && S_ISDIR(directory.st_mode) &&
+        fchown(descriptor, directory.st_uid, directory.st_gid) != 0) {
+        // What was made stays root's.
+    }
+}
+
 std::uint64_t CurrentSize(int descriptor) {
     struct stat info;
     if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -447,6 +471,9 @@ IoResult HostFiles::Open(RecordFileHost& file, const std::string& path, OpenMode
     int descriptor = OpenBoardFile(path, flags, refused, openErrno);
     if (descriptor < 0) {
         return refused;
+    }
+    if (mode == OpenMode::createNew) {
+        GiveToTheDirectorysOwner(descriptor, path);
     }
     file.handle = Keep(descriptor, path, mode);
     file.sizeBytes = CurrentSize(descriptor);
@@ -693,7 +720,16 @@ IoResult HostFiles::Erase(std::string_view, const std::string& path) {
 IoResult HostFiles::MakeDirectory(std::string_view, const std::string& path) {
     HostEntry entry = EntryOf(path);
     BeginBoardChange();
-    return mkdirat(entry.directory, entry.name.c_str(), 0777) == 0 ? kOk : Failure(errno, path);
+    if (mkdirat(entry.directory, entry.name.c_str(), 0777) != 0) {
+        return Failure(errno, path);
+    }
+    int made = openat(entry.directory, entry.name.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made >= 0) {
+        GiveToTheDirectorysOwner(made, path);
+        close(made);
+    }
+    return kOk;
 }
 
 IoResult HostFiles::ChangeDirectory(const std::string& path) {

@@ -118,6 +118,9 @@ HostEntry EntryOf(const std::string& hostPath);
 int OpenDescriptor(const std::string& path, int flags);
 // The size of the open file; 0 for anything but a regular file.
 std::uint64_t CurrentSize(int descriptor);
+// What a run of root has just made at path, open as descriptor, given the
+// owner and group of the directory it was made in.
+void GiveToTheDirectorysOwner(int descriptor, const std::string& path);
 // The read-ahead forgotten, as after a change that another program may have made.
 void DropBuffer(HostOpenFile& open);
 // An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on

@@ -67,6 +67,21 @@ int OpenStandIn(const std::string& path, std::string& standIn) {
     return -1;
 }
 
+// Chosen: the new file gets the permission bits of its directory less the
+// x bits, whatever the umask, as a new history without a list does, so that
+// whoever may change the board directory may change its list; made by root,
+// it is the directory owner's too.
+void TakeTheDirectorysLook(int descriptor, const std::string& path) {
+    struct stat directory;
+    if (::stat(ParentDirectory(path).c_str(), &directory) != 0) {
+        return;
+    }
+    GiveToTheDirectorysOwner(descriptor, path);
+    if (::fchmod(descriptor, directory.st_mode & 0666) != 0) {
+        // The umask's mode stays.
+    }
+}
+
 void FlushDirectory(const std::string& directory) {
     int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
@@ -94,6 +109,7 @@ IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size,
     }
     int failure = WriteZeros(descriptor, size).hostErrno;
     if (failure == 0) {
+        TakeTheDirectorysLook(descriptor, path);
         int linked =
             standIn.empty()
                 ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(descriptor)).c_str(),

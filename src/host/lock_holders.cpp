@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -154,15 +153,13 @@ LockHolder Described(int pid) {
     }
     struct stat info;
     if (::stat(directory.c_str(), &info) == 0) {
-        struct passwd entry;
-        struct passwd* found = nullptr;
-        char buffer[1024];
-        if (::getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &found) == 0 &&
-            found != nullptr) {
-            holder.user = found->pw_name;
-        } else {
-            holder.user = std::to_string(info.st_uid);
-        }
+        // Mended: the name is read from /etc/passwd itself, never asked of
+        // the host's name services: the release program is linked
+        // statically, and a static program that asks them (getpwuid_r)
+        // loads the shared modules that nsswitch.conf names (systemd, sss,
+        // ldap), which end it by SIGSEGV for a user that /etc/passwd lacks.
+        // A user that only another name service knows is told by number.
+        holder.user = UserNamed(FileText("/etc/passwd"), info.st_uid);
     }
     return holder;
 }
@@ -245,6 +242,29 @@ std::optional<HostLock> ParseLockLine(std::string_view line) {
         lock.end = end;
     }
     return lock;
+}
+
+std::string UserNamed(std::string_view passwd, std::uint32_t uid) {
+    // Each line: name:password:uid:gid:...
+    for (std::size_t at = 0; at < passwd.size();) {
+        std::size_t end = passwd.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = passwd.size();
+        }
+        const std::string_view line = passwd.substr(at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find(':');
+        const std::size_t second =
+            first == std::string_view::npos ? first : line.find(':', first + 1);
+        const std::size_t third =
+            second == std::string_view::npos ? second : line.find(':', second + 1);
+        std::uint32_t number = 0;
+        if (first != 0 && third != std::string_view::npos &&
+            NumberOf(line.substr(second + 1, third - second - 1), number) && number == uid) {
+            return std::string(line.substr(0, first));
+        }
+    }
+    return std::to_string(uid);
 }
 
 LockHolder HolderOf(const dos::RecordFile& file) {

@@ -47,5 +47,8 @@ struct HostLock {
     std::optional<std::uint64_t> end; // the last byte; none: to the end of the file
 };
 std::optional<HostLock> ParseLockLine(std::string_view line);
+// The name of the user uid in the text of /etc/passwd; its number when no
+// line of the text names it.
+std::string UserNamed(std::string_view passwd, std::uint32_t uid);
 
 } // namespace host

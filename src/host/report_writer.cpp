@@ -37,10 +37,10 @@ struct Writer {
 
 Writer writer;
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT while a report goes to a terminal:
-// its colours back to its own, then the signal taken as it would have been;
-// once the run has begun to change the board (--new-list), held until the
-// change is told (dos::BeginBoardChange).
+// SIGINT and the end signals (dos::kEndSignals) while a report goes to a
+// terminal: its colours back to its own, then the signal taken as it would
+// have been; once the run has begun to change the board (--new-list), held
+// until the change is told (dos::BeginBoardChange).
 extern "C" void OnReportEndSignal(int signalNumber) {
     if (dos::EndSignalsHeld()) {
         dos::KeepEndSignal(signalNumber);
@@ -51,7 +51,8 @@ extern "C" void OnReportEndSignal(int signalNumber) {
 }
 
 void InstallSignalHandlers() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    dos::HandleSignal(SIGINT, OnReportEndSignal, SA_RESTART);
+    for (int signalNumber : dos::kEndSignals) {
         dos::HandleSignal(signalNumber, OnReportEndSignal, SA_RESTART);
     }
 }

@@ -1,9 +1,17 @@
-// How the console stand-ins of pc.h share their work: the video page and the
-// teletype (pc_video.cpp), the terminal and its output (terminal.cpp), the
-// keyboard (keyboard.cpp), the mouse driver (mouse.cpp) and the speaker
-// (speaker.cpp); the clock they wait by is clock.h's. Each piece of state
-// belongs to one of those files; the others reach it only through these
-// functions. Only the platform layer and its unit tests include this header.
+// How the console stand-ins of pc.h share their work, from the bottom up:
+// the terminal and its output (terminal.cpp), the video page and the
+// teletype's writes into it (pc_video.cpp), the keyboard and the mouse
+// reports that come with its keys (keyboard.cpp), the speaker (speaker.cpp),
+// the mouse driver (mouse.cpp), the teletype console's operations
+// (teletype.cpp), and the console's start and end (machine.cpp); the clock
+// they wait by is clock.h's. Each file calls only into the files named
+// before its own, so the terminal knows nothing of the page or the
+// keyboard: what goes the other way is passed down (the page to show), kept
+// where the caller asks for it (a break key the terminal's signal handlers
+// saw), or answered through an interface put in place at start. Each piece
+// of state belongs to one of those files; the others reach it only through
+// these functions. Only the platform layer and its unit tests include this
+// header.
 #pragma once
 
 #include <cstdint>
@@ -16,26 +24,6 @@
 #include "pc/mouse_driver.h"
 
 namespace pc::internal {
-
-// ---- the video page and the teletype (pc_video.cpp) ------------------------------
-
-const std::uint8_t* Page();
-int PageRows();            // the BIOS row byte + 1
-int CursorColumn();        // from 1
-int CursorRow();           // from 1
-bool CursorHidden();       // as set through the video service
-bool MouseDriverPresent(); // what the vector at 0000:00CC tells
-
-// Resets the page (all cells blank in 07h), the cursor to the given place,
-// the attribute to 07h, the cursor shape to visible, and the BIOS values.
-void ResetVideo(int rows, std::uint8_t videoMode, int column, int row);
-// Writes through the teletype without looking at the break key.
-void PutText(std::string_view cp437);
-// The row being written when standard output is plain text goes out as a line.
-void EndPlainLine();
-// Before a wait for a key: what the row being written holds so far goes out
-// (without a line end), so that a prompt is read before its answer.
-void ShowWaitingRow();
 
 // ---- the terminal (terminal.cpp) ----------------------------------------------------
 
@@ -57,32 +45,50 @@ struct TerminalStart {
     bool mouse; // the terminal speaks xterm mouse reporting
 };
 TerminalStart StartTerminal();
-// Leaves the terminal as it was found (the console's exit step).
-void FinishTerminal();
+
+// What the terminal is to show: the video page and its cursor.
+struct PageView {
+    const std::uint8_t* cells; // the page in the PC's layout
+    int rows;                  // the BIOS row byte + 1
+    int cursorColumn;          // from 1
+    int cursorRow;             // from 1
+    bool cursorHidden;         // as set through the video service
+};
+// Leaves the terminal as it was found, showing the page to the last
+// (the console's exit step).
+void FinishTerminal(const PageView& page);
 
 void NoteClear();  // the whole page was cleared
 void NoteScroll(); // the page moved up one row
 void NoteBell();   // a bell was written or a tone started
 // Text of the line being written, and its end.
 void AddPlainText(std::string_view cp437, bool lineEnd);
-// Renders what changed since the last time and writes it, with whatever else
-// is pending, in one write.
-void ShowScreen();
+// Renders what changed of the page since the last time and writes it, with
+// whatever else is pending, in one write.
+void ShowPage(const PageView& page);
 // The page row that a terminal row shows (for mouse reports), as last drawn.
 int PageRowOfTerminalRow(int row);
 
 // Raw mode and mouse reporting: on from the first key read of a box until the
 // terminal is handed back (the box's end, the exit). Handing it back reads and
 // drops what has been typed or reported meanwhile; a break key among it stays
-// pending.
+// pending (TakeBreakFromSignal).
 void BeginKeyMode();
 // For a wait that is no box (another run's turn): no echo, but the
 // terminal's own Ctrl+C and Ctrl+Z, and no mouse reporting. A box's key mode
 // takes its place; EndKeyMode ends it as it ends that.
 void BeginQuietMode();
-void EndKeyMode();
+// Answers whether the terminal was handed back (raw mode or mouse reporting
+// was on): what the program holds of the input read meanwhile is then to be
+// dropped too.
+bool EndKeyMode();
 bool InputIsTerminal();
 bool KeyModeOn(); // raw mode is on
+// The break key as the terminal saw it: SIGINT before the run's first change,
+// or a Ctrl+C among the bytes dropped when the terminal was handed back or
+// put back for a stop or an end. Answers whether it came since the last
+// time, and forgets it.
+bool TakeBreakFromSignal();
 
 // Where the terminal's writes go: the host's own sends them to standard
 // output and asks the terminal its size; a test puts its own in place to
@@ -109,6 +115,34 @@ void UseOutput(OutputKind kind, int terminalRows, int terminalColumns, bool mono
 // The terminal took a new size (SIGWINCH): the next screen asks it and is
 // drawn again whole.
 void NoteResized();
+
+// ---- the video page and the teletype's writes (pc_video.cpp) ----------------------
+
+// The page as the terminal is to show it.
+PageView Page();
+int CursorColumn(); // from 1
+
+// Resets the page (all cells blank in 07h), the cursor to the given place,
+// the attribute to 07h, the cursor shape to visible, and the BIOS values.
+void ResetVideo(int rows, std::uint8_t videoMode, int column, int row);
+// Writes through the teletype without looking at the break key: bell,
+// backspace, line feed and carriage return act.
+void PutText(std::string_view cp437);
+// As PutText, but every byte shows as its glyph.
+void PutGlyphs(std::string_view cp437);
+// The screen's rows in the current attribute, the cursor home.
+void ClearPage();
+// From the cursor to the end of its row, in the current attribute.
+void ClearToRowEnd();
+// The cursor to the place, when it lies on the screen (from 1).
+void MoveCursor(int column, int row);
+// The row being written when standard output is plain text goes out as a line.
+void EndPlainLine();
+// Before a wait for a key: what the row being written holds so far goes out
+// (without a line end), so that a prompt is read before its answer.
+void ShowWaitingRow();
+// The page shown on the terminal (ShowPage).
+void ShowScreen();
 
 // ---- the keyboard (keyboard.cpp) ----------------------------------------------------
 
@@ -141,8 +175,6 @@ void UseInputFromStdin();
 // A source has been put in place: the console has started, or a test's
 // console stands in for it (StartConsole does nothing then).
 bool KeysChosen();
-// Bytes that arrived before the keyboard was read (typed ahead).
-void FeedInput(std::string_view bytes);
 // Reads what has arrived, waiting up to waitMillis for the first byte. While
 // the key buffer is full nothing more is read: input waits where it is.
 void PumpInput(int waitMillis);
@@ -151,21 +183,21 @@ void PumpInput(int waitMillis);
 void PrepareKeyRead();
 // Keys, mouse reports and the start of a sequence that came in are dropped.
 void DropTypedAhead();
+// The terminal handed back (EndKeyMode) and, when it was, what came in
+// meanwhile dropped.
+void HandTerminalBack();
 // Honours a break key that is pending: empties the key buffer, writes "^C"
 // and a new line, ends the program with 255.
 void HonourPendingBreak();
-// The break key as the SIGINT handler sees it.
-void SetBreakFromSignal();
 // A signal that ends the run, kept meanwhile (dos::KeepEndSignal), ends it
 // now: the terminal handed back, what is left of a box cleared from a line
 // of its own, the exit steps run, the process ended by the signal. Called
 // where the run is between changes: a box's key reads, a wait.
 void HonourKeptSignal();
 
-// ---- the mouse driver (mouse.cpp) ---------------------------------------------------
-
-// Where the driver's state comes from: the host's own takes the terminal's
-// SGR reports as they come with the keys; a test puts its own in place.
+// Where the mouse driver's state comes from: the host's own takes the
+// terminal's SGR reports as they come with the keys; a test puts its own in
+// place.
 class MouseReports {
   public:
     virtual ~MouseReports() = default;
@@ -179,9 +211,10 @@ class MouseReports {
     virtual void Drop() = 0;
 };
 MouseReports& HostMouseReports();
-// A driver (or none) on those reports, from its start; what the terminal
-// had reported is dropped.
-void ResetMouse(bool present, MouseReports& reports);
+// From now on: the reports the driver reads; what the terminal had reported
+// is dropped.
+void UseMouseReports(MouseReports& reports);
+MouseReports& MouseReportsInUse();
 void QueueMouseReport(const SgrMouseReport& report);
 bool MouseReportsQueued();
 void DropMouseReports();
@@ -200,5 +233,18 @@ class SoundHost {
 };
 // From now on (nullptr: the host's own); the speaker is silent again.
 void UseSoundHost(SoundHost* host);
+
+// ---- the mouse driver (mouse.cpp) ---------------------------------------------------
+
+bool MouseDriverPresent(); // what the vector at 0000:00CC tells
+// A driver (or none) on those reports, from its start; what the terminal
+// had reported is dropped.
+void ResetMouse(bool present, MouseReports& reports);
+
+// ---- the console's start and end (machine.cpp) ----------------------------------
+
+// The console's exit step: the row being written ended, the terminal handed
+// back and left as it was found.
+void FinishConsole();
 
 } // namespace pc::internal

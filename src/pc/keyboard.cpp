@@ -1,6 +1,8 @@
 // The keyboard: keys from standard input (a terminal in raw mode, or a pipe)
 // or from another source of key bytes (a test's script), the key buffer, the
-// end of input, and the break key.
+// end of input, and the break key; and the mouse reports that come with the
+// keys (the terminal's SGR reports, or another source's: a test's script),
+// which the mouse driver (mouse.cpp) reads.
 
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include "pc/clock.h"
 #include "pc/console_internal.h"
 #include "pc/key_decoder.h"
+#include "pc/mouse_driver.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -28,6 +31,8 @@ constexpr int kIdleMillis = 20;
 // the pipe or the terminal.
 constexpr std::size_t kKeyBufferSize = 64;
 constexpr std::size_t kReadSize = 4096;
+// Mouse reports kept while nobody asks; the oldest go first.
+constexpr std::size_t kMostQueued = 256;
 
 // The host's keys: standard input, a terminal in raw mode or a pipe,
 // decoded into PC key bytes and mouse reports.
@@ -100,8 +105,58 @@ class NoKeys final : public internal::KeySource {
     bool TakeBreak() override { return false; }
 };
 
+// The host's reports: what the terminal's SGR reports tell, read with the keys.
+class TerminalReports final : public internal::MouseReports {
+  public:
+    std::deque<SgrMouseReport> reports;
+
+    void Query(MouseDriver& driver) override {
+        internal::PrepareKeyRead();
+        internal::PumpInput(0);
+        TakeReports(driver);
+    }
+
+    // Chosen: what the terminal reported before the pointer was placed
+    // is over, as a PC's mouse moves and clicks are over once read:
+    // the pointer stands where it was put, and a button counts as down
+    // only once a report shows it so. A press whose release never
+    // came holds no button for good.
+    void Place(MouseDriver& driver) override {
+        internal::PumpInput(0);
+        reports.clear();
+        driver.buttons = 0;
+    }
+
+    void Queue(const SgrMouseReport& report) override {
+        if (reports.size() >= kMostQueued) {
+            reports.pop_front();
+        }
+        // The terminal's row is the page row it shows.
+        SgrMouseReport onPage = report;
+        onPage.row = internal::PageRowOfTerminalRow(report.row);
+        reports.push_back(onPage);
+    }
+
+    bool Queued() const override { return !reports.empty(); }
+    void Drop() override { reports.clear(); }
+
+  private:
+    // Takes the reports that have come, up to and with the first that changes
+    // the buttons, so that no click is lost between two queries.
+    void TakeReports(MouseDriver& driver) {
+        while (!reports.empty()) {
+            SgrMouseReport report = reports.front();
+            reports.pop_front();
+            if (ApplyMouseReport(driver, report)) {
+                return;
+            }
+        }
+    }
+};
+
 StandardInput standardInput;
 NoKeys noKeys;
+TerminalReports terminalReports;
 
 struct Keyboard {
     internal::KeySource* source = &noKeys;
@@ -111,7 +166,8 @@ struct Keyboard {
 };
 
 Keyboard keyboard;
-volatile sig_atomic_t breakSignal = 0;
+// What the mouse driver reads; a key source of its own does not change it.
+internal::MouseReports* mouseReports = &terminalReports;
 
 void Take(DecodedInput& input) {
     for (char c : input.keys) {
@@ -137,7 +193,7 @@ void internal::UseKeySource(KeySource& source) {
     standardInput = StandardInput{};
     keyboard = Keyboard{};
     keyboard.source = &source;
-    breakSignal = 0;
+    TakeBreakFromSignal(); // one that came before is forgotten
 }
 
 void internal::UseInputFromStdin() {
@@ -146,14 +202,6 @@ void internal::UseInputFromStdin() {
 
 bool internal::KeysChosen() {
     return keyboard.source != &noKeys;
-}
-
-void internal::FeedInput(std::string_view bytes) {
-    if (!bytes.empty()) {
-        DecodedInput input;
-        standardInput.Decode(bytes, input);
-        Take(input);
-    }
 }
 
 void internal::PumpInput(int waitMillis) {
@@ -171,10 +219,6 @@ void internal::PumpInput(int waitMillis) {
     }
 }
 
-void internal::SetBreakFromSignal() {
-    breakSignal = 1;
-}
-
 void internal::PrepareKeyRead() {
     BeginKeyMode();
     ShowWaitingRow();
@@ -187,9 +231,14 @@ void internal::DropTypedAhead() {
     DropMouseReports();
 }
 
+void internal::HandTerminalBack() {
+    if (EndKeyMode()) {
+        DropTypedAhead();
+    }
+}
+
 void internal::HonourPendingBreak() {
-    if (breakSignal != 0) {
-        breakSignal = 0;
+    if (TakeBreakFromSignal()) {
         // Mended: a Ctrl+C that came just before the run's first change is
         // held as one that came just after it: a change once begun is
         // finished and told, and its success never reported as 255.
@@ -205,6 +254,31 @@ void internal::HonourPendingBreak() {
     if (keyboard.breakKey) {
         HonourBreak();
     }
+}
+
+internal::MouseReports& internal::HostMouseReports() {
+    return terminalReports;
+}
+
+void internal::UseMouseReports(MouseReports& reports) {
+    terminalReports.reports.clear();
+    mouseReports = &reports;
+}
+
+internal::MouseReports& internal::MouseReportsInUse() {
+    return *mouseReports;
+}
+
+void internal::QueueMouseReport(const SgrMouseReport& report) {
+    mouseReports->Queue(report);
+}
+
+bool internal::MouseReportsQueued() {
+    return mouseReports->Queued();
+}
+
+void internal::DropMouseReports() {
+    mouseReports->Drop();
 }
 
 // Chosen: what a box leaves of itself is cleared as after the break key,
@@ -262,7 +336,7 @@ bool KeyboardIsTerminal() {
 }
 
 void EndKeyReading() {
-    internal::EndKeyMode();
+    internal::HandTerminalBack();
     internal::HonourKeptSignal();
 }
 
@@ -301,9 +375,9 @@ void WaitForTurn() {
 }
 
 void HonourBreak() {
-    internal::EndKeyMode(); // the terminal back, what was typed ahead dropped
+    internal::EndKeyMode(); // the terminal back, what was typed ahead dropped below
     keyboard.breakKey = false;
-    breakSignal = 0;
+    internal::TakeBreakFromSignal();
     internal::DropTypedAhead();
     internal::PutText("^C\r\n");
     internal::ShowScreen();

@@ -1,12 +1,15 @@
 // Text page 0 in the PC's layout, the BIOS values and video service, the
-// display status port, and the teletype console that writes into the page.
+// display status port, the teletype's writes into the page (the cursor,
+// wrapping and scrolling, and the lines of plain text), and the page shown on
+// the terminal. The teletype console's operations, which honour the break
+// key before they write, are teletype.cpp's.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 
-#include "dos/dos.h"
+#include "dos/write_all.h"
 #include "pc/console_internal.h"
 #include "pc/pc.h"
 
@@ -44,8 +47,6 @@ struct PlainRow {
 
 Video video;
 PlainRow plain;
-
-bool started = false;
 
 int Rows() {
     return video.rowByte + 1;
@@ -177,37 +178,21 @@ void PutChar(std::uint8_t c) {
     }
 }
 
-// Output honours a pending break key first.
-void BeginOutput() {
-    internal::HonourPendingBreak();
-}
-
-void FinishConsole() {
-    internal::EndPlainLine();
-    internal::FinishTerminal();
+bool CursorHidden() {
+    // The BIOS hides the cursor for bit 5 of the start line, and a VGA shows
+    // none when the start line lies below the end line (14, 0 is the usual).
+    return (video.cursorStart & 0x20) != 0 || (video.cursorStart & 0x1F) > (video.cursorEnd & 0x1F);
 }
 
 } // namespace
 
 // ---- shared with the rest of the console ------------------------------------------
 
-const std::uint8_t* internal::Page() {
-    return video.page.data();
-}
-int internal::PageRows() {
-    return Rows();
+internal::PageView internal::Page() {
+    return {video.page.data(), Rows(), video.column, video.row, CursorHidden()};
 }
 int internal::CursorColumn() {
     return video.column;
-}
-int internal::CursorRow() {
-    return video.row;
-}
-
-bool internal::CursorHidden() {
-    // The BIOS hides the cursor for bit 5 of the start line, and a VGA shows
-    // none when the start line lies below the end line (14, 0 is the usual).
-    return (video.cursorStart & 0x20) != 0 || (video.cursorStart & 0x1F) > (video.cursorEnd & 0x1F);
 }
 
 void internal::ResetVideo(int rows, std::uint8_t videoMode, int column, int row) {
@@ -229,6 +214,42 @@ void internal::PutText(std::string_view cp437) {
     }
 }
 
+void internal::PutGlyphs(std::string_view cp437) {
+    for (char c : cp437) {
+        PutGlyph(static_cast<std::uint8_t>(c));
+    }
+}
+
+void internal::ClearPage() {
+    EndPlainLine();
+    FillCells(0, static_cast<std::size_t>(Rows()) * kRowBytes, video.attribute);
+    video.column = 1;
+    video.row = 1;
+    NoteClear();
+}
+
+void internal::ClearToRowEnd() {
+    FillCells(CellOffset(video.column, video.row), CellOffset(1, video.row) + kRowBytes,
+              video.attribute);
+    SettleWrap();
+    if (plain.open) {
+        auto from = static_cast<std::ptrdiff_t>(plain.base) + video.column - 1;
+        std::fill(plain.text.begin() + from, plain.text.end(), ' ');
+    }
+}
+
+void internal::MoveCursor(int column, int row) {
+    // As the run-time's GotoXY: a place off the screen leaves the cursor alone.
+    if (column >= 1 && column <= kColumns && row >= 1 && row <= Rows()) {
+        SettleWrap();
+        if (row != video.row) {
+            EndPlainLine();
+        }
+        video.column = column;
+        video.row = row;
+    }
+}
+
 void internal::EndPlainLine() {
     if (!plain.open) {
         return;
@@ -245,18 +266,8 @@ void internal::ShowWaitingRow() {
     }
 }
 
-// ---- start ----------------------------------------------------------------------------
-
-void StartConsole() {
-    if (started || internal::KeysChosen()) { // a test's console is in place
-        return;
-    }
-    started = true;
-    internal::TerminalStart start = internal::StartTerminal();
-    internal::ResetVideo(start.pageRows, start.videoMode, start.column, start.row);
-    internal::UseInputFromStdin();
-    internal::ResetMouse(start.mouse, internal::HostMouseReports());
-    dos::AddExitStep(FinishConsole);
+void internal::ShowScreen() {
+    ShowPage(Page());
 }
 
 // ---- memory, ports, interrupts ------------------------------------------------------
@@ -269,18 +280,6 @@ std::uint8_t PeekByte(std::uint16_t segment, std::uint16_t offset) {
         return video.mode;
     }
     return 0;
-}
-
-std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) {
-    if (segment == 0 && (offset == 0xCC || offset == 0xCE)) {
-        // The interrupt 33h vector: a driver's offset and segment, or nothing.
-        if (!internal::MouseDriverPresent()) {
-            return 0;
-        }
-        return offset == 0xCC ? 0x0100 : 0xC800;
-    }
-    return static_cast<std::uint16_t>(
-        PeekByte(segment, offset) | PeekByte(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
 std::uint8_t* VideoMemory(std::uint16_t /*segment*/) {
@@ -336,20 +335,6 @@ void VideoService(Registers& regs) {
 
 // ---- the teletype console --------------------------------------------------------------
 
-void WriteText(std::string_view cp437) {
-    BeginOutput();
-    internal::PutText(cp437);
-    internal::ShowScreen();
-}
-
-void WriteGlyphs(std::string_view cp437) {
-    BeginOutput();
-    for (char c : cp437) {
-        PutGlyph(static_cast<std::uint8_t>(c));
-    }
-    internal::ShowScreen();
-}
-
 void SetAttribute(std::uint8_t attribute) {
     video.attribute = attribute;
 }
@@ -357,47 +342,18 @@ std::uint8_t Attribute() {
     return video.attribute;
 }
 
-void ClrScr() {
-    BeginOutput();
-    internal::EndPlainLine();
-    FillCells(0, static_cast<std::size_t>(Rows()) * kRowBytes, video.attribute);
-    video.column = 1;
-    video.row = 1;
-    internal::NoteClear();
-    internal::ShowScreen();
-}
-
-void ClrEol() {
-    BeginOutput();
-    FillCells(CellOffset(video.column, video.row), CellOffset(1, video.row) + kRowBytes,
-              video.attribute);
-    SettleWrap();
-    if (plain.open) {
-        auto from = static_cast<std::ptrdiff_t>(plain.base) + video.column - 1;
-        std::fill(plain.text.begin() + from, plain.text.end(), ' ');
-    }
-    internal::ShowScreen();
-}
-
-void GotoXY(int column, int row) {
-    BeginOutput();
-    // As the run-time's GotoXY: a place off the screen leaves the cursor alone.
-    if (column >= 1 && column <= kColumns && row >= 1 && row <= Rows()) {
-        SettleWrap();
-        if (row != video.row) {
-            internal::EndPlainLine();
-        }
-        video.column = column;
-        video.row = row;
-    }
-    internal::ShowScreen();
-}
-
 int WhereX() {
     return video.column;
 }
 int WhereY() {
     return video.row;
+}
+
+// After what standard output has pending, so that the two keep their order
+// when they go to the same file.
+void WriteErrorLine(std::string_view cp437) {
+    internal::ShowScreen();
+    dos::WriteStandardErrorLine(cp437);
 }
 
 } // namespace pc

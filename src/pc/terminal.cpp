@@ -1,7 +1,10 @@
 // The terminal behind standard output: its kind and size (read again when
-// it is resized), what it shows of the video page, one write per console
-// operation, raw mode and mouse reporting while a box reads keys, and
-// leaving it as it was found on every way out, signals and stops included.
+// it is resized), what it shows of the page it is given, one write per
+// console operation, raw mode and mouse reporting while a box reads keys,
+// and leaving it as it was found on every way out, signals and stops
+// included. It knows nothing of the keyboard or the video page: the page
+// comes with each ShowPage, and a break key that its signal handlers or a
+// hand-back saw is kept here for the keyboard to take (TakeBreakFromSignal).
 // A write to standard output that fails is dos::StandardOutputFailed's (the
 // run-time error of its errno until the run has changed the board).
 
@@ -65,6 +68,7 @@ volatile sig_atomic_t continuedSignal = 0; // the screen must be drawn again
 volatile sig_atomic_t resizedSignal = 0;   // the terminal changed its size
 volatile sig_atomic_t answersQueries = 0;  // the terminal answered the position query at start
 volatile sig_atomic_t boxReading = 0;      // a box reads its keys: it takes an end signal itself
+volatile sig_atomic_t breakSignal = 0;     // the break key came by SIGINT or among dropped input
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l";
@@ -125,7 +129,9 @@ StandardOutput standardOutput;
 void HoldSignals(sigset_t& previous) {
     sigset_t held;
     sigemptyset(&held);
-    for (int signalNumber : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    for (int signalNumber : dos::kEndSignals) {
         sigaddset(&held, signalNumber);
     }
     ::sigprocmask(SIG_BLOCK, &held, &previous);
@@ -162,9 +168,10 @@ void Flush() {
     terminal.out.clear();
 }
 
-render::Target CurrentTarget() {
-    return {Page(),        PageRows(),       CursorColumn(),      CursorRow(),       CursorHidden(),
-            terminal.rows, terminal.columns, terminal.monochrome, terminal.pageOwned};
+render::Target TargetOf(const PageView& page) {
+    return {page.cells,       page.rows,           page.cursorColumn,
+            page.cursorRow,   page.cursorHidden,   terminal.rows,
+            terminal.columns, terminal.monochrome, terminal.pageOwned};
 }
 
 // The terminal's size, when it tells it.
@@ -192,7 +199,7 @@ void AppendRedraw(const render::Target& target) {
     }
 }
 
-void AppendScreen() {
+void AppendScreen(const PageView& page) {
     if (terminal.kind == OutputKind::terminal) {
         bool redraw = continuedSignal != 0;
         continuedSignal = 0;
@@ -203,7 +210,7 @@ void AppendScreen() {
             ReadTerminalSize();
             redraw = true;
         }
-        render::Target target = CurrentTarget();
+        render::Target target = TargetOf(page);
         if (redraw) {
             AppendRedraw(target);
         }
@@ -325,7 +332,7 @@ void RestoreFromSignal() {
     }
     if (rawActive && haveSavedTermios) {
         if (DropPendingInput(fence)) {
-            SetBreakFromSignal();
+            breakSignal = 1;
         }
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
     }
@@ -351,15 +358,16 @@ extern "C" void OnBreakSignal(int signalNumber) {
         dos::KeepEndSignal(signalNumber);
         return;
     }
-    SetBreakFromSignal();
+    breakSignal = 1;
 }
 
 extern "C" void OnResizeSignal(int) {
     NoteResized();
 }
 
-// Chosen: SIGTERM, SIGHUP and SIGQUIT put the terminal back, then the
-// signal is taken as it would have been. From the run's first change on they
+// Chosen: SIGTERM, SIGHUP, SIGQUIT and the other end signals
+// (dos::kEndSignals) put the terminal back, then the signal is taken as it
+// would have been. From the run's first change on they
 // are held, and while a box reads its keys the box takes them (it clears
 // what is left of it, as after the break key): either way the main flow
 // ends the run by the signal (HonourKeptSignal, dos::EndProgram).
@@ -402,14 +410,14 @@ extern "C" void OnContinueSignal(int) {
 }
 
 void InstallStopHandler() {
-    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {SIGTERM, SIGHUP, SIGQUIT});
+    dos::HandleSignal(SIGTSTP, OnStopSignal, SA_RESTART, {}, dos::kEndSignals);
 }
 
 void InstallSignalHandlers() {
     dos::HandleSignal(SIGINT, OnBreakSignal, SA_RESTART);
     dos::HandleSignal(SIGCONT, OnContinueSignal, SA_RESTART);
     dos::HandleSignal(SIGWINCH, OnResizeSignal, SA_RESTART);
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signalNumber : dos::kEndSignals) {
         dos::HandleSignal(signalNumber, OnEndSignal, SA_RESTART, {SIGTSTP});
     }
     InstallStopHandler();
@@ -427,7 +435,9 @@ bool TermSpeaksMouse(const char* term) {
     return false;
 }
 
-// Asks the terminal where its cursor stands. Keys typed meanwhile are kept.
+// Asks the terminal where its cursor stands. What was typed before the
+// answer, or came in the same read as it, is read and dropped with it: the
+// keyboard starts empty.
 bool QueryCursor(int& row, int& column) {
     struct termios quiet = savedTermios;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -443,10 +453,8 @@ bool QueryCursor(int& row, int& column) {
         rawActive = 0;
         return false;
     }
-    std::string received;
     bool found = false;
     PositionAnswer answer;
-    std::size_t answerStart = 0; // where the ESC that may begin the answer stands
     const long start = MonotonicMillis();
     while (!found) {
         long left = kStartAnswerMillis - (MonotonicMillis() - start);
@@ -456,21 +464,15 @@ bool QueryCursor(int& row, int& column) {
             break;
         }
         for (std::size_t i = 0; i < got && !found; ++i) {
-            received += buffer[i];
             if (PositionAnswerEnds(answer, buffer[i])) {
                 row = answer.numbers[0];
                 column = answer.numbers[1];
-                received.erase(answerStart);
-                received.append(buffer + i + 1, got - i - 1); // keys typed after it are kept
                 found = true;
-            } else if (answer.state == 1) {
-                answerStart = received.size() - 1;
             }
         }
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
     rawActive = 0;
-    FeedInput(received);
     return found;
 }
 
@@ -544,14 +546,14 @@ TerminalStart StartTerminal() {
     return start;
 }
 
-void FinishTerminal() {
+void FinishTerminal(const PageView& page) {
     EndKeyMode();
-    AppendScreen();
+    AppendScreen(page);
     if (terminal.kind == OutputKind::terminal) {
         if (terminal.pageOwned) {
             // Chosen: what a box leaves below the last line written is
             // cleared, so that the shell's prompt does not stand in its frame.
-            render::AppendClearBelowCursor(terminal.out, terminal.shown, CurrentTarget());
+            render::AppendClearBelowCursor(terminal.out, terminal.shown, TargetOf(page));
         }
         terminal.out += kRestore;
         terminal.shown.cursorHidden = false;
@@ -589,8 +591,8 @@ void AddPlainText(std::string_view cp437, bool lineEnd) {
     }
 }
 
-void ShowScreen() {
-    AppendScreen();
+void ShowPage(const PageView& page) {
+    AppendScreen(page);
     Flush();
 }
 
@@ -640,10 +642,10 @@ void BeginQuietMode() {
 
 // Chosen: handing the terminal back reads and drops what was typed or
 // reported meanwhile, so none of it reaches the shell.
-void EndKeyMode() {
+bool EndKeyMode() {
     boxReading = 0;
     if (!terminal.rawOn && !terminal.mouseOn) {
-        return;
+        return false;
     }
     sigset_t previous;
     HoldSignals(previous);
@@ -665,10 +667,18 @@ void EndKeyMode() {
         rawActive = 0;
     }
     ReleaseSignals(previous);
-    DropTypedAhead();
     if (breakKey) {
-        SetBreakFromSignal(); // a Ctrl+C among the dropped bytes still ends the program
+        breakSignal = 1; // a Ctrl+C among the dropped bytes still ends the program
     }
+    return true;
+}
+
+bool TakeBreakFromSignal() {
+    if (breakSignal == 0) {
+        return false;
+    }
+    breakSignal = 0;
+    return true;
 }
 
 OutputSink& HostOutput() {
@@ -712,13 +722,6 @@ int ShownColumns() {
         return kColumns;
     }
     return std::clamp(internal::terminal.columns, 1, kColumns);
-}
-
-// After what standard output has pending, so that the two keep their order
-// when they go to the same file.
-void WriteErrorLine(std::string_view cp437) {
-    internal::ShowScreen();
-    dos::WriteStandardErrorLine(cp437);
 }
 
 } // namespace pc

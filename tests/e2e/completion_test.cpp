@@ -91,21 +91,24 @@ TEST(Completion, OffersEachOptionWhereTheProgramTakesItAndOnlyFilesAGiveCouldTak
             {"brimfold NEW.ZIP 5 ", ""},
             {"brimfold --help ", ""},
             {"brimfold --new-list ", ""},
-            // --list, then --json, --live and --today DATE, each once.
-            {"brimfold --list ", "--json --live --today"},
-            {"brimfold --list --json --today 2027-01-09 ", "--live"},
+            // --list, then --json, --live, --today DATE and --wait SECONDS, each once.
+            {"brimfold --list ", "--json --live --today --wait"},
+            {"brimfold --list --json --today 2027-01-09 ", "--live --wait"},
             {"brimfold --list --today ", ""},
-            // --dry-run [--today DATE] [--json] [--adopt], then the GIVE's
-            // FILE LEVEL AREA or --adopt's LEVEL AREA FILE...
+            {"brimfold --list --wait ", ""},
+            {"brimfold --list --wait 5 ", "--json --live --today"},
+            // --dry-run [--today DATE] [--wait SECONDS] [--json] [--adopt], then
+            // the GIVE's FILE LEVEL AREA or --adopt's LEVEL AREA FILE...
             {"brimfold --dry-run ", kFiles},
-            {"brimfold --dry-run -", "--adopt --json --today"},
+            {"brimfold --dry-run -", "--adopt --json --today --wait"},
             {"brimfold --dry-run --today ", ""},
             {"brimfold --dry-run --today 2027-01-09 NEWE", "NEWER.ARC"},
-            {"brimfold --dry-run --today 2027-01-09 --", "--adopt --json"},
+            {"brimfold --dry-run --today 2027-01-09 --", "--adopt --json --wait"},
             {"brimfold --dry-run --today 2027-01-09 NEW.ZIP ", kLevels},
             {"brimfold --dry-run --json --adopt ", kLevels},
             {"brimfold --dry-run --adopt 5 Y ", kFiles},
-            {"brimfold --dry-run --wait ", ""}, // refused by the program
+            {"brimfold --dry-run --wait ", ""},
+            {"brimfold --dry-run --wait 5 --today 2027-01-09 NEWE", "NEWER.ARC"},
             // [--wait SECONDS] [--json] before a GIVE or --adopt, in any order.
             {"brimfold --json ", kFiles},
             {"brimfold --json -", "--adopt --wait"},

@@ -104,11 +104,12 @@ pid_t ProgramOf(const Board& board) {
     return 0;
 }
 
-// SIGTERM or SIGHUP while the box waits: what is left of the box is cleared
-// below its prompt, as after the break key, so the shell's next line stands
-// on a line of its own and no frame is left around it.
+// SIGTERM or SIGHUP while the box waits, or a signal that ends a program by
+// default (SIGALRM, SIGUSR1): what is left of the box is cleared below its
+// prompt, as after the break key, so the shell's next line stands on a line
+// of its own and no frame is left around it, and mouse reporting is off.
 TEST_F(NoticeScreenTest, MendedTermAndHupClearTheRestOfTheBoxAsTheBreakKeyDoes) {
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1}) {
         SCOPED_TRACE(signalNumber);
         TerminalSession session(
             {"bash", "-c", "set -m; ./brimfold NEW.ZIP 5 Y; echo \"shell: $?\""}, In(board));

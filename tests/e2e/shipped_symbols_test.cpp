@@ -60,4 +60,21 @@ TEST(ShippedProgram, HoldsNoTestSeamNorFaultInjector) {
     }
 }
 
+// Mended: the release program is linked statically, and a static program
+// that asks the host's name services (getpwuid_r and its kin) loads the
+// shared modules that nsswitch.conf names (systemd, sss, ldap), which end it
+// by SIGSEGV: naming the user of a lock's holder that /etc/passwd lacks did.
+// The program asks none of them, in any build.
+TEST(ShippedProgram, MendedAsksNoNameServiceOfTheHost) {
+    RequireProgram("nm", "the test lists the built program's symbols");
+    const std::vector<std::string> services = {
+        "getpwuid",     "getpwnam",   "getpwent",    "getgrgid",      "getgrnam",     "getgrent",
+        "getgrouplist", "initgroups", "getaddrinfo", "gethostbyname", "getservbyname"};
+    for (const std::string& symbol : SymbolsOfProgram()) {
+        for (const std::string& service : services) {
+            EXPECT_EQ(symbol.find(" " + service), std::string::npos) << symbol;
+        }
+    }
+}
+
 } // namespace

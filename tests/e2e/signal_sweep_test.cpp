@@ -1,7 +1,8 @@
 // A run told to end while it changes the board: strace delivers SIGTERM,
-// SIGHUP, SIGQUIT or SIGINT as the program enters each call of an eviction
-// that changes the board (the emptied record's write, the two deletions, the
-// new entry's write). From its first change on the run holds the signal: the
+// SIGHUP, SIGQUIT, SIGINT, or another signal that ends a program by default
+// (SIGALRM, as timeout -s ALRM sends it; SIGUSR1), as the program enters
+// each call of an eviction that changes the board (the emptied record's
+// write, the two deletions, the new entry's write). From its first change on the run holds the signal: the
 // list ends with the new entry and the old entry's files are gone (never an
 // empty slot with its files gone), the history tells exactly what a whole
 // run tells, and the run then ends by the signal. Before the first change
@@ -108,8 +109,9 @@ TEST_F(SignalSweep, MendedASignalDuringAnEvictionEndsTheRunOnlyOnceItsChangeIsWh
         {"unlinkat", 2, true}, // OLD.S-D deleted
         {"pwrite64", 2, true}, // the new entry written
     };
-    const std::vector<std::pair<int, std::string>> signals = {
-        {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGINT, "INT"}};
+    const std::vector<std::pair<int, std::string>> signals = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"},
+                                                              {SIGQUIT, "QUIT"}, {SIGINT, "INT"},
+                                                              {SIGALRM, "ALRM"}, {SIGUSR1, "USR1"}};
     for (const auto& [signalNumber, name] : signals) {
         for (const Point& point : points) {
             SCOPED_TRACE("SIG" + name + " entering " + point.call + " #" +

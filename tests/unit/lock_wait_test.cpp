@@ -98,6 +98,21 @@ TEST(LockHolderText, ChosenNamesWhatTheHostTells) {
     EXPECT_EQ(HolderText({}), "a program that the host does not name");
 }
 
+TEST(LockHolderUser, MendedIsNamedFromThePasswordFileItself) {
+    const std::string passwd = "root:x:0:0:root:/root:/bin/bash\n"
+                               "# a comment\n"
+                               "broken line\n"
+                               "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n"
+                               "bbs:x:1001:1001::/srv/bbs:/bin/sh";
+    EXPECT_EQ(host::UserNamed(passwd, 0), "root");
+    EXPECT_EQ(host::UserNamed(passwd, 65534), "nobody");
+    EXPECT_EQ(host::UserNamed(passwd, 1001), "bbs"); // the last line, without its end
+    EXPECT_EQ(host::UserNamed(passwd, 100), "100");  // not a prefix of 1001
+    EXPECT_EQ(host::UserNamed(passwd, 12345), "12345");
+    EXPECT_EQ(host::UserNamed(":x:7:7::/:/bin/sh\n", 7), "7"); // no name
+    EXPECT_EQ(host::UserNamed("", 0), "0");
+}
+
 TEST(ProcLocksLine, ChosenIsReadAsTheKernelWritesIt) {
     using Kind = host::HostLock::Kind;
     struct Case {

@@ -272,7 +272,7 @@ TEST_F(TerminalTest, CursorIsShownAndHiddenAsSetAndShownAgainAtTheEnd) {
     CursorShape(0x2607); // bit 5 of the start line hides it too
     pc::GotoXY(2, 2);
     EXPECT_TRUE(writes.empty());
-    pc::internal::FinishTerminal();
+    pc::internal::FinishConsole();
     Shown();
     EXPECT_FALSE(shown.cursorHidden);
     EXPECT_EQ(shown.pen, ScreenCell{});
@@ -572,7 +572,7 @@ TEST_F(TerminalTest, ChosenTheEndClearsWhatABoxLeftBelowTheLastLine) {
             Poke(1, 25, '>', 0x4A); // the debug log's notice stays
         }
         int row = pc::WhereY();
-        pc::internal::FinishTerminal();
+        pc::internal::FinishConsole();
         for (const std::string& w : writes) {
             terminal.Feed(w);
         }
@@ -635,8 +635,7 @@ TEST_F(PlainTextTest, ChosenTextBeforeAClearOrTheEndIsNotLost) {
     pc::ClrScr();
     EXPECT_EQ(Written(), "partial\n");
     pc::WriteText("last words");
-    pc::internal::EndPlainLine(); // what the console's exit step does first
-    pc::internal::FinishTerminal();
+    pc::internal::FinishConsole(); // the console's exit step
     EXPECT_EQ(Written(), "last words\n");
 }
 
@@ -673,8 +672,7 @@ TEST_F(PlainTextTest, ChosenTextWrappedPastColumn80StaysOneLine) {
         {"exactly 80 at the end of the run",
          [] {
              pc::WriteText(std::string(80, 'w'));
-             pc::internal::EndPlainLine(); // the console's exit step
-             pc::internal::FinishTerminal();
+             pc::internal::FinishConsole(); // the console's exit step
          },
          std::string(80, 'w') + "\n"},
     };
@@ -767,7 +765,7 @@ TEST(TerminalWriteFailure, ChosenEndsTheProgramWithTheRunTimeErrorOfItsErrno) {
         }
         try {
             pc::WriteText("File placed on file list.\r\n");
-            pc::internal::FinishTerminal();
+            pc::internal::FinishConsole();
         } catch (const unit_test::ProgramEnded&) {
             ++endings;
         }
