@@ -353,11 +353,12 @@ void AdoptFiles(const RunRequest& request) {
         runFiles.push_back(file.run);
     }
     ExpectFiles(runFiles);
-    // Each file's lines of the history: an eviction, its two files and the
-    // entry placed, some 74 bytes each with the time, and the file
-    // directory's path in two.
-    ExpectHistoryBytes(files.size() *
-                       (4 * 74 + 2 * FileDirectory(configState.configRecord).size()));
+    // Each file's lines of the history, each with the time (27 bytes): an
+    // eviction (up to some 140 bytes more), the entry placed (50), and its
+    // two files (22 and the file directory's path each). Room for less
+    // would be doubled when the last lines come, twice the memory at once.
+    ExpectHistoryBytes(files.size() * (4 * 27 + 140 + 50 +
+                                       2 * (22 + FileDirectory(configState.configRecord).size())));
     Counts counts;
     std::size_t at = 0;
     while (at < files.size() && Adopt(files[at], counts)) {
