@@ -202,22 +202,35 @@ TEST(UploadScript, ChosenAWeekOfUploadsEqualsOneGiveAFile) {
     EXPECT_FALSE(waiting.empty()) << "the list never ran out of room";
 }
 
+// A board whose list of five has, from slot 1 on, an entry of each root
+// (ROOT.ZIP, added 40 days before 2026-12-20 by BOB, downloaded 7 times,
+// last 2 days before), then free slots.
+void PutDownloadedBoard(const Board& board, const std::vector<std::string>& roots) {
+    board.WriteConfig(ConfigBytes());
+    board.MakeDirectory("FILES");
+    const std::int16_t today = DayOf(2026, 12, 20);
+    std::vector<ListEntry> entries(5);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        entries[i] = {roots[i],
+                      "ZIP",
+                      roots[i],
+                      "BOB",
+                      static_cast<std::int16_t>(today - 40),
+                      7,
+                      static_cast<std::int16_t>(today - 2),
+                      5,
+                      'Y'};
+    }
+    PutList(board, entries);
+}
+
 // A board whose entries have been downloaded: the upload script gives the
 // new upload and leaves in incoming what would renew an entry (its name or
 // its root on the list) or what the board cannot take, so the downloaded
 // entries keep their counters; run again, it gives nothing.
 TEST(UploadScript, ChosenTwoRunsLeaveDownloadedEntriesAsTheyWere) {
     Board board("BBS");
-    board.WriteConfig(ConfigBytes());
-    board.MakeDirectory("FILES");
-    const std::int16_t today = DayOf(2026, 12, 20);
-    PutList(board, {{"A", "ZIP", "A", "BOB", static_cast<std::int16_t>(today - 40), 7,
-                     static_cast<std::int16_t>(today - 2), 5, 'Y'},
-                    {"B", "ZIP", "B", "ANN", static_cast<std::int16_t>(today - 30), 3,
-                     static_cast<std::int16_t>(today - 20), 5, 'Y'},
-                    {},
-                    {},
-                    {}});
+    PutDownloadedBoard(board, {"A", "B"});
     board.WriteFile("FILES/A.ZIP", "the A that callers download");
     board.WriteFile("FILES/B.ZIP", "the B that callers download");
     const std::string listBefore = board.ReadFile("VANTRELL.SOF");
@@ -272,14 +285,7 @@ TEST(UploadScript, ChosenTwoRunsLeaveDownloadedEntriesAsTheyWere) {
 // is a file, as it is for a GIVE.
 TEST(UploadScript, ChosenWhatAScriptReliesOnOfAnAdoption) {
     Board board("BBS");
-    board.WriteConfig(ConfigBytes());
-    board.MakeDirectory("FILES");
-    const std::int16_t today = DayOf(2026, 12, 20);
-    PutList(board, {{"NEW", "ZIP", "NEW", "BOB", static_cast<std::int16_t>(today - 40), 7,
-                     static_cast<std::int16_t>(today - 2), 5, 'Y'},
-                    {},
-                    {},
-                    {}});
+    PutDownloadedBoard(board, {"NEW"});
     const std::string downloaded = board.ReadRecord(1);
     for (const char* name : {"NEW.ZIP", "NEW.ARC", "OTHER.ZIP", "-DASH.ZIP"}) {
         board.WriteFile(std::string("FILES/") + name, name);
