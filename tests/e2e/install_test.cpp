@@ -87,24 +87,6 @@ struct TempDirectory {
     fs::path path;
 };
 
-// The upload script of README.md, given the board and a log: each ZIP in
-// the file directory is given to level 5 and higher in area Y; a file not
-// given makes the script fail.
-const char* const kUploadScript = R"sh(#!/bin/sh
-board=$1
-log=$2
-status=0
-for f in "$board"/FILES/*.ZIP; do
-    brimfold "$(basename "$f")" 5 Y </dev/null >>"$log"
-    case $? in
-        0)   echo "given: $(basename "$f")" ;;
-        200) echo "list full: $f" >&2; exit 2 ;;
-        *)   echo "not given: $f" >&2; status=1 ;;
-    esac
-done
-exit $status
-)sh";
-
 TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     if (!OnPath("cmake")) {
         GTEST_SKIP() << "cmake is not installed (Debian package cmake): the install needs it";
@@ -136,6 +118,7 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     const fs::path manual = prefix / "share/man/man1/brimfold.1";
     const fs::path readme = prefix / "share/doc/brimfold/README.md";
     const fs::path completion = prefix / "share/bash-completion/completions/brimfold";
+    const fs::path upload = prefix / "share/doc/brimfold/examples/brimfold-upload";
     EXPECT_TRUE(fs::is_regular_file(program));
     EXPECT_EQ(::access(program.c_str(), X_OK), 0);
     EXPECT_EQ(ReadAll(program).find(".symtab"), std::string::npos) << "not stripped";
@@ -144,13 +127,16 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     EXPECT_NE(ReadAll(manual).find("share/doc/brimfold/README.md"), std::string::npos);
     EXPECT_EQ(ReadAll(readme), ReadAll(source + "/README.md"));
     EXPECT_EQ(ReadAll(completion), ReadAll(source + "/completion/brimfold"));
+    EXPECT_EQ(ReadAll(upload), ReadAll(source + "/doc/examples/brimfold-upload"));
+    EXPECT_EQ(::access(upload.c_str(), X_OK), 0);
     std::istringstream manifest(ReadAll(build / "install_manifest.txt"));
     std::vector<std::string> installed;
     for (std::string line; std::getline(manifest, line);) {
         installed.push_back(line);
     }
-    EXPECT_EQ(installed, (std::vector<std::string>{program.string(), manual.string(),
-                                                   readme.string(), completion.string()}));
+    EXPECT_EQ(installed,
+              (std::vector<std::string>{program.string(), manual.string(), readme.string(),
+                                        completion.string(), upload.string()}));
 
     // The optional link from a directory on the PATH.
     fs::create_directories(bin);
@@ -169,15 +155,17 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     EXPECT_FALSE(fs::exists(temp.path / "VANTRELL.CFG"));
     EXPECT_FALSE(fs::exists(bin / "VANTRELL.CFG"));
 
-    // An upload arrives, and the upload script gives it through the link.
-    WriteAll(board / "FILES/NEW.ZIP", "an upload\n");
-    WriteAll(temp.path / "give-uploads", kUploadScript);
-    const fs::path log = temp.path / "give.log";
-    step = Shell(elsewhere + path + "sh give-uploads " + Quoted(board.string()) + " " +
-                 Quoted(log.string()) + " 2>&1");
-    EXPECT_EQ(step.exitCode, 0) << step.output << ReadAll(log);
-    EXPECT_EQ(step.output, "given: NEW.ZIP\n");
-    EXPECT_NE(ReadAll(log).find("File placed on file list."), std::string::npos) << ReadAll(log);
+    // An upload arrives, and the installed upload script gives it through
+    // the link.
+    const fs::path incoming = temp.path / "incoming";
+    fs::create_directories(incoming);
+    WriteAll(incoming / "new.zip", "an upload\n");
+    const std::string giveUploads = elsewhere + path + Quoted(upload.string()) + " brimfold " +
+                                    Quoted(incoming.string()) + " 5 Y";
+    step = Shell(giveUploads + " 2>&1");
+    EXPECT_EQ(step.exitCode, 0) << step.output;
+    EXPECT_EQ(step.output, "NEW.ZIP placed in slot 1\n");
+    EXPECT_EQ(ReadAll(board / "FILES/NEW.ZIP"), "an upload\n");
     const std::string list = ReadAll(board / "VANTRELL.SOF");
     ASSERT_EQ(list.size(), 10u * 51u);
     EXPECT_EQ(list.substr(0, 4), "\x03NEW");
@@ -199,11 +187,13 @@ TEST(Install, IntoABoardDirectoryAndGiveThroughALinkOnThePath) {
     step = Shell(complete + "'brimfold --wait 30 NEWE' 2>&1");
     EXPECT_EQ(step.output, "NEWER.ARC\n");
 
-    // Given again, the entry is renewed: still exit code 0.
-    step = Shell(elsewhere + path + "sh give-uploads " + Quoted(board.string()) + " " +
-                 Quoted(log.string()) + " 2>&1");
-    EXPECT_EQ(step.exitCode, 0) << step.output << ReadAll(log);
-    EXPECT_NE(ReadAll(log).find("NEW is already on the list."), std::string::npos) << ReadAll(log);
+    // An upload of the same name again waits in the incoming directory:
+    // the entry on the list is not renewed.
+    WriteAll(incoming / "NEW.ZIP", "the same name again\n");
+    step = Shell(giveUploads + " 2>&1");
+    EXPECT_EQ(step.exitCode, 255) << step.output;
+    EXPECT_EQ(ReadAll(board / "VANTRELL.SOF"), list);
+    EXPECT_TRUE(fs::exists(incoming / "NEW.ZIP"));
 }
 
 // Without a board directory there is nowhere the program may go: a plain

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -123,6 +124,85 @@ TEST(RunsAtOnce, ChosenTwentyFirstRunsOnANewBoardMakeOneConfigurationAndPlaceEve
         EXPECT_EQ(Listed(board), names);
         if (HasFailure()) {
             break;
+        }
+    }
+}
+
+// How many lines of the board's history say that a run "placed" or
+// "renewed" the file name.
+std::size_t HistoryLines(const Board& board, const std::string& what, const std::string& name) {
+    std::istringstream history(board.ReadFile("BRIMFOLD.LOG"));
+    std::size_t count = 0;
+    for (std::string line; std::getline(history, line);) {
+        std::istringstream words(line);
+        std::string time, kind, slotWord, slot, file;
+        words >> time >> kind >> slotWord >> slot >> file;
+        count += kind == what && file == name ? 1 : 0;
+    }
+    return count;
+}
+
+// Twenty runs at once, as a sysop's GIVEs and upload scripts start them: ten
+// GIVEs of a file each, five adoptions of two named files each and five of
+// every new file. On a board that has its configuration, and on a new one
+// whose first runs make it: every run ends with 0, every file has one live
+// entry, each was placed once, and a file that no run named was never
+// given again (no renewal of what another adoption placed).
+TEST(RunsAtOnce, ChosenTwentyGivesAndAdoptionsLoseNothingAndGiveNothingTwice) {
+    for (bool newBoard : {false, true}) {
+        SCOPED_TRACE(newBoard ? "a new board" : "a board with its configuration");
+        Board board;
+        if (!newBoard) {
+            board.WriteConfig(ConfigBytes());
+        }
+        board.MakeDirectory("FILES");
+        board.MakeFileList(40);
+        std::vector<std::string> names, unnamed;
+        for (const char* kind : {"A", "G", "E"}) {
+            for (int i = 10; i < 20; ++i) {
+                names.push_back(kind + std::to_string(i) + ".ZIP");
+                board.WriteFile("FILES/" + names.back(), names.back());
+                if (kind[0] == 'A') {
+                    unnamed.push_back(names.back());
+                }
+            }
+        }
+        std::vector<std::vector<std::string>> arguments;
+        for (int i = 10; i < 20; ++i) {
+            arguments.push_back({"G" + std::to_string(i) + ".ZIP", "5", "Y"});
+        }
+        for (int i = 10; i < 20; i += 2) {
+            arguments.push_back({"--adopt", "--json", "5", "Y", "E" + std::to_string(i) + ".ZIP",
+                                 "E" + std::to_string(i + 1) + ".ZIP"});
+            arguments.push_back({"--adopt", "5", "Y"});
+        }
+        std::vector<RunResult> runs(arguments.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            threads.emplace_back([&, i] { runs[i] = board.Run(arguments[i], {.date = kDate}); });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (const RunResult& run : runs) {
+            EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> listed;
+        for (std::size_t k = 1; k <= board.RecordCount(); ++k) {
+            const std::string record = board.ReadRecord(k);
+            if (record[0] != 0) {
+                listed.push_back(record.substr(1, std::uint8_t(record[0])) + "." +
+                                 record.substr(10, std::uint8_t(record[9])));
+            }
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, names);
+        for (const std::string& name : names) {
+            EXPECT_EQ(HistoryLines(board, "placed", name), 1u) << name;
+        }
+        for (const std::string& name : unnamed) {
+            EXPECT_EQ(HistoryLines(board, "renewed", name), 0u) << name;
         }
     }
 }
