@@ -306,6 +306,21 @@ void TellAccount() {
     }
 }
 
+// Of the file directory's files, those that are no new file of the list,
+// which names a file by its root (the name before the dot): a file that a
+// live entry names, and, Chosen, a file whose root a live entry within the
+// limit has or a file before it in the run has, since its GIVE would renew
+// that entry (NEW.ARC beside a listed NEW.ZIP would take over NEW.ZIP's
+// entry, its downloads reset, and the next adoption would take it back).
+// A file given by name is given as a GIVE gives it.
+void LeaveOutFilesOfListedRoots(std::vector<AdoptedFile>& files) {
+    std::unordered_set<std::string> roots;
+    std::erase_if(files, [&roots](const AdoptedFile& file) {
+        return NamedByAnEntry(HostFileName(file.run.name.view())) || RootOnTheList(file.root) ||
+               !roots.insert(file.root.str()).second;
+    });
+}
+
 // The files the request names, or the file directory's new ones: those
 // that no live entry names, which the pass tells.
 std::vector<AdoptedFile> FilesOf(const RunRequest& request, AdoptionWants& wants) {
@@ -340,9 +355,7 @@ void AdoptFiles(const RunRequest& request) {
     WriteLineColoured(kLightGreen, "Checking the list...");
     PassOverListForAdoption(wants);
     if (request.files.empty()) {
-        std::erase_if(files, [](const AdoptedFile& file) {
-            return NamedByAnEntry(HostFileName(file.run.name.view()));
-        });
+        LeaveOutFilesOfListedRoots(files);
         if (files.empty()) {
             WriteLineColoured(kLightCyan, "No file to give: an entry names every file of the "
                                           "file directory.");

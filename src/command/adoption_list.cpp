@@ -556,6 +556,11 @@ bool NamedByAnEntry(const std::string& hostName) {
     return found != adoptionList.directoryFiles.end() && found->second;
 }
 
+bool RootOnTheList(const CountedString<8>& root) {
+    const RootMatches* matches = MatchesOf(root);
+    return matches != nullptr && !matches->records.empty();
+}
+
 SlotForFile SlotFor(const CountedString<8>& root) {
     SlotForFile slot;
     if (RenewalFor(root, slot) || FreeSlotFor(slot) || EvictionFor(slot)) {

@@ -46,6 +46,10 @@ void PassOverListForAdoption(const AdoptionWants& wants);
 // it) as its own file when the pass read the list.
 bool NamedByAnEntry(const std::string& hostName);
 
+// Whether a live entry within the limit had the root as its name when the
+// pass read the list: a GIVE of a file of that root renews that entry.
+bool RootOnTheList(const CountedString<8>& root);
+
 // Where the GIVE of a file of that root would put it now: the renewal of
 // the first entry of that name within the limit, the first empty slot, the
 // slot of the least-used old entry, or no room; with the bytes the new

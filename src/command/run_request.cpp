@@ -318,9 +318,10 @@ void TakeOption(Reading& reading, const Taken& taken) {
 // "--" too (such a word would be ignored there, and the one who typed it
 // meant the option). A further word that is no option is still ignored, as
 // the board's programs expect.
-void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea, std::string_view words) {
+void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea, std::string_view words,
+                               bool onlyOptionsOfTheProgram = false) {
     for (const Word& word : afterArea) {
-        if (IsOption(word.cp437)) {
+        if (onlyOptionsOfTheProgram ? OptionNamed(word.cp437) != nullptr : IsOption(word.cp437)) {
             RefuseCommandLine("options come first, before " + std::string(words) + ", not " +
                               Quoted(word.cp437) + " after them");
         }
@@ -328,13 +329,15 @@ void RefuseOptionsAfterTheArea(const std::vector<Word>& afterArea, std::string_v
 }
 
 // --adopt's words: LEVEL AREA and the files after them. Chosen: a file
-// whose name begins with "-" is given with a directory part, as for a GIVE.
-void TakeAdoptWords(RunRequest& request, const std::vector<Word>& words) {
+// whose name begins with "-" is given with a directory part, as for a GIVE,
+// or after "--", where only a word that is one of the program's options is
+// refused (a trailing --dry-run would make a real adoption of the files).
+void TakeAdoptWords(RunRequest& request, const std::vector<Word>& words, bool afterDashes) {
     if (words.size() < 2) {
         return;
     }
     RefuseOptionsAfterTheArea(std::vector<Word>(words.begin() + 2, words.end()),
-                              "the level, area and files");
+                              "the level, area and files", afterDashes);
     request.giveWords = true;
     request.level = words[0].host;
     request.area = words[1].host;
@@ -344,9 +347,9 @@ void TakeAdoptWords(RunRequest& request, const std::vector<Word>& words) {
 }
 
 // The GIVE's own words: FILE LEVEL AREA and what follows them.
-void TakeGiveWords(RunRequest& request, const std::vector<Word>& words) {
+void TakeGiveWords(RunRequest& request, const std::vector<Word>& words, bool afterDashes) {
     if (request.adopt) {
-        TakeAdoptWords(request, words);
+        TakeAdoptWords(request, words, afterDashes);
         return;
     }
     if (words.size() < 3) {
@@ -382,9 +385,11 @@ RunRequest ReadRunRequest(int argc, char** argv) {
     const std::vector<Word> words = WordsOf(argc, argv);
     Reading reading;
     std::size_t at = 0;
+    bool afterDashes = false;
     for (; at < words.size() && IsOption(words[at].cp437); ++at) {
         const std::string& typed = words[at].cp437;
         if (typed == "--" && TakesGiveWords(reading)) {
+            afterDashes = true;
             ++at;
             break;
         }
@@ -409,7 +414,7 @@ RunRequest ReadRunRequest(int argc, char** argv) {
     if (reading.run) {
         TakeWord(reading, *reading.run);
     }
-    TakeGiveWords(reading.request, rest);
+    TakeGiveWords(reading.request, rest, afterDashes);
     return reading.request;
 }
 

@@ -267,11 +267,19 @@ TEST_F(AdoptionTest, WithoutFilesTheFileDirectorysNewFilesAreGivenInTheOrderOfTh
          {"A.ARJ", "B.ZIP", "NEW.ARJ"},
          0,
          7},
-        {"a new file whose root an entry has: renewed",
+        // Its GIVE would take over the other file's entry, and the next
+        // adoption would take it back.
+        {"a file whose root an entry has: left out",
          {Entry("NEW", "ARC", "NEW", 400, 5, 100), Empty()},
-         {"NEW.ZIP"},
+         {"NEW.ARC", "NEW.ZIP"},
          {},
-         {"NEW.ZIP"},
+         {},
+         0},
+        {"two new files of one root: the first",
+         {Empty(), Empty()},
+         {"NEW.ZIP", "NEW.ARC"},
+         {},
+         {"NEW.ARC"},
          0},
         {"nothing new", {Young("A")}, {"A.ZIP", "A.S-D"}, {}, {}, 0},
     };

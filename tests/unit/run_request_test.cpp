@@ -63,6 +63,12 @@ TEST_F(RunRequestTest, AnAdoptionTakesItsLevelAreaAndFiles) {
          false,
          true},
         {{"--adopt", "5"}, false, {}, false, false},
+        // After "--", a file may begin with a dash, as a GIVE's may.
+        {{"--adopt", "--", "5", "Y", "-LATE.ZIP", "A.ZIP"},
+         true,
+         {"-LATE.ZIP", "A.ZIP"},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.back());
@@ -128,6 +134,14 @@ TEST_F(RunRequestTest, ChosenAnOptionAfterTheAreaIsRefusedAfterTwoDashesToo) {
                   RequestOf({"--", "NEW.ZIP", "5", "Y", "--dry-run"});
               }),
               255);
+    // An adoption's files after "--" may begin with a dash; one of the
+    // program's options among them is still refused, and so is a file that
+    // begins with a dash without "--".
+    EXPECT_EQ(unit_test::ExitCodeOf([] {
+                  RequestOf({"--adopt", "--", "5", "Y", "A.ZIP", "--dry-run"});
+              }),
+              255);
+    EXPECT_EQ(unit_test::ExitCodeOf([] { RequestOf({"--adopt", "5", "Y", "-LATE.ZIP"}); }), 255);
 }
 
 } // namespace
