@@ -1,5 +1,7 @@
 #include "seams/give_in_process.h"
 
+#include <functional>
+
 #include "command/adoption.h"
 #include "command/file_list_entry.h"
 #include "command/placement.h"
@@ -10,24 +12,35 @@
 
 namespace seam {
 
-std::optional<int> GiveInProcess(const InProcessGive& give) {
-    RunRequest request;
-    request.files = {give.fileName};
-    request.level = give.levelLetter;
-    request.area = give.areaLetter;
-    runState.levelLetter = give.levelLetter;
-    runState.areaLetter = give.areaLetter;
-    dos::Assign(runState.fileList, give.listName, kEntrySize);
+namespace {
+
+// Runs place on the open list with the request's level and area, as the
+// program's start leaves them; the exit code if the run ended.
+std::optional<int> OnTheList(const std::string& listName, const RunRequest& request,
+                             const std::function<void(const RunRequest&)>& place) {
+    runState.levelLetter = request.level;
+    runState.areaLetter = request.area;
+    dos::Assign(runState.fileList, listName, kEntrySize);
     dos::Reset(runState.fileList, dos::Trap::on);
     std::optional<int> ended;
     try {
-        (give.place != nullptr ? give.place : PlaceFileOnList)(request);
+        place(request);
     } catch (const ProgramEnded& end) {
         ended = end.exitCode;
     }
     dos::Close(runState.fileList, dos::Trap::off);
     dos::TakeIoResult();
     return ended;
+}
+
+} // namespace
+
+std::optional<int> GiveInProcess(const InProcessGive& give) {
+    RunRequest request;
+    request.files = {give.fileName};
+    request.level = give.levelLetter;
+    request.area = give.areaLetter;
+    return OnTheList(give.listName, request, give.place != nullptr ? give.place : PlaceFileOnList);
 }
 
 std::optional<int> AdoptInProcess(const InProcessAdoption& adoption) {
@@ -38,19 +51,7 @@ std::optional<int> AdoptInProcess(const InProcessAdoption& adoption) {
     request.files = adoption.files;
     request.level = adoption.levelLetter;
     request.area = adoption.areaLetter;
-    runState.levelLetter = adoption.levelLetter;
-    runState.areaLetter = adoption.areaLetter;
-    dos::Assign(runState.fileList, adoption.listName, kEntrySize);
-    dos::Reset(runState.fileList, dos::Trap::on);
-    std::optional<int> ended;
-    try {
-        AdoptFiles(request);
-    } catch (const ProgramEnded& end) {
-        ended = end.exitCode;
-    }
-    dos::Close(runState.fileList, dos::Trap::off);
-    dos::TakeIoResult();
-    return ended;
+    return OnTheList(adoption.listName, request, AdoptFiles);
 }
 
 } // namespace seam
