@@ -19,12 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness/board.h"
 #include "harness/board_lists.h"
+#include "harness/board_state.h"
 #include "harness/tools.h"
 
 namespace fs = std::filesystem;
@@ -62,29 +62,6 @@ void SetUpBoard(const Board& board) {
     }
 }
 
-// What a board holds: the list, the file directory's names and the
-// history's lines without their times.
-struct Left {
-    std::string list;
-    std::vector<std::string> files;
-    std::vector<std::string> history;
-    bool operator==(const Left&) const = default;
-};
-
-Left LeftOn(const Board& board) {
-    Left left;
-    left.list = board.ReadFile("VANTRELL.SOF");
-    for (const auto& entry : fs::directory_iterator(board.Path("FILES"))) {
-        left.files.push_back(entry.path().filename().string());
-    }
-    std::sort(left.files.begin(), left.files.end());
-    std::istringstream history(board.ReadFile("BRIMFOLD.LOG"));
-    for (std::string line; std::getline(history, line);) {
-        left.history.push_back(line.substr(line.find(' ') + 1));
-    }
-    return left;
-}
-
 // The board after a whole adoption of the first count new files.
 std::vector<Left> BoardsAfterEachFile(Board& board) {
     std::vector<Left> after;
@@ -108,23 +85,6 @@ RunResult AdoptUnderStrace(Board& board, const std::string& expression,
                      {.date = kDate,
                       .environment = kTraced,
                       .wrapper = {"strace", "-qq", "-o", output, "-e", expression, "--"}});
-}
-
-// The live entries whose file is missing from FILES.
-std::vector<std::string> EntriesWithoutFiles(const Board& board) {
-    std::vector<std::string> missing;
-    for (std::size_t k = 1; k <= board.RecordCount(); ++k) {
-        const std::string record = board.ReadRecord(k);
-        if (record[0] == 0) {
-            continue;
-        }
-        const std::string file = record.substr(1, std::uint8_t(record[0])) + "." +
-                                 record.substr(10, std::uint8_t(record[9]));
-        if (!board.Exists("FILES/" + file)) {
-            missing.push_back(file);
-        }
-    }
-    return missing;
 }
 
 // The list's records as entries: each text to its length, a free slot
@@ -256,14 +216,14 @@ TEST_F(AdoptSignals, ChosenAKilledAdoptionLeavesNoEntryWithoutItsFileAndTheNextG
             EXPECT_NE(std::find(lists.begin(), lists.end(), board.ReadFile("VANTRELL.SOF")),
                       lists.end())
                 << "the list is no state that the adoption passes through";
-            EXPECT_EQ(EntriesWithoutFiles(board), std::vector<std::string>{});
+            EXPECT_EQ(MissingFilesOfLiveEntries(board), std::vector<std::string>{});
             // A slot emptied by the kill is a free slot to the next run,
             // which keeps its old bytes after each text, as a GIVE does;
             // the evicted entry's files that the kill left are no entry's.
             const RunResult next = board.Run({"--adopt", "5", "Y"}, {.date = kDate});
             EXPECT_EQ(next.exitCode, 200) << next.output << next.errors;
             EXPECT_EQ(Entries(board.ReadFile("VANTRELL.SOF")), Entries(whole.list));
-            EXPECT_EQ(EntriesWithoutFiles(board), std::vector<std::string>{});
+            EXPECT_EQ(MissingFilesOfLiveEntries(board), std::vector<std::string>{});
             if (::testing::Test::HasFailure()) {
                 return;
             }
