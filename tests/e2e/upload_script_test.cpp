@@ -94,7 +94,8 @@ void PutWeekBoard(const Board& board) {
 // A caller downloads the entry of slot k on that day.
 void Download(const Board& board, std::size_t k, std::int16_t day) {
     std::string record = board.ReadRecord(k);
-    const std::uint16_t count = std::uint8_t(record[45]) | std::uint8_t(record[46]) << 8;
+    const auto count =
+        static_cast<std::uint16_t>(std::uint8_t(record[45]) | std::uint8_t(record[46]) << 8);
     record[45] = static_cast<char>((count + 1) & 0xFF);
     record[46] = static_cast<char>((count + 1) >> 8);
     record[47] = static_cast<char>(day & 0xFF);
