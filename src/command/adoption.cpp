@@ -26,6 +26,7 @@
 #include "dos/cp437.h"
 #include "dos/dos.h"
 #include "dos/name_lookup.h"
+#include "pc/pc.h"
 #include "run/history.h"
 
 namespace {
@@ -47,12 +48,18 @@ struct Counts {
     bool noRoom = false;
 };
 
-// What the adoption keeps while it runs: for a dry run, what each file's
-// placement did, for the account at the end.
+// What the adoption keeps while it runs: its files, the first whose turn
+// has not ended and how many had each outcome, for the lines of a run that
+// ends before the last turn; for a dry run, what each file's placement did,
+// for the account at the end.
 struct AdoptionState {
     bool dryRun = false;
     bool accountTold = false;
     std::vector<AdoptedAccount> accounts;
+    // The files, while their turns run (the run's end may come during one).
+    const std::vector<AdoptedFile>* files = nullptr;
+    std::size_t untold = 0;
+    Counts counts;
     // The names of the file directory's entries (folded), listed at the
     // first eviction, so that the files of entries that are long gone need
     // no look each (a look for a missing name reads the whole directory, to
@@ -227,6 +234,11 @@ bool Place(const SlotForFile& slot, std::uint32_t& evictedSlot) {
 // adoption ends there.
 bool Adopt(const AdoptedFile& file, Counts& counts) {
     ResetPlacementAccount();
+    // Chosen: a signal held during a turn (from the run's first change on)
+    // ends the run as the next turn begins, once that turn's change is whole
+    // and told: an adoption of a thousand files under timeout(1) ends at
+    // once, the rest not given.
+    pc::HonourPendingEnd();
     TakeGivenName(file.run.given);
     std::string refusal;
     std::uint32_t evictedSlot = 0;
@@ -297,6 +309,30 @@ void TellCounts(const Counts& counts, std::size_t files) {
         line += (i == 0 ? " " : ", ") + parts[i];
     }
     WriteLineColoured(kLightCyan, CountedString<80>(line + "."));
+}
+
+// The files from the first not told on were not given, each told on its
+// line with why.
+void TellNotGiven(const char* why) {
+    const std::vector<AdoptedFile>& files = *adoptionState.files;
+    for (; adoptionState.untold < files.size(); ++adoptionState.untold) {
+        WriteLineColoured(kLightRed, Text(files[adoptionState.untold].run.name.view()) +
+                                         " not given: " + why + ".");
+        ++adoptionState.counts.notGiven;
+    }
+}
+
+// Chosen: a run that ends before its last turn (a signal, held during a
+// turn, ends it as the next turn would begin; a lock still held at the end
+// of the wait; a file operation that failed) tells the files whose turn
+// never came, and the line that counts them, as a whole run does.
+void TellTheTurnsThatNeverCame() {
+    if (adoptionState.files == nullptr) {
+        return;
+    }
+    TellNotGiven(dos::EndingSignal() != 0 ? "the run was told to end" : "the run ended first");
+    TellCounts(adoptionState.counts, adoptionState.files->size());
+    adoptionState.files = nullptr;
 }
 
 void TellAccount() {
@@ -372,16 +408,16 @@ void AdoptFiles(const RunRequest& request) {
     // would be doubled when the last lines come, twice the memory at once.
     ExpectHistoryBytes(files.size() * (4 * 27 + 140 + 50 +
                                        2 * (22 + FileDirectory(configState.configRecord).size())));
-    Counts counts;
-    std::size_t at = 0;
-    while (at < files.size() && Adopt(files[at], counts)) {
-        ++at;
+    adoptionState.files = &files;
+    dos::AddExitStep(TellTheTurnsThatNeverCame);
+    Counts& counts = adoptionState.counts;
+    bool room = true;
+    while (room && adoptionState.untold < files.size()) {
+        room = Adopt(files[adoptionState.untold], counts);
+        ++adoptionState.untold;
     }
-    for (++at; at < files.size(); ++at) {
-        WriteLineColoured(kLightRed,
-                          Text(files[at].run.name.view()) + " not given: the list has no room.");
-        ++counts.notGiven;
-    }
+    TellNotGiven("the list has no room");
+    adoptionState.files = nullptr;
     TellFilesNotGiven();
     // What the pass kept is not needed any more: the history's one write
     // at the end needs the room.

@@ -165,7 +165,10 @@ void TellTheEnd() {
     TellFilesNotGiven();
     host::JsonObject json;
     json.Utf8("kind", "exit");
-    json.Number("exitCode", dos::EndingExitCode());
+    // Mended: a run that a signal ends has the exit status 128 and the
+    // signal's number, as its shell sees it, not the code it would have had.
+    json.Number("exitCode",
+                dos::EndingSignal() != 0 ? 128 + dos::EndingSignal() : dos::EndingExitCode());
     if (dos::EndingSignal() != 0) {
         json.Number("signal", dos::EndingSignal());
     } else {

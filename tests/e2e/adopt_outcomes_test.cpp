@@ -14,6 +14,7 @@
 
 #include "harness/board.h"
 #include "harness/board_lists.h"
+#include "harness/board_state.h"
 #include "harness/tools.h"
 
 namespace {
@@ -63,29 +64,6 @@ void LayOut(const Board& board, const Layout& layout) {
 RunResult RunOn(Board& board, const std::vector<std::string>& arguments,
                 std::vector<std::string> wrapper = {}) {
     return board.Run(arguments, {.date = kDate, .wrapper = std::move(wrapper)});
-}
-
-// What a board holds after its runs: the list, the file directory's names
-// and the history's lines without their times.
-struct Left {
-    std::string list;
-    std::vector<std::string> files;
-    std::vector<std::string> history;
-    bool operator==(const Left&) const = default;
-};
-
-Left LeftOn(const Board& board) {
-    Left left;
-    left.list = board.ReadFile("VANTRELL.SOF");
-    for (const auto& entry : fs::directory_iterator(board.Path("FILES"))) {
-        left.files.push_back(entry.path().filename().string());
-    }
-    std::sort(left.files.begin(), left.files.end());
-    std::istringstream history(board.ReadFile("BRIMFOLD.LOG"));
-    for (std::string line; std::getline(history, line);) {
-        left.history.push_back(line.substr(line.find(' ') + 1));
-    }
-    return left;
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {

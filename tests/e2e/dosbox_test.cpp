@@ -89,6 +89,38 @@ TEST(DosBox, AnUploadCopiedInIsGivenAndAnEvictionIsSeenFromDos) {
     EXPECT_FALSE(found[2]);
 }
 
+// The uploads of a day, copied in by the host in any case and under names
+// that DOS cannot hold among them: each entry an adoption makes names a file
+// that DOSBox finds by the entry's DOS name, and the names DOS cannot hold
+// are left out.
+TEST(DosBox, EveryFileThatAnAdoptionPlacesIsFoundFromDosByItsEntrysName) {
+    RequireDosBox();
+    MappedBoard mapped;
+    Board& board = mapped.board;
+    board.WriteConfig(ConfigBytes(10, 1, "C:\\BBS\\FILES\\"));
+    PutList(board, {{}, {}, {}, {}, {}, {}});
+    board.MakeDirectory("FILES");
+    for (const char* name :
+         {"lower.arc", "Mixed.Zip", "N1.ZIP", "two words.zip", "longfilename.zip", "N1.S-D"}) {
+        board.WriteFile(std::string("FILES/") + name, name);
+    }
+    const RunResult adopted = board.Run({"--adopt", "5", "Y"}, {.date = kDate});
+    EXPECT_EQ(adopted.exitCode, 0) << adopted.output << adopted.errors;
+    std::vector<std::string> entryFiles;
+    for (std::size_t k = 1; k <= board.RecordCount(); ++k) {
+        const std::string record = board.ReadRecord(k);
+        if (record[0] != 0) {
+            entryFiles.push_back("C:\\BBS\\FILES\\" + TextAt(record, 0) + "." + TextAt(record, 9));
+        }
+    }
+    EXPECT_EQ(entryFiles,
+              (std::vector<std::string>{"C:\\BBS\\FILES\\LOWER.ARC", "C:\\BBS\\FILES\\MIXED.ZIP",
+                                        "C:\\BBS\\FILES\\N1.ZIP"}));
+    entryFiles.push_back("C:\\BBS\\FILES\\N1.S-D");
+    const std::vector<bool> found = DosBoxFinds(mapped.drive, entryFiles);
+    EXPECT_EQ(found, std::vector<bool>(entryFiles.size(), true));
+}
+
 } // namespace
 
 namespace {

@@ -198,6 +198,42 @@ TEST(LockHolders, MendedAReaderEndsAScriptsGiveAtItsBoundWithALineThatNamesIt) {
     }
 }
 
+// A reader of the record that the adoption's second file needs: the first
+// file is given and told in the history, the run ends at the bound with the
+// line naming the holder, and the files whose turn never came are told as
+// not given and counted, on the screen and in the JSON.
+TEST(LockHolders, ChosenAReaderOfARecordEndsAnAdoptionAtItsBoundTheFilesAfterNotGiven) {
+    for (const char* bound : {"0", "1"}) {
+        SCOPED_TRACE(std::string("--wait ") + bound);
+        Board board;
+        SetUpGive(board);
+        board.WriteRecord(1, EntryBytes({"A", "ZIP", "A", "JOE", kToday, 3, kToday, 2, 'A'}));
+        board.WriteFile("FILES/A.ZIP", "a");
+        board.WriteFile("FILES/N1.ZIP", "n1");
+        board.WriteFile("FILES/N2.ZIP", "n2");
+        Holder holder(Holder::Kind::posixRead, board.Path("VANTRELL.SOF"), 2 * 51, 51);
+        ASSERT_TRUE(holder.held);
+
+        const RunResult run = board.Run(
+            {"--wait", bound, "--json", "--adopt", "5", "Y", "NEW.ZIP", "N1.ZIP", "N2.ZIP"},
+            {.date = kDate, .timeoutSeconds = 20});
+        EXPECT_EQ(run.exitCode, 255) << run.errors;
+        EXPECT_EQ(board.ReadRecord(2), kNewEntry);
+        EXPECT_EQ(board.ReadRecord(3), std::string(51, '\0'));
+        EXPECT_NE(board.ReadFile("BRIMFOLD.LOG").find("placed slot 2 NEW.ZIP"), std::string::npos);
+        EXPECT_NE(run.errors.find("record 3 of the file list is "), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("N1.ZIP not given: the run ended first.\n"
+                                  "N2.ZIP not given: the run ended first.\n"
+                                  "3 files: 1 placed, 2 not given.\n"),
+                  std::string::npos)
+            << run.errors;
+        ASSERT_EQ(run.lines.size(), 4u) << run.output;
+        EXPECT_NE(run.lines[1].find("\"outcome\":\"notGiven\""), std::string::npos);
+        EXPECT_NE(run.lines[3].find("\"exitCode\":255,\"signal\":null"), std::string::npos);
+    }
+}
+
 // The run's standard error goes to a file that the test reads while the
 // run waits.
 RunResult RunWithErrorsIn(Board& board, const std::vector<std::string>& arguments,

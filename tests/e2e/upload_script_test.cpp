@@ -19,6 +19,7 @@
 
 #include "harness/board.h"
 #include "harness/board_lists.h"
+#include "harness/board_state.h"
 #include "harness/tools.h"
 
 namespace fs = std::filesystem;
@@ -61,23 +62,6 @@ std::vector<std::string> HistoryOf(const Board& board) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// The files the live entries of the list name that the file directory lacks.
-std::vector<std::string> MissingFilesOfLiveEntries(const Board& board) {
-    std::vector<std::string> missing;
-    for (std::size_t k = 1; k <= board.RecordCount(); ++k) {
-        const std::string record = board.ReadRecord(k);
-        if (record[0] == 0) {
-            continue;
-        }
-        const std::string name = record.substr(1, std::uint8_t(record[0])) + "." +
-                                 record.substr(10, std::uint8_t(record[9]));
-        if (!board.Exists("FILES/" + name)) {
-            missing.push_back(name);
-        }
-    }
-    return missing;
 }
 
 // A board with a list of twelve: eight entries added a month before the
