@@ -2,12 +2,11 @@
 // SIGHUP, SIGQUIT, SIGINT, or another signal that ends a program by default
 // (SIGALRM, as timeout -s ALRM sends it; SIGUSR1), as the program enters
 // each call of an eviction that changes the board (the emptied record's
-// write, the two deletions, the new entry's write). From its first change on the run holds the signal: the
-// list ends with the new entry and the old entry's files are gone (never an
-// empty slot with its files gone), the history tells exactly what a whole
-// run tells, and the run then ends by the signal. Before the first change
-// (the signal as the list's lock is taken) the run ends as it always did,
-// with nothing changed.
+// write, the two deletions, the new entry's write). From its first change on the run holds the
+// signal: the list ends with the new entry and the old entry's files are gone (never an empty slot
+// with its files gone), the history tells exactly what a whole run tells, and the run then ends by
+// the signal. Before the first change (the signal as the list's lock is taken) the run ends as it
+// always did, with nothing changed.
 #include <signal.h>
 
 #include <gtest/gtest.h>
