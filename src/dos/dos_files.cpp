@@ -349,8 +349,13 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
         return kPathNotFound;
     }
     request.directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
+    EntryLook named;
+    bool looked = false;
     if (request.pattern.find_first_of("*?") == std::string_view::npos) {
-        request.exactPath = HostPath(dosPattern);
+        request.exactPath = HostPath(dosPattern, named, looked);
+        if (looked && named.kind != EntryLook::Kind::link) {
+            request.exactLook = &named;
+        }
     }
     request.attrMask = attrMask;
     return ActiveFileServices().FindFirst(request, found);
@@ -369,6 +374,18 @@ IoResult FindAll(std::string_view dosDirectory, std::uint8_t attrMask,
     request.directory = dosDirectory.empty() ? std::string() : HostPath(dosDirectory);
     request.attrMask = attrMask;
     return FindEveryEntry(ActiveFileServices(), request, found);
+}
+
+IoResult ListNames(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
+    hostNames.clear();
+    if (dosDirectory.find('\0') != std::string_view::npos) {
+        return kPathNotFound;
+    }
+    if (!DriveKnown(dosDirectory)) {
+        return kInvalidDrive;
+    }
+    const std::string directory = dosDirectory.empty() ? std::string() : HostPath(dosDirectory);
+    return ActiveFileServices().ListDirectory(directory, hostNames);
 }
 
 IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nameTaken) {
