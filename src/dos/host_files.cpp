@@ -590,9 +590,16 @@ IoResult HostFiles::Write(RecordFileHost& file, const void* record) {
             }
         }
     } backToShared{descriptor, offset, file.recordSize, ownLock};
+    // The old bytes, to put back should the write be cut short: read from
+    // the file, or those this run wrote last under the record's lock.
+    const bool wroteUnderLock =
+        open->lockedRecord == file.position && open->lockedBytes.size() == file.recordSize;
     std::vector<std::uint8_t> old(file.recordSize);
     std::size_t oldLength = 0;
-    if (HostError failed = ReadAt(descriptor, old.data(), old.size(), offset, oldLength)) {
+    if (wroteUnderLock) {
+        old = open->lockedBytes;
+        oldLength = old.size();
+    } else if (HostError failed = ReadAt(descriptor, old.data(), old.size(), offset, oldLength)) {
         return Failure(failed.hostErrno, open->path); // nothing written
     }
     std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(descriptor);
@@ -602,10 +609,15 @@ IoResult HostFiles::Write(RecordFileHost& file, const void* record) {
         PutBack(descriptor, old.data(), std::min(done, oldLength), offset, oldLength == old.size(),
                 oldSize);
         DropBuffer(*open);
+        open->lockedBytes.clear();
         file.sizeBytes = CurrentSize(descriptor);
         return Failure(failed.hostErrno, open->path);
     }
     NoteBoardChanged();
+    if (open->lockedRecord == file.position) {
+        const auto* bytes = static_cast<const std::uint8_t*>(record);
+        open->lockedBytes.assign(bytes, bytes + file.recordSize);
+    }
     UpdateBuffer(*open, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
     file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
     ++file.position;
