@@ -348,7 +348,6 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     if (request.pattern.empty()) {
         return kPathNotFound;
     }
-    request.directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
     EntryLook named;
     bool looked = false;
     if (request.pattern.find_first_of("*?") == std::string_view::npos) {
@@ -356,6 +355,16 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
         if (looked && named.kind != EntryLook::Kind::link) {
             request.exactLook = &named;
         }
+    }
+    // The directory of an exact name is the one its lookup went through,
+    // not looked up again.
+    if (directoryPart.empty()) {
+        request.directory.clear();
+    } else if (!request.exactPath.empty() &&
+               request.pattern.find_first_not_of('.') != std::string_view::npos) {
+        request.directory = JoinPath(ParentDirectory(request.exactPath), "");
+    } else {
+        request.directory = HostPath(directoryPart);
     }
     request.attrMask = attrMask;
     return ActiveFileServices().FindFirst(request, found);
