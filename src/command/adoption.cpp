@@ -153,12 +153,14 @@ bool KnownMissing(const PathText& path) {
     const FileDirectoryParts parts = PartsOfFileDirectory();
     if (!adoptionState.listed) {
         adoptionState.listed = true;
-        std::vector<dos::SearchRec> entries;
-        if (dos::FindAll(parts.directory, dos::kAnyFile, entries) != dos::kOk) {
+        // Names only: an entry that a look would not find (a link that leads
+        // nowhere) counts as there, and is looked at when its turn comes.
+        std::vector<std::string> names;
+        if (dos::ListNames(parts.directory, names) != dos::kOk) {
             return false;
         }
-        for (const dos::SearchRec& entry : entries) {
-            adoptionState.present.insert(dos::FoldedName(entry.hostName));
+        for (const std::string& name : names) {
+            adoptionState.present.insert(dos::FoldedName(name));
         }
         adoptionState.present.insert(std::string()); // listed
     }

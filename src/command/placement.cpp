@@ -123,10 +123,15 @@ PathText NameOfParameter(std::string_view parameter) {
 
 // The given file is there. Mended: the name of a directory in the file
 // directory is no file to give; it is not found, as a missing file is not.
+// One search tells both: an entry of any kind found, and its kind.
 bool GivenFileThere(bool quiet) {
     const PathText path = GivenFilePath();
-    const bool there = quiet ? FileExistsQuiet(path) : FileExists(path);
-    return there && dos::FindFirst(path.view(), dos::kAnyFile & ~dos::kDirectory) == dos::kOk;
+    dos::SearchRec found;
+    const dos::IoResult result = dos::FindFirst(path.view(), dos::kAnyFile, &found);
+    if (!quiet) {
+        SetLastIoResult(result); // as FileExists stores it
+    }
+    return result == dos::kOk && (found.attr & dos::kDirectory) == 0;
 }
 
 // A GIVE of one of the board's own files is refused: the list, say, would

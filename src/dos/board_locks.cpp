@@ -112,6 +112,7 @@ IoResult HostFiles::LockRecord(RecordFileHost& file, std::uint64_t record, bool&
     }
     if (held) {
         open->lockedRecord = record;
+        open->lockedBytes.clear();
     }
     return kOk;
 }
@@ -127,6 +128,7 @@ void HostFiles::UnlockRecord(RecordFileHost& file) {
                              file.recordSize, ignored);
     }
     open->lockedRecord.reset();
+    open->lockedBytes.clear();
 }
 
 IoResult HostFiles::Lock(DirectoryLockHost& lock, const std::string& path, bool& held) {

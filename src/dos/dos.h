@@ -193,6 +193,11 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
 // entries are those of the board before the run changes it.
 IoResult FindAll(std::string_view dosDirectory, std::uint8_t attrMask,
                  std::vector<SearchRec>& found);
+// The names of every entry of the directory (empty: the current one), as
+// the host has them (UTF-8, unchecked), in no order, without a look at any
+// of them: the host's one listing. Answers 0, or the DOS error of the
+// directory (3 when it is not there).
+IoResult ListNames(std::string_view dosDirectory, std::vector<std::string>& hostNames);
 // A name the DOS side can use: 1 to 8 characters, then perhaps a dot and 1
 // to 3 more, of letters, digits and the marks DOS takes.
 bool IsShortName(std::string_view name);

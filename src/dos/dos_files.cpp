@@ -348,9 +348,23 @@ IoResult FindFirst(std::string_view dosPattern, std::uint8_t attrMask, SearchRec
     if (request.pattern.empty()) {
         return kPathNotFound;
     }
-    request.directory = directoryPart.empty() ? std::string() : HostPath(directoryPart);
+    EntryLook named;
+    bool looked = false;
     if (request.pattern.find_first_of("*?") == std::string_view::npos) {
-        request.exactPath = HostPath(dosPattern);
+        request.exactPath = HostPath(dosPattern, named, looked);
+        if (looked && named.kind != EntryLook::Kind::link) {
+            request.exactLook = &named;
+        }
+    }
+    // The directory of an exact name is the one its lookup went through,
+    // not looked up again.
+    if (directoryPart.empty()) {
+        request.directory.clear();
+    } else if (!request.exactPath.empty() &&
+               request.pattern.find_first_not_of('.') != std::string_view::npos) {
+        request.directory = JoinPath(ParentDirectory(request.exactPath), "");
+    } else {
+        request.directory = HostPath(directoryPart);
     }
     request.attrMask = attrMask;
     return ActiveFileServices().FindFirst(request, found);
@@ -369,6 +383,18 @@ IoResult FindAll(std::string_view dosDirectory, std::uint8_t attrMask,
     request.directory = dosDirectory.empty() ? std::string() : HostPath(dosDirectory);
     request.attrMask = attrMask;
     return FindEveryEntry(ActiveFileServices(), request, found);
+}
+
+IoResult ListNames(std::string_view dosDirectory, std::vector<std::string>& hostNames) {
+    hostNames.clear();
+    if (dosDirectory.find('\0') != std::string_view::npos) {
+        return kPathNotFound;
+    }
+    if (!DriveKnown(dosDirectory)) {
+        return kInvalidDrive;
+    }
+    const std::string directory = dosDirectory.empty() ? std::string() : HostPath(dosDirectory);
+    return ActiveFileServices().ListDirectory(directory, hostNames);
 }
 
 IoResult CreateWholeFile(std::string_view dosName, std::uint64_t size, bool& nameTaken) {

@@ -15,10 +15,15 @@
 namespace dos {
 
 class FileServices; // dos/file_services.h
+struct EntryLook;   // dos/file_services.h
 
 // The host path a DOS name stands for (existing components found without
 // regard to case, new ones as written).
 std::string HostPath(std::string_view dosName);
+// The same, with what the services told of its last component (not
+// followed) when the lookup found it there as written (looked): a caller
+// that looks at the entry at once takes that look rather than a second one.
+std::string HostPath(std::string_view dosName, EntryLook& last, bool& looked);
 // The DOS error for a host errno; ENOENT is 3 when a directory on the way is
 // missing, so the host path is needed, and the services that tell whether
 // it is there (the host's own unless told).

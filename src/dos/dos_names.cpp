@@ -24,14 +24,25 @@
 namespace dos {
 namespace {
 
+// What the services told of a name's last component, found as written.
+struct NameLook {
+    bool looked = false;
+    EntryLook look;
+};
+
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// An entry of that name is in directory, as the file services in use tell.
+// An entry of that name is in directory, as the file services in use tell
+// (look: what they tell of it, not followed).
+bool EntryExists(const std::string& directory, const std::string& name, EntryLook& look) {
+    return ActiveFileServices().Look(JoinPath(directory, name), false, look) == kOk;
+}
+
 bool EntryExists(const std::string& directory, const std::string& name) {
     EntryLook look;
-    return ActiveFileServices().Look(JoinPath(directory, name), false, look) == kOk;
+    return EntryExists(directory, name, look);
 }
 
 // The names of the entries of directory, as the file services in use list
@@ -68,13 +79,19 @@ struct FoundEntry {
 };
 std::vector<FoundEntry> foundEntries;
 
-// The entry of directory that component names: as written when it exists so,
-// else the first in byte order of the entries equal to it without regard to
-// case; empty when there is none.
+// The entry of directory that component names: as written when it exists so
+// (asWritten: what the services told of it then), else the first in byte
+// order of the entries equal to it without regard to case; empty when there
+// is none.
 // Chosen: names are found whatever their case, as on DOS; an exact match
 // wins, so of two directories that differ in case the one written is taken.
-std::string FindEntry(const std::string& directory, const std::string& component) {
-    if (EntryExists(directory, component)) {
+std::string FindEntry(const std::string& directory, const std::string& component,
+                      NameLook* asWritten = nullptr) {
+    EntryLook look;
+    if (EntryExists(directory, component, look)) {
+        if (asWritten != nullptr) {
+            *asWritten = {true, look};
+        }
         return component;
     }
     for (const FoundEntry& found : foundEntries) {
@@ -230,13 +247,16 @@ void TakeComponents(std::vector<std::string>& path, std::string_view rest) {
 }
 
 // The host path of the plain DOS components below the host directory base,
-// each existing one found whatever its case.
-std::string ResolveBelow(std::string path, const std::vector<std::string>& components) {
+// each existing one found whatever its case; last: what the services told of
+// the last component, where it was there as written.
+std::string ResolveBelow(std::string path, const std::vector<std::string>& components,
+                         NameLook* last = nullptr) {
     bool lookingUp = true; // false once a component does not exist
-    for (const std::string& component : components) {
-        std::string hostName = Cp437ToUtf8(component);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        std::string hostName = Cp437ToUtf8(components[i]);
         if (lookingUp) {
-            std::string found = FindEntry(path, hostName);
+            std::string found =
+                FindEntry(path, hostName, i + 1 == components.size() ? last : nullptr);
             if (found.empty()) {
                 lookingUp = false;
             } else {
@@ -365,11 +385,21 @@ DosPlace PlaceOf(std::string_view dosName) {
 } // namespace
 
 std::string HostPath(std::string_view dosName) {
+    EntryLook unused;
+    bool looked = false;
+    return HostPath(dosName, unused, looked);
+}
+
+std::string HostPath(std::string_view dosName, EntryLook& last, bool& looked) {
+    looked = false;
     if (!DriveKnown(dosName)) {
         return {};
     }
     DosPlace place = PlaceOf(dosName);
-    std::string path = ResolveBelow(place.base, place.components);
+    NameLook named;
+    std::string path = ResolveBelow(place.base, place.components, &named);
+    looked = named.looked;
+    last = named.look;
     if (place.directory && !path.empty() && path.back() != '/') {
         path += '/';
     }

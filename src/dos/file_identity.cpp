@@ -152,14 +152,37 @@ bool SameDirectory(const std::string& a, const std::string& b) {
            first.identity == second.identity;
 }
 
-// The entry that the DOS name stands for, as a host path and what the
-// services tell of it; false when there is none.
-bool LookAtNamed(std::string_view dosName, std::string& path, EntryLook& look) {
+// The entry that a DOS name stands for: its host path, what the services
+// tell of it, and its identities (its own and, for a symbolic link, what it
+// leads to).
+struct NamedEntry {
+    std::string path;
+    EntryLook look;
+    std::vector<FileIdentity> identities;
+};
+
+// The entry of the DOS name, looked at once: the look of its name's lookup
+// is taken when that found it as written. False when there is none.
+bool LookAtNamed(std::string_view dosName, NamedEntry& entry) {
     if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
         return false;
     }
-    path = HostPath(dosName);
-    return !path.empty() && ActiveFileServices().Look(path, false, look) == kOk;
+    bool looked = false;
+    entry.path = HostPath(dosName, entry.look, looked);
+    if (entry.path.empty()) {
+        return false;
+    }
+    FileServices& services = ActiveFileServices();
+    if (!looked && services.Look(entry.path, false, entry.look) != kOk) {
+        return false;
+    }
+    entry.identities.push_back(entry.look.identity);
+    EntryLook followed;
+    if (entry.look.kind == EntryLook::Kind::link &&
+        services.Look(entry.path, true, followed) == kOk) {
+        entry.identities.push_back(followed.identity);
+    }
+    return true;
 }
 
 // The identities of the board's files that are open now.
@@ -198,17 +221,13 @@ bool NamedAsABoardFile(const std::string& path, const std::vector<std::string>& 
 // (the file is a link, or has other hard links) or the program may have
 // found a board file that it opens under another case of its name.
 BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board) {
-    std::string path;
-    EntryLook look;
-    if (!LookAtNamed(dosName, path, look)) {
+    NamedEntry entry;
+    if (!LookAtNamed(dosName, entry)) {
         return BoardFileLook::missing;
     }
-    std::vector<FileIdentity> file;
-    AddEntryAt(path, file);
-
     std::vector<FileIdentity> boardFiles = OpenBoardFiles(board);
     const std::vector<NamedFile> named = NamedFiles(board, AddProgram(boardFiles));
-    const bool otherNames = look.kind == EntryLook::Kind::link || look.names > 1;
+    const bool otherNames = entry.look.kind == EntryLook::Kind::link || entry.look.names > 1;
     std::vector<const NamedFile*> listed;
     for (const NamedFile& one : named) {
         bool there = AddEntryAt(JoinPath(one.directory, one.name), boardFiles);
@@ -221,7 +240,7 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
             listed.push_back(&one);
         }
     }
-    if (Meet(file, boardFiles)) {
+    if (Meet(entry.identities, boardFiles)) {
         return BoardFileLook::boardFile;
     }
     std::vector<std::string> namedDirectories;
@@ -230,7 +249,7 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
         namedDirectories.push_back(one.directory);
         namedNames.push_back(one.name);
     }
-    if (NamedAsABoardFile(path, namedDirectories, namedNames)) {
+    if (NamedAsABoardFile(entry.path, namedDirectories, namedNames)) {
         return BoardFileLook::boardFile;
     }
     std::vector<std::string> directories;
@@ -241,7 +260,7 @@ BoardFileLook LookForBoardFile(std::string_view dosName, const BoardFiles& board
             AddEntriesNamed(one->directory, listed, boardFiles);
         }
     }
-    return Meet(file, boardFiles) ? BoardFileLook::boardFile : BoardFileLook::other;
+    return Meet(entry.identities, boardFiles) ? BoardFileLook::boardFile : BoardFileLook::other;
 }
 
 // Every board file's directory is listed for its names in other cases, so
@@ -277,14 +296,12 @@ KnownBoardFiles KnowBoardFiles(const BoardFiles& board) {
 }
 
 BoardFileLook LookForBoardFile(std::string_view dosName, const KnownBoardFiles& known) {
-    std::string path;
-    EntryLook look;
-    if (!LookAtNamed(dosName, path, look)) {
+    NamedEntry entry;
+    if (!LookAtNamed(dosName, entry)) {
         return BoardFileLook::missing;
     }
-    std::vector<FileIdentity> file;
-    AddEntryAt(path, file);
-    return Meet(file, known.identities) || NamedAsABoardFile(path, known.directories, known.names)
+    return Meet(entry.identities, known.identities) ||
+                   NamedAsABoardFile(entry.path, known.directories, known.names)
                ? BoardFileLook::boardFile
                : BoardFileLook::other;
 }

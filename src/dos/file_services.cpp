@@ -233,7 +233,9 @@ IoResult FindByLooking(FileServices& services, const FindRequest& request, Searc
     }
     const std::string& path = request.exactPath;
     EntryLook look;
-    if (IoResult failed = services.Look(path, true, look)) {
+    if (request.exactLook != nullptr) {
+        look = *request.exactLook;
+    } else if (IoResult failed = services.Look(path, true, look)) {
         return failed;
     }
     if (PassedOver(request, path)) {

@@ -112,6 +112,10 @@ struct FindRequest {
     std::string_view pattern;
     std::string directory;
     std::string exactPath;
+    // What the services told of exactPath, not followed, as its name was
+    // looked up just before, when it is no symbolic link (so that followed
+    // it is the same entry); nullptr: it is to be looked at.
+    const EntryLook* exactLook = nullptr;
     std::uint8_t attrMask = 0;
     const std::set<std::string>* passOver = nullptr;
 };

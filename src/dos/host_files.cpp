@@ -28,11 +28,14 @@ namespace dos {
 
 namespace {
 
-// The file directory, once held: its descriptor, opened once, and the host
-// path that led to it.
+// The file directory, once held: its descriptor, opened once, the host
+// path that led to it, whether that path was no symbolic link then, and
+// the directory as the descriptor showed it then.
 struct HeldDirectory {
     std::string path;
     int descriptor = -1;
+    bool plain = false;
+    struct stat look {};
 };
 HeldDirectory heldDirectory;
 
@@ -57,8 +60,14 @@ bool HoldDirectoryAt(const std::string& hostDirectory) {
     if (descriptor < 0) {
         return false;
     }
+    struct stat named;
+    if (fstat(descriptor, &heldDirectory.look) != 0) {
+        close(descriptor);
+        return false;
+    }
     heldDirectory.path = path;
     heldDirectory.descriptor = descriptor;
+    heldDirectory.plain = lstat(heldDirectory.path.c_str(), &named) == 0 && S_ISDIR(named.st_mode);
     return true;
 }
 
@@ -128,8 +137,28 @@ int FlagsOf(OpenMode mode) {
     return O_RDONLY;
 }
 
+// The held directory's own path, as the services take it (a final "/" or
+// not).
+bool IsHeldPath(const std::string& path) {
+    if (heldDirectory.descriptor < 0 || path.size() < heldDirectory.path.size() ||
+        path.compare(0, heldDirectory.path.size(), heldDirectory.path) != 0) {
+        return false;
+    }
+    return path.find_first_not_of('/', heldDirectory.path.size()) == std::string::npos;
+}
+
 // stat or lstat (follow false) of a host path, through the held directory.
+// Chosen: the held directory itself is the directory its descriptor was
+// opened on, as every entry in it is reached through that descriptor for
+// the rest of the run, whatever its path leads to meanwhile; so it is
+// looked at as it was when it was held, without a look of the host each
+// time a name in it is looked up (a path that was a symbolic link then is
+// still looked at by its path when not followed).
 int StatEntry(const std::string& path, struct stat& info, bool follow) {
+    if ((follow || heldDirectory.plain) && IsHeldPath(path)) {
+        info = heldDirectory.look;
+        return 0;
+    }
     HostEntry entry = EntryOf(path);
     return fstatat(entry.directory, entry.name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
@@ -561,9 +590,16 @@ IoResult HostFiles::Write(RecordFileHost& file, const void* record) {
             }
         }
     } backToShared{descriptor, offset, file.recordSize, ownLock};
+    // The old bytes, to put back should the write be cut short: read from
+    // the file, or those this run wrote last under the record's lock.
+    const bool wroteUnderLock =
+        open->lockedRecord == file.position && open->lockedBytes.size() == file.recordSize;
     std::vector<std::uint8_t> old(file.recordSize);
     std::size_t oldLength = 0;
-    if (HostError failed = ReadAt(descriptor, old.data(), old.size(), offset, oldLength)) {
+    if (wroteUnderLock) {
+        old = open->lockedBytes;
+        oldLength = old.size();
+    } else if (HostError failed = ReadAt(descriptor, old.data(), old.size(), offset, oldLength)) {
         return Failure(failed.hostErrno, open->path); // nothing written
     }
     std::uint64_t oldSize = oldLength == old.size() ? 0 : CurrentSize(descriptor);
@@ -573,10 +609,15 @@ IoResult HostFiles::Write(RecordFileHost& file, const void* record) {
         PutBack(descriptor, old.data(), std::min(done, oldLength), offset, oldLength == old.size(),
                 oldSize);
         DropBuffer(*open);
+        open->lockedBytes.clear();
         file.sizeBytes = CurrentSize(descriptor);
         return Failure(failed.hostErrno, open->path);
     }
     NoteBoardChanged();
+    if (open->lockedRecord == file.position) {
+        const auto* bytes = static_cast<const std::uint8_t*>(record);
+        open->lockedBytes.assign(bytes, bytes + file.recordSize);
+    }
     UpdateBuffer(*open, offset, static_cast<const std::uint8_t*>(record), file.recordSize);
     file.sizeBytes = std::max(file.sizeBytes, offset + file.recordSize);
     ++file.position;

@@ -31,6 +31,10 @@ struct HostOpenFile {
     // The record (from 0) under this run's write lock of the same kind, taken
     // by LockRecord and held until UnlockRecord or the file's close.
     std::optional<std::uint64_t> lockedRecord;
+    // That record's bytes as this run last wrote them under that lock (none
+    // before its first write), which no program that honours the lock can
+    // have changed since.
+    std::vector<std::uint8_t> lockedBytes;
 };
 
 class HostFiles final : public FileServices {

@@ -320,9 +320,9 @@ TEST_F(AdoptionTest, MendedAnEmptiedSlotLeftByAFileGoneIsTakenByTheNextFile) {
     const Case c{"gone", {Young("A"), Old("IDLE")}, {"N1.ZIP", "N2.ZIP"}, {"N1.ZIP", "N2.ZIP"}, {},
                  255};
     LayOut(c);
-    // N1.ZIP is looked for twice when its turn begins, once more just before
+    // N1.ZIP is looked for once when its turn begins, once more just before
     // its entry is written.
-    seam::FailFileOperation(seam::FileOp::find, 3, ENOENT);
+    seam::FailFileOperation(seam::FileOp::find, 2, ENOENT);
     const std::optional<int> ended = seam::AdoptInProcess({"VANTRELL.SOF", c.adopted});
     EXPECT_EQ(ended, std::nullopt);
     EXPECT_EQ(runState.runErrorLevel, 255);

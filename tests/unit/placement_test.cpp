@@ -450,9 +450,9 @@ TEST_F(PlaceFileOnListTest, MendedAFileGoneBeforeItsEntryIsWrittenIsNotFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         seam::ClearFileFaults();
-        // The first look for the file takes two finds (that it is there, and
-        // that it is no directory); the third is the look just before the write.
-        seam::FailFileOperation(seam::FileOp::find, 3, ENOENT);
+        // The first look for the file is one find (that it is there, and of
+        // what kind); the second is the look just before the write.
+        seam::FailFileOperation(seam::FileOp::find, 2, ENOENT);
         Outcome run = Give(c.list);
         EXPECT_EQ(run.programEnded, std::nullopt);
         EXPECT_EQ(run.lines, c.lines);
