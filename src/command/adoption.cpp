@@ -63,9 +63,9 @@ struct AdoptionState {
     // The names of the file directory's entries (folded), listed at the
     // first eviction, so that the files of entries that are long gone need
     // no look each (a look for a missing name reads the whole directory, to
-    // find it in another case).
+    // find it in another case); sorted, and looked up by halving.
     bool listed = false;
-    std::unordered_set<std::string> present;
+    std::vector<std::string> present;
 };
 AdoptionState adoptionState;
 
@@ -159,17 +159,21 @@ bool KnownMissing(const PathText& path) {
         if (dos::ListNames(parts.directory, names) != dos::kOk) {
             return false;
         }
+        std::vector<std::string>& present = adoptionState.present;
+        present.reserve(names.size() + 1);
         for (const std::string& name : names) {
-            adoptionState.present.insert(dos::FoldedName(name));
+            present.push_back(dos::FoldedName(name));
         }
-        adoptionState.present.insert(std::string()); // listed
+        present.emplace_back(); // listed
+        names = std::vector<std::string>{};
+        std::sort(present.begin(), present.end());
     }
     if (adoptionState.present.empty()) {
         return false; // the directory could not be listed
     }
     const std::string_view name = path.view().substr(parts.directory.size());
-    return adoptionState.present.count(
-               dos::FoldedName(dos::Cp437ToUtf8(dos::WithoutFinalDots(name)))) == 0;
+    return !std::binary_search(adoptionState.present.begin(), adoptionState.present.end(),
+                               dos::FoldedName(dos::Cp437ToUtf8(dos::WithoutFinalDots(name))));
 }
 
 RecordBytes EntryWritten() {
@@ -392,18 +396,21 @@ void AdoptFiles(const RunRequest& request) {
     std::vector<AdoptedFile> files = FilesOf(request, wants);
     WriteLineColoured(kLightGreen, "Checking the list...");
     PassOverListForAdoption(wants);
+    wants = AdoptionWants{}; // the pass has taken what it needs
     if (request.files.empty()) {
         LeaveOutFilesOfListedRoots(files);
+        LetGoOfNamedFiles();
         if (files.empty()) {
             WriteLineColoured(kLightCyan, "No file to give: an entry names every file of the "
                                           "file directory.");
         }
     }
     std::vector<RunFile> runFiles;
+    runFiles.reserve(files.size());
     for (const AdoptedFile& file : files) {
         runFiles.push_back(file.run);
     }
-    ExpectFiles(runFiles);
+    ExpectFiles(std::move(runFiles));
     // Each file's lines of the history, each with the time (27 bytes): an
     // eviction (up to some 140 bytes more), the entry placed (50), and its
     // two files (22 and the file directory's path each). Room for less

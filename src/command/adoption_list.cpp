@@ -78,13 +78,12 @@ struct RootMatches {
 };
 
 // An entry old enough to be evicted, as the heap keeps it: its usage rate,
-// its record and bytes, its files, and whether the part of the sharer index
-// for its block held a record before it that may name one of them (the
-// index's other parts are asked at the eviction).
+// its record and bytes (its files are read from them when asked), and whether the part of the
+// sharer index for its block held a record before it that may name one of them (the index's other
+// parts are asked at the eviction).
 struct Candidate {
     std::uint32_t rate = 0;
     Kept record;
-    std::array<std::string, 2> files; // its own file's host name, its description file's
     std::uint64_t block = 0;
     bool fileMaybeBefore = true;
     bool descriptionMaybeBefore = true;
@@ -99,7 +98,6 @@ bool LessUsed(const Candidate& a, const Candidate& b) {
 // pass began to note them on; full once they are more than the run can
 // change, and so name it whatever the run does.
 struct Namers {
-    std::uint32_t since = 0;
     std::vector<std::uint32_t> records;
     bool full = false;
     std::size_t wantedBy = 0; // the candidates in the heap whose file it is
@@ -150,13 +148,12 @@ std::string RootOf(const std::uint8_t* record) {
 
 // ---- who else names a file --------------------------------------------------------------
 
-void WantNamers(const std::string& hostName, std::uint32_t since) {
+void WantNamers(const std::string& hostName) {
     const auto [entry, made] = adoptionList.namers.try_emplace(hostName);
     Namers& namers = entry->second;
     if (namers.wantedBy++ > 0) {
         return;
     }
-    namers.since = since;
     const NameWords words = SharerIndex::WordsNaming(hostName);
     for (std::size_t i = 0; i < words.count; ++i) {
         adoptionList.namerWords.Add(words.word[i]);
@@ -231,7 +228,7 @@ bool ConsiderCandidate(const std::uint8_t* record, std::uint32_t slot,
     }
     if (full) {
         std::pop_heap(heap.begin(), heap.end(), LessUsed);
-        const std::array<std::string, 2> files = heap.back().files;
+        const std::array<std::string, 2> files = FilesOfRecord(heap.back().record.bytes.data());
         heap.pop_back();
         for (const std::string& file : files) {
             LetGoOfNamers(file);
@@ -240,16 +237,15 @@ bool ConsiderCandidate(const std::uint8_t* record, std::uint32_t slot,
     Candidate candidate;
     candidate.rate = UsageRate(usage, onDay);
     candidate.record = KeepRecord(slot, record);
-    candidate.files = FilesOfRecord(record);
     candidate.block = block;
-    const SharerIndex::Watch watch =
-        ScanSharers().Watching(block, candidate.files[0], candidate.files[1]);
+    const std::array<std::string, 2> files = FilesOfRecord(record);
+    const SharerIndex::Watch watch = ScanSharers().Watching(block, files[0], files[1]);
     candidate.fileMaybeBefore = watch.file.maybeBefore;
     candidate.descriptionMaybeBefore = watch.description.maybeBefore;
-    for (const std::string& file : candidate.files) {
-        WantNamers(file, slot + 1);
+    for (const std::string& file : files) {
+        WantNamers(file);
     }
-    heap.push_back(std::move(candidate));
+    heap.push_back(candidate);
     std::push_heap(heap.begin(), heap.end(), LessUsed);
     return true;
 }
@@ -472,11 +468,11 @@ bool NotedNamer(const std::string& hostName, std::uint32_t slot) {
 // another live entry that names one (an empty name is not looked for).
 SharedFiles SearchBefore(const Candidate& candidate, const std::string& file,
                          const std::string& description) {
+    const std::array<std::string, 2> files = FilesOfRecord(candidate.record.bytes.data());
     SharerIndex::Watch watch;
     watch.block = candidate.block;
-    watch.file = {SharerIndex::WordsNaming(candidate.files[0]), candidate.fileMaybeBefore};
-    watch.description = {SharerIndex::WordsNaming(candidate.files[1]),
-                         candidate.descriptionMaybeBefore};
+    watch.file = {SharerIndex::WordsNaming(files[0]), candidate.fileMaybeBefore};
+    watch.description = {SharerIndex::WordsNaming(files[1]), candidate.descriptionMaybeBefore};
     NameWords words;
     for (const std::string* name : {&file, &description}) {
         if (!name->empty()) {
@@ -554,6 +550,10 @@ void PassOverListForAdoption(const AdoptionWants& wants) {
 bool NamedByAnEntry(const std::string& hostName) {
     auto found = adoptionList.directoryFiles.find(hostName);
     return found != adoptionList.directoryFiles.end() && found->second;
+}
+
+void LetGoOfNamedFiles() {
+    adoptionList.directoryFiles = {};
 }
 
 bool RootOnTheList(const CountedString<8>& root) {

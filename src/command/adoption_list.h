@@ -46,6 +46,10 @@ void PassOverListForAdoption(const AdoptionWants& wants);
 // it) as its own file when the pass read the list.
 bool NamedByAnEntry(const std::string& hostName);
 
+// The directory's files are not asked about any more (NamedByAnEntry
+// answers false from here on).
+void LetGoOfNamedFiles();
+
 // Whether a live entry within the limit had the root as its name when the
 // pass read the list: a GIVE of a file of that root renews that entry.
 bool RootOnTheList(const CountedString<8>& root);

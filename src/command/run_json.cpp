@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "command/entry_json.h"
 #include "command/file_list_entry.h"
@@ -204,8 +205,8 @@ void StartRunJson(const RunRequest& request) {
     dos::AddExitStep(TellTheEnd);
 }
 
-void ExpectFiles(const std::vector<RunFile>& files) {
-    runJsonState.files = files;
+void ExpectFiles(std::vector<RunFile> files) {
+    runJsonState.files = std::move(files);
     runJsonState.told = 0;
 }
 

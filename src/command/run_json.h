@@ -31,7 +31,7 @@ struct RunFile {
 
 // The run's files, in their order, before the first one's turn; a file not
 // told by the end of the run is told as not given.
-void ExpectFiles(const std::vector<RunFile>& files);
+void ExpectFiles(std::vector<RunFile> files);
 // The turn of the first file not told yet has ended: its object, from the
 // placement's account (refusal: the line that refused it, for one the DOS
 // side cannot reach).
