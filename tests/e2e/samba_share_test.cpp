@@ -234,13 +234,17 @@ bool HoldsWriteLock(const std::string& list, std::uint64_t start, std::uint64_t 
 // nothing is written yet. It goes on when Finish asks or the test ends.
 struct GiveAtItsWrite {
     explicit GiveAtItsWrite(SharedBoard& shared)
-        : give(StartGive(shared.board,
-                         {"strace", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
-                          "inject=pwrite64:error=EINTR:signal=STOP:when=1", "--"})) {
+        : trace(shared.board.top + "/write-trace"),
+          give(StartGive(shared.board, {"strace", "-qq", "-o", trace, "-e", "trace=pwrite64", "-e",
+                                        "inject=pwrite64:error=EINTR:signal=STOP:when=1", "--"})) {
+        // Under its tracer the program stops for a moment at each of its
+        // system calls, so a stop counts only once the trace tells that the
+        // write was cut short and the stop sent: from then on the program
+        // runs no more of its own until it is continued.
         reached = WaitFor([&] {
             program = ProcessRunning(shared.board.program);
-            return program > 0 && Stopped(program) &&
-                   HoldsWriteLock(shared.List(), 0, kListRecordSize);
+            return program > 0 && ReadText(trace).find("INJECTED") != std::string::npos &&
+                   Stopped(program) && HoldsWriteLock(shared.List(), 0, kListRecordSize);
         });
     }
     ~GiveAtItsWrite() { GoOn(); }
@@ -253,6 +257,7 @@ struct GiveAtItsWrite {
             kill(program, SIGCONT);
         }
     }
+    std::string trace;
     std::future<RunResult> give;
     pid_t program = -1;
     bool reached = false;
