@@ -15,7 +15,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "dos/file_services.h"
-#include "dos/host_files.h"
+#include "dos/held_directory.h"
 #include "dos/host_line.h"
 #include "dos/name_lookup.h"
 
