@@ -60,6 +60,8 @@ int KeptEndSignal();
 // its own exit code. For a run that only shows the board (see
 // EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
 void StandardOutputFailed(int hostErrno);
+// The same, with the DOS error that hostErrno comes to.
+void StandardOutputFailedAs(int hostErrno, IoResult code);
 
 // The entry at the host path is a directory (a link to one is not), as the
 // services tell it.
