@@ -190,7 +190,7 @@ std::vector<FileIdentity> OpenBoardFiles(const BoardFiles& board) {
     std::vector<FileIdentity> identities;
     for (const RecordFile* open : board.open) {
         EntryLook opened;
-        if (open != nullptr && IsOpen(*open) &&
+        if (open != nullptr && open->host && open->host->handle != kNoHandle &&
             ActiveFileServices().LookAtOpen(*open->host, opened) == kOk) {
             identities.push_back(opened.identity);
         }
