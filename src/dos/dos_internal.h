@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/host_paths.h"
 #include "dos/identity.h"
 
 namespace dos {
@@ -29,10 +30,6 @@ std::string HostPath(std::string_view dosName, EntryLook& last, bool& looked);
 // it is there (the host's own unless told).
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath);
 IoResult IoResultOfErrno(int hostErrno, const std::string& hostPath, FileServices& services);
-
-// Before a file is opened for writing: a write beyond the file size limit
-// fails (EFBIG) instead of ending the process by SIGXFSZ.
-void IgnoreFileSizeSignal();
 
 // The run has changed a file of the board (a record written, a file deleted,
 // renamed or made): from now on a failed write to standard output no longer
@@ -63,16 +60,12 @@ int KeptEndSignal();
 // its own exit code. For a run that only shows the board (see
 // EndQuietlyOnClosedPipe) a closed pipe ends the program by SIGPIPE.
 void StandardOutputFailed(int hostErrno);
+// The same, with the DOS error that hostErrno comes to.
+void StandardOutputFailedAs(int hostErrno, IoResult code);
 
 // The entry at the host path is a directory (a link to one is not), as the
 // services tell it.
 bool NamesDirectory(FileServices& services, const std::string& hostPath);
-
-// The host path of name in directory: name alone for the empty directory.
-std::string JoinPath(const std::string& directory, std::string_view name);
-// The directory that holds the entry at path: "." for a bare name, "/" for
-// an entry of the root.
-std::string ParentDirectory(const std::string& path);
 
 // The running program's real path on the host (links followed), as the
 // process host in use tells it (process_host.h); empty when it cannot be

@@ -18,6 +18,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "dos/file_services.h"
+#include "dos/held_directory.h"
 #include "dos/host_files.h"
 #include "dos/name_lookup.h"
 
@@ -106,34 +107,6 @@ std::string FindEntry(const std::string& directory, const std::string& component
     }
     return best;
 }
-
-} // namespace
-
-std::string JoinPath(const std::string& directory, std::string_view name) {
-    if (directory.empty()) {
-        return std::string(name);
-    }
-    std::string path = directory;
-    if (path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
-std::string ParentDirectory(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : trimmed.substr(0, slash);
-}
-
-namespace {
 
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -15,7 +15,7 @@
 #include "dos/dos.h"
 #include "dos/dos_internal.h"
 #include "dos/file_services.h"
-#include "dos/host_files.h"
+#include "dos/held_directory.h"
 #include "dos/host_line.h"
 #include "dos/name_lookup.h"
 
@@ -190,7 +190,7 @@ std::vector<FileIdentity> OpenBoardFiles(const BoardFiles& board) {
     std::vector<FileIdentity> identities;
     for (const RecordFile* open : board.open) {
         EntryLook opened;
-        if (open != nullptr && IsOpen(*open) &&
+        if (open != nullptr && open->host && open->host->handle != kNoHandle &&
             ActiveFileServices().LookAtOpen(*open->host, opened) == kOk) {
             identities.push_back(opened.identity);
         }

@@ -1,5 +1,6 @@
-// The stack of file services, the layer that passes operations down, and
-// what every set of services answers alike.
+// The handles of the file services, the layer that passes operations down,
+// and what every set of services answers alike; none of it knows which
+// services are in use (services_stack.cpp).
 #include "dos/file_services.h"
 
 #include <algorithm>
@@ -10,62 +11,12 @@
 
 namespace dos {
 
-struct FileServicesStack {
-    FileServices* bottom = nullptr;         // nullptr: the host's own
-    std::vector<FileServicesLayer*> layers; // from the bottom up
-
-    // Each layer over the one beneath it, the lowest over the bottom.
-    void Relink() {
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            layers[i]->below_ = i == 0 ? &BottomFileServices() : layers[i - 1];
-        }
-    }
-};
-
 namespace {
-// Never destroyed: an operation on the way out of the process (an exit
-// step, a handler, a file variable that goes) still finds the services.
-FileServicesStack& stack = *new FileServicesStack;
-
 FileHandle lastHandle = 0;
 } // namespace
 
 FileHandle NewHandle() {
     return ++lastHandle;
-}
-
-FileServices& BottomFileServices() {
-    return stack.bottom != nullptr ? *stack.bottom : HostFileServices();
-}
-
-void PutAtBottom(FileServices* services) {
-    stack.bottom = services;
-    stack.Relink();
-}
-
-FileServices& ActiveFileServices() {
-    return stack.layers.empty() ? BottomFileServices() : *stack.layers.back();
-}
-
-void StackOnBottom(FileServicesLayer& layer) {
-    Unstack(layer);
-    stack.layers.insert(stack.layers.begin(), &layer);
-    stack.Relink();
-}
-
-void StackOnTop(FileServicesLayer& layer) {
-    Unstack(layer);
-    stack.layers.push_back(&layer);
-    stack.Relink();
-}
-
-void Unstack(FileServicesLayer& layer) {
-    std::erase(stack.layers, &layer);
-    stack.Relink();
-}
-
-bool Stacked(const FileServicesLayer& layer) {
-    return std::find(stack.layers.begin(), stack.layers.end(), &layer) != stack.layers.end();
 }
 
 // ---- the layer's operations, passed down ---------------------------------------

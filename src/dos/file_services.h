@@ -247,6 +247,8 @@ class FileServicesLayer : public FileServices {
 
 // The host's own file services (dos/host_files.cpp).
 FileServices& HostFileServices();
+// ---- the stack of services in use (dos/services_stack.cpp) ------------------------------
+
 // The services at the bottom of the stack: the host's own unless others are
 // put in their place (nullptr puts the host's back).
 FileServices& BottomFileServices();

@@ -1,13 +1,16 @@
 // The host's own file services: record files with a read-ahead buffer, text
-// files written line by line, erase, make and change directory, find-first
-// and the lookups of names, each through POSIX calls on the descriptors
-// behind the services' handles. The locks are in board_locks.cpp, whole
-// files in whole_file.cpp.
+// files written line by line, the board's locks on them, erase, make and
+// change directory, whole files, the history's append, find-first and the
+// lookups of names, each through POSIX calls on the descriptors behind the
+// services' handles. The host calls of the locks are in board_locks.cpp,
+// of whole files in whole_file.cpp, of the history's append in
+// log_append.cpp, and those through the held directory in
+// held_directory.cpp; each answers its errno, which is made the DOS error
+// here.
 #include "dos/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,95 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/board_locks.h"
 #include "dos/dos_internal.h"
+#include "dos/held_directory.h"
+#include "dos/log_append.h"
+#include "dos/whole_file.h"
 #include "dos/write_all.h"
 
 namespace dos {
-
-// ---- the file directory held for the run --------------------------------------------------
-
-namespace {
-
-// The file directory, once held: its descriptor, opened once, the host
-// path that led to it, whether that path was no symbolic link then, and
-// the directory as the descriptor showed it then.
-struct HeldDirectory {
-    std::string path;
-    int descriptor = -1;
-    bool plain = false;
-    struct stat look {};
-};
-HeldDirectory heldDirectory;
-
-// The descriptor that entries of directory are reached through: the held
-// one when directory is the held directory's path, else none (AT_FDCWD,
-// with the whole path).
-int DescriptorFor(const std::string& directory) {
-    return heldDirectory.descriptor >= 0 && directory == heldDirectory.path
-               ? heldDirectory.descriptor
-               : AT_FDCWD;
-}
-
-} // namespace
-
-bool HoldDirectoryAt(const std::string& hostDirectory) {
-    ReleaseFileDirectory();
-    std::string path = hostDirectory;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    int descriptor = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    struct stat named;
-    if (fstat(descriptor, &heldDirectory.look) != 0) {
-        close(descriptor);
-        return false;
-    }
-    heldDirectory.path = path;
-    heldDirectory.descriptor = descriptor;
-    heldDirectory.plain = lstat(heldDirectory.path.c_str(), &named) == 0 && S_ISDIR(named.st_mode);
-    return true;
-}
-
-void ReleaseFileDirectory() {
-    if (heldDirectory.descriptor >= 0) {
-        close(heldDirectory.descriptor);
-    }
-    heldDirectory = HeldDirectory{};
-}
-
-HostEntry EntryOf(const std::string& hostPath) {
-    HostEntry entry;
-    entry.path = hostPath;
-    entry.name = hostPath;
-    std::string trimmed = hostPath;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos || slash + 1 == trimmed.size()) {
-        return entry;
-    }
-    int descriptor = DescriptorFor(trimmed.substr(0, slash == 0 ? 1 : slash));
-    if (descriptor != AT_FDCWD) {
-        entry.directory = descriptor;
-        entry.name = trimmed.substr(slash + 1);
-    }
-    return entry;
-}
-
-// Chosen: a write beyond the process's file size limit is to fail as a write
-// does (EFBIG), so that the record can be put back, rather than end the
-// process with SIGXFSZ half-way through it.
-void IgnoreFileSizeSignal() {
-    static bool ignored = false;
-    if (!ignored) {
-        signal(SIGXFSZ, SIG_IGN);
-        ignored = true;
-    }
-}
 
 namespace {
 
@@ -117,6 +39,21 @@ constexpr std::size_t kBufferBytes = 32 * 1024;
 // The DOS error of a host call that failed with hostErrno on path.
 IoResult Failure(int hostErrno, const std::string& path) {
     return IoResultOfErrno(hostErrno, path);
+}
+
+// The size of the open file; 0 for anything but a regular file.
+std::uint64_t CurrentSize(int descriptor) {
+    struct stat info;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+    return 0;
+}
+
+// The read-ahead forgotten, as after a change that another program may have made.
+void DropBuffer(HostOpenFile& open) {
+    open.bufferStart = 0;
+    open.bufferLength = 0;
 }
 
 std::size_t RecordsPerBuffer(const RecordFileHost& file) {
@@ -135,32 +72,6 @@ int FlagsOf(OpenMode mode) {
         return O_RDWR | O_CREAT | O_EXCL;
     }
     return O_RDONLY;
-}
-
-// The held directory's own path, as the services take it (a final "/" or
-// not).
-bool IsHeldPath(const std::string& path) {
-    if (heldDirectory.descriptor < 0 || path.size() < heldDirectory.path.size() ||
-        path.compare(0, heldDirectory.path.size(), heldDirectory.path) != 0) {
-        return false;
-    }
-    return path.find_first_not_of('/', heldDirectory.path.size()) == std::string::npos;
-}
-
-// stat or lstat (follow false) of a host path, through the held directory.
-// Chosen: the held directory itself is the directory its descriptor was
-// opened on, as every entry in it is reached through that descriptor for
-// the rest of the run, whatever its path leads to meanwhile; so it is
-// looked at as it was when it was held, without a look of the host each
-// time a name in it is looked up (a path that was a symbolic link then is
-// still looked at by its path when not followed).
-int StatEntry(const std::string& path, struct stat& info, bool follow) {
-    if ((follow || heldDirectory.plain) && IsHeldPath(path)) {
-        info = heldDirectory.look;
-        return 0;
-    }
-    HostEntry entry = EntryOf(path);
-    return fstatat(entry.directory, entry.name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 // The DOS error of an open with flags that failed with hostErrno.
@@ -395,52 +306,6 @@ EntryLook LookOf(const struct stat& info) {
 }
 
 } // namespace
-
-int OpenDescriptor(const std::string& path, int flags) {
-    if ((flags & (O_RDWR | O_WRONLY)) != 0) {
-        IgnoreFileSizeSignal();
-    }
-    HostEntry entry = EntryOf(path);
-    int descriptor;
-    do {
-        descriptor = openat(entry.directory, entry.name.c_str(), flags | O_CLOEXEC, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
-// Chosen: what a run of root makes in a directory, a file or a directory,
-// becomes the directory owner's and its group's, so that an upload script
-// or a sysop's sudo on a board of the board's user leaves nothing there that
-// the board's programs, which run as that user, may not write. Whoever owns
-// the directory could put a file of their own in its place anyway. Another
-// user's run makes what it makes its own, as the host does.
-void GiveToTheDirectorysOwner(int descriptor, const std::string& path) {
-    if (geteuid() != 0) {
-        return;
-    }
-    const HostEntry entry = EntryOf(path);
-    struct stat directory;
-    const int looked = entry.directory != AT_FDCWD
-                           ? fstat(entry.directory, &directory)
-                           : stat(ParentDirectory(path).c_str(), &directory);
-    if (looked == 0 && S_ISDIR(directory.st_mode) &&
-        fchown(descriptor, directory.st_uid, directory.st_gid) != 0) {
-        // What was made stays root's.
-    }
-}
-
-std::uint64_t CurrentSize(int descriptor) {
-    struct stat info;
-    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        return static_cast<std::uint64_t>(info.st_size);
-    }
-    return 0;
-}
-
-void DropBuffer(HostOpenFile& open) {
-    open.bufferStart = 0;
-    open.bufferLength = 0;
-}
 
 // ---- the handles ----------------------------------------------------------------------
 
@@ -700,6 +565,130 @@ IoResult HostFiles::Reopen(RecordFileHost& file) {
         return DriveKnown(file.name) ? kPathNotFound : 15;
     }
     return Open(file, path, mode);
+}
+
+// ---- the board's locks ----------------------------------------------------------------
+
+IoResult HostFiles::Lock(RecordFileHost& file, bool& held) {
+    held = false;
+    HostOpenFile* open = nullptr;
+    for (;;) {
+        open = OpenFileOf(file.handle);
+        if (open == nullptr) {
+            return kFileNotOpen; // a handle of other services
+        }
+        bool taken = false;
+        if (HostError failed = TakeLock(open->descriptor, taken); failed || !taken) {
+            return failed ? IoResultOfErrno(failed.hostErrno, open->path) : kOk;
+        }
+        if (StillNamed(file)) {
+            break;
+        }
+        // Chosen: the lock is on a file that the name no longer stands for
+        // (another program put a new one in its place); the file now named
+        // is opened and locked instead.
+        if (IoResult reopened = Reopen(file); file.handle == kNoHandle) {
+            return reopened;
+        }
+    }
+    // Chosen: besides the runs' own lock, a read lock of the kind the DOS
+    // side takes, on the whole list until it is closed: no record is read
+    // while another program changes it under its lock, and DOS readers are
+    // not held up. Another program's write lock is waited for as another run.
+    bool shared = false;
+    HostError failed = TakeRecordLock(open->descriptor, F_RDLCK, 0, 0, shared);
+    if (!shared && !LocksUnsupported(failed)) {
+        ReleaseLock(open->descriptor);
+        return failed ? IoResultOfErrno(failed.hostErrno, open->path) : kOk;
+    }
+    open->shared = shared;
+    // Another program may have changed the file before the lock was ours.
+    DropBuffer(*open);
+    file.sizeBytes = CurrentSize(open->descriptor);
+    held = true;
+    return kOk;
+}
+
+IoResult HostFiles::LockRecord(RecordFileHost& file, std::uint64_t record, bool& held) {
+    held = true;
+    HostOpenFile* open = OpenFileOf(file.handle);
+    if (open == nullptr || !open->shared || open->lockedRecord == record) {
+        return kOk;
+    }
+    UnlockRecord(file);
+    held = false;
+    if (HostError failed = TakeRecordLock(open->descriptor, F_WRLCK, record * file.recordSize,
+                                          file.recordSize, held)) {
+        return IoResultOfErrno(failed.hostErrno, open->path);
+    }
+    if (held) {
+        open->lockedRecord = record;
+        open->lockedBytes.clear();
+    }
+    return kOk;
+}
+
+void HostFiles::UnlockRecord(RecordFileHost& file) {
+    HostOpenFile* open = OpenFileOf(file.handle);
+    if (open == nullptr) {
+        return;
+    }
+    if (open->lockedRecord && open->shared) {
+        bool ignored = false;
+        (void)TakeRecordLock(open->descriptor, F_RDLCK, *open->lockedRecord * file.recordSize,
+                             file.recordSize, ignored);
+    }
+    open->lockedRecord.reset();
+    open->lockedBytes.clear();
+}
+
+IoResult HostFiles::Lock(DirectoryLockHost& lock, const std::string& path, bool& held) {
+    held = false;
+    if (lock.handle == kNoHandle) {
+        int descriptor = OpenDescriptor(path, O_RDONLY | O_DIRECTORY);
+        if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            // No directory there: no file of it can be made or read, so there
+            // is nothing to take turns for, and what follows fails on its own.
+            held = true;
+            return kOk;
+        }
+        if (descriptor < 0) {
+            return IoResultOfErrno(errno, path);
+        }
+        lock.handle = Keep(descriptor, path);
+    }
+    const HostOpenFile* open = OpenFileOf(lock.handle);
+    if (open == nullptr) {
+        return kFileNotOpen; // a handle of other services
+    }
+    HostError failed = TakeLock(open->descriptor, held);
+    return failed ? IoResultOfErrno(failed.hostErrno, path) : kOk;
+}
+
+void HostFiles::Unlock(DirectoryLockHost& lock) {
+    Release(lock.handle);
+    lock.handle = kNoHandle;
+}
+
+// ---- whole files and the history's append ------------------------------------------
+
+IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) {
+    // Chosen: a file size limit below the list's size is the failure of a
+    // write, reported as such, not an end by SIGXFSZ that would leave the
+    // stand-in file behind.
+    IgnoreFileSizeSignal();
+    BeginBoardChange();
+    if (HostError failed = MakeWholeFile(path, size, nameTaken)) {
+        return IoResultOfErrno(failed.hostErrno, path);
+    }
+    NoteBoardChanged();
+    return kOk;
+}
+
+IoResult HostFiles::AppendToLog(const std::string& path, std::string_view text,
+                                const std::string& modelPath) {
+    HostError failed = AppendToLogFile(path, text, modelPath);
+    return failed ? IoResultOfErrno(failed.hostErrno, path) : kOk;
 }
 
 // ---- text files ----------------------------------------------------------------

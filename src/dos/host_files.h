@@ -1,10 +1,12 @@
 // The host's own file services: POSIX files behind the handles of the file
 // services (dos/file_services.h). Record files with a read-ahead of whole
 // records, text files written line by line, the locks the board's programs
-// share (dos/board_locks.cpp), the directory services, whole files
-// (dos/whole_file.cpp), the program's log (dos/log_append.cpp), and the lookups of names, through
-// the file directory held for the run where an entry lies in it. Only the platform layer includes
-// this header.
+// share, the directory services, whole files, the program's log, and the
+// lookups of names, through the file directory held for the run where an
+// entry lies in it. The host calls of the locks (dos/board_locks.h), of whole
+// files (dos/whole_file.h), of the log (dos/log_append.h) and of the held
+// directory (dos/held_directory.h) are modules below these services. Only
+// the platform layer includes this header.
 #pragma once
 
 #include <cstdint>
@@ -97,42 +99,5 @@ HostFiles& TheHostFiles();
 // the host can tell of it (who holds a lock); -1 when the handle is not the
 // host's.
 int HostDescriptorOf(FileHandle handle);
-
-// ---- the file directory held for the run --------------------------------------------------
-
-// The file directory held open: entries directly in it are reached through
-// its descriptor, whatever becomes of its path meanwhile.
-bool HoldDirectoryAt(const std::string& hostDirectory);
-void ReleaseFileDirectory();
-
-// An entry as the host calls take it: directory is the held directory's
-// descriptor and name the entry's name in it when the entry lies directly
-// in the held directory; otherwise directory is AT_FDCWD and name the path.
-struct HostEntry {
-    int directory = -100; // AT_FDCWD
-    std::string name;
-    std::string path; // the whole host path, for messages and errors
-};
-HostEntry EntryOf(const std::string& hostPath);
-
-// ---- shared by the host's files and its locks ---------------------------------------------
-
-// Opens the entry at path with the host's open flags, through the held
-// directory; -1 with errno set.
-int OpenDescriptor(const std::string& path, int flags);
-// The size of the open file; 0 for anything but a regular file.
-std::uint64_t CurrentSize(int descriptor);
-// What a run of root has just made at path, open as descriptor, given the
-// owner and group of the directory it was made in.
-void GiveToTheDirectorysOwner(int descriptor, const std::string& path);
-// The read-ahead forgotten, as after a change that another program may have made.
-void DropBuffer(HostOpenFile& open);
-// An open-file-description lock of kind (F_RDLCK, F_WRLCK, F_UNLCK) on
-// length bytes at start (0: to the end of the file), of the kind dosemu2
-// and Samba take for a DOS program's record locks, and which a POSIX lock
-// of another program meets as well. Never waits: held tells whether it was
-// had (another program's lock in the way is no failure).
-HostError TakeRecordLock(int descriptor, short kind, std::uint64_t start, std::uint64_t length,
-                         bool& held);
 
 } // namespace dos

@@ -1,5 +1,7 @@
 // Appending to a log the program owns (its history), on the host: the
 // lines of a run in one write(2) to a file opened for appending only.
+#include "dos/log_append.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,8 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "dos/dos_internal.h"
-#include "dos/host_files.h"
+#include "dos/host_paths.h"
 
 namespace dos {
 namespace {
@@ -70,8 +71,8 @@ int CloseHandle(int handle) {
 
 } // namespace
 
-IoResult HostFiles::AppendToLog(const std::string& path, std::string_view text,
-                                const std::string& modelPath) {
+HostError AppendToLogFile(const std::string& path, std::string_view text,
+                          const std::string& modelPath) {
     const NewFileLook look = LookOfNewFile(path, modelPath);
     bool created = true;
     int handle = OpenForAppending(path, O_CREAT | O_EXCL, look.mode);
@@ -82,14 +83,14 @@ IoResult HostFiles::AppendToLog(const std::string& path, std::string_view text,
     if (handle < 0) {
         // A symbolic link in the log's place answers ELOOP, a FIFO that
         // nobody reads ENXIO: neither is a log to write.
-        return errno == ELOOP || errno == ENXIO ? kAccessDenied : IoResultOfErrno(errno, path);
+        return errno == ELOOP || errno == ENXIO ? HostError{EACCES} : HostError::FromErrno();
     }
     struct stat opened {};
     if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
         // Chosen: a log that is a hard link to another file (the list, say)
         // would add its lines to that file; it is refused as a link is.
         CloseHandle(handle);
-        return kAccessDenied;
+        return HostError{EACCES};
     }
     if (created) {
         // The umask left out, and the board's owner kept when root writes it;
@@ -118,7 +119,7 @@ IoResult HostFiles::AppendToLog(const std::string& path, std::string_view text,
     if (failure == 0) {
         failure = closed;
     }
-    return failure == 0 ? kOk : IoResultOfErrno(failure, path);
+    return HostError{failure};
 }
 
 } // namespace dos

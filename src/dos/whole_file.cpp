@@ -5,6 +5,8 @@
 // never replaces an existing entry and never follows a link at the new
 // name. Where the file system has no nameless files, a hidden file of a
 // unique name, created exclusively, stands in for it and is removed again.
+#include "dos/whole_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +15,8 @@
 #include <cerrno>
 #include <string>
 
-#include "dos/dos_internal.h"
-#include "dos/host_files.h"
+#include "dos/held_directory.h"
+#include "dos/host_paths.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -92,12 +94,7 @@ void FlushDirectory(const std::string& directory) {
 
 } // namespace
 
-IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) {
-    // Chosen: a file size limit below the list's size is the failure of a
-    // write, reported as such, not an end by SIGXFSZ that would leave the
-    // stand-in file behind.
-    IgnoreFileSizeSignal();
-    BeginBoardChange();
+HostError MakeWholeFile(const std::string& path, std::uint64_t size, bool& nameTaken) {
     std::string directory = ParentDirectory(path);
     std::string standIn;
     int descriptor = OpenNameless(directory);
@@ -105,7 +102,7 @@ IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size,
         descriptor = OpenStandIn(path, standIn);
     }
     if (descriptor < 0) {
-        return IoResultOfErrno(errno, path);
+        return HostError::FromErrno();
     }
     int failure = WriteZeros(descriptor, size).hostErrno;
     if (failure == 0) {
@@ -123,11 +120,10 @@ IoResult HostFiles::CreateWholeFile(const std::string& path, std::uint64_t size,
     }
     if (failure != 0) {
         nameTaken = failure == EEXIST;
-        return IoResultOfErrno(failure, path);
+        return HostError{failure};
     }
-    NoteBoardChanged();
     FlushDirectory(directory);
-    return kOk;
+    return {};
 }
 
 } // namespace dos
